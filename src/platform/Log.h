@@ -1,0 +1,49 @@
+// The engine log: plain text lines, echoed to stdout when asked, and captured for tests.
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace spdlog { class logger; }
+
+namespace kh {
+
+enum class LogLevel { Info, Warning, Error };
+
+struct LogLine {
+    LogLevel level;
+    std::string text;
+};
+
+class Log {
+public:
+    Log();
+    ~Log();
+    Log(const Log&) = delete;
+    Log& operator=(const Log&) = delete;
+
+    // Print every line to standard output exactly as written.
+    void SetEcho(bool echo);
+    // Keep lines in memory (on by default); tests read them back.
+    void SetCapture(bool capture) { capture_ = capture; }
+
+    void Info(std::string_view text);
+    void Warning(std::string_view text);
+    void Error(std::string_view text);
+
+    const std::vector<LogLine>& Lines() const { return lines_; }
+    bool Contains(std::string_view text) const;          // any line equal to text
+    bool ContainsSubstring(std::string_view text) const; // any line containing text
+    size_t Count(std::string_view text) const;           // lines equal to text
+    void Clear() { lines_.clear(); }
+
+private:
+    void Write(LogLevel level, std::string_view text);
+
+    std::shared_ptr<spdlog::logger> echo_;
+    bool capture_ = true;
+    std::vector<LogLine> lines_;
+};
+
+}  // namespace kh
