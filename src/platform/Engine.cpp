@@ -585,6 +585,7 @@ void Engine::Frame(float unscaledDt) {
     FlushDestroyQueue();
     CompactHookLists();
     sceneManager_->EndOfFrame();
+    FlushDestroyQueue();  // objects that removed themselves while a scene loaded never see a frame
     runSystems(Phase::EndOfFrame);
     ++time_.frameCount;
     inFrame_ = false;

@@ -1,0 +1,71 @@
+// Cost of the game hub's per-frame callback list beside a plain loop over the same calls.
+#include <benchmark/benchmark.h>
+
+#include "platform/CallbackList.h"
+#include "platform/Engine.h"
+
+namespace {
+
+class Ticker : public kh::Script {
+public:
+    int ticks = 0;
+    void TickUpdate() { ++ticks; }
+};
+
+struct TickTag;
+constexpr int kCount = 10000;
+
+struct World {
+    kh::Engine engine;
+    std::vector<Ticker*> tickers;
+    kh::CallbackList<TickTag> list;
+    World() {
+        for (int i = 0; i < kCount; ++i) {
+            kh::SceneObject* o = engine.CreateObject("Ticker");
+            auto* t = o->AddComponent<Ticker>();
+            tickers.push_back(t);
+            list.Add<&Ticker::TickUpdate>(t);
+        }
+    }
+};
+
+World& TheWorld() {
+    static World w;
+    return w;
+}
+
+void BM_CallbackList10k(benchmark::State& state) {
+    World& w = TheWorld();
+    for (auto _ : state) {
+        w.list.Invoke();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+void BM_PlainLoop10k(benchmark::State& state) {
+    World& w = TheWorld();
+    for (auto _ : state) {
+        for (Ticker* t : w.tickers) t->TickUpdate();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+// The same calls through weak handles resolved each time, without the list's bookkeeping.
+void BM_HandleLoop10k(benchmark::State& state) {
+    World& w = TheWorld();
+    std::vector<kh::Ref<Ticker>> refs(w.tickers.begin(), w.tickers.end());
+    for (auto _ : state) {
+        for (auto& r : refs)
+            if (Ticker* t = r.get()) t->TickUpdate();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+}  // namespace
+
+BENCHMARK(BM_PlainLoop10k);
+BENCHMARK(BM_HandleLoop10k);
+BENCHMARK(BM_CallbackList10k);

@@ -1,0 +1,84 @@
+// A save-plus-load round trip of the game record beside a raw write and read of the same bytes.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "core/GameData.h"
+#include "core/SaveLoadData.h"
+#include "platform/Engine.h"
+
+namespace {
+
+std::string TempFolder() {
+    static std::string folder = [] {
+        char tmpl[] = "/tmp/kinhold-bench-XXXXXX";
+        const char* made = mkdtemp(tmpl);
+        return std::string(made ? made : "/tmp");
+    }();
+    return folder;
+}
+
+kh::Engine& TheEngine() {
+    static kh::Engine engine([] {
+        kh::Engine::Options o;
+        o.dataFolder = TempFolder();
+        return o;
+    }());
+    return engine;
+}
+
+void BM_SaveAndLoadRecord(benchmark::State& state) {
+    kh::Engine& e = TheEngine();
+    kh::GameData data;
+    data.m_PlayerData->PlayerCoins = 1234;
+    for (auto _ : state) {
+        kh::SaveLoadData::SaveData(e, data);
+        auto back = kh::SaveLoadData::LoadData(e);
+        benchmark::DoNotOptimize(back);
+    }
+    state.SetLabel(std::to_string(kh::EncodeGameData(data).size()) + " bytes");
+}
+
+void RawRoundTrip(benchmark::State& state, bool sync) {
+    kh::GameData data;
+    const std::vector<uint8_t> bytes = kh::EncodeGameData(data);
+    const std::string path = TempFolder() + "/raw.bin";
+    std::vector<uint8_t> in(bytes.size());
+    for (auto _ : state) {
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (::write(fd, bytes.data(), bytes.size()) < 0) state.SkipWithError("write failed");
+        if (sync) ::fsync(fd);
+        ::close(fd);
+        fd = ::open(path.c_str(), O_RDONLY);
+        if (::read(fd, in.data(), in.size()) < 0) state.SkipWithError("read failed");
+        ::close(fd);
+        benchmark::DoNotOptimize(in.data());
+    }
+    state.SetLabel(std::to_string(bytes.size()) + " bytes");
+}
+
+void BM_RawWriteRead(benchmark::State& state) { RawRoundTrip(state, false); }
+void BM_RawWriteFsyncRead(benchmark::State& state) { RawRoundTrip(state, true); }
+
+// The encoding alone, without the file system.
+void BM_EncodeDecodeOnly(benchmark::State& state) {
+    kh::GameData data;
+    for (auto _ : state) {
+        auto bytes = kh::EncodeGameData(data);
+        std::string error;
+        auto back = kh::DecodeGameData(bytes, error);
+        benchmark::DoNotOptimize(back);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_RawWriteRead);
+BENCHMARK(BM_RawWriteFsyncRead);
+BENCHMARK(BM_SaveAndLoadRecord);
+BENCHMARK(BM_EncodeDecodeOnly);

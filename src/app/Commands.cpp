@@ -1,0 +1,176 @@
+// Implementation of the program's commands.
+#include "app/Commands.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include "core/GameTypes.h"
+#include "core/SaveLoadData.h"
+#include "platform/Engine.h"
+#include "platform/FileIO.h"
+#include "platform/SceneLoader.h"
+#include "platform/SceneManager.h"
+#include "platform/TypeRegistry.h"
+
+namespace kh {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+volatile std::sig_atomic_t g_interrupted = 0;
+void OnInterrupt(int) { g_interrupted = 1; }
+
+// The data folder, created if needed; empty (with a message) when it cannot be made.
+std::string PrepareDataFolder(const std::string& flag) {
+    std::string folder = ResolveDataFolder(flag);
+    std::string error;
+    if (folder.empty() || !EnsureFolder(folder, error)) {
+        std::cerr << "kinhold: cannot use the data folder '" << folder << "': " << error << "\n";
+        return {};
+    }
+    return folder;
+}
+
+}  // namespace
+
+std::string DefaultContentRoot() {
+    if (const char* env = std::getenv("KINHOLD_CONTENT"); env && *env) return env;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        fs::path beside = exe.parent_path().parent_path() / "content";
+        if (fs::is_directory(beside / "scenes", ec)) return beside.string();
+    }
+    return "content";
+}
+
+int RunGame(const RunOptions& o) {
+    UseGameTypes();
+    const std::string dataFolder = PrepareDataFolder(o.dataDir);
+    if (dataFolder.empty()) return 1;
+    if (!o.headless) std::cout << "This build has no window; running headless." << std::endl;
+
+    Engine::Options eo;
+    eo.dataFolder = dataFolder;
+    eo.contentRoot = o.contentRoot;
+    eo.seed = o.seed;
+    eo.echoLog = true;
+    Engine engine(eo);
+    engine.log().SetCapture(false);  // a long run keeps nothing in memory
+
+    std::string error;
+    if (!engine.sceneManager().LoadSceneNow(o.scene, LoadMode::Single, &error)) {
+        std::cerr << "kinhold: " << error << "\n";
+        return 1;
+    }
+    std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
+    constexpr float kFrame = 1.0f / 60.0f;  // headless game time runs at exactly 60 frames a second
+    for (int n = 0; (o.frames < 0 || n < o.frames) && !engine.quitRequested() && !g_interrupted; ++n) engine.Frame(kFrame);
+    return 0;
+}
+
+int ValidateContent(const std::string& root) {
+    UseGameTypes();
+    std::error_code ec;
+    if (!fs::is_directory(root, ec)) {
+        std::cerr << "kinhold validate: '" << root << "' is not a folder\n";
+        return 2;
+    }
+    Engine::Options eo;
+    eo.contentRoot = root;
+    Engine engine(eo);
+    std::vector<fs::path> files;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file()) files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    int failures = 0, checked = 0;
+    for (const auto& f : files) {
+        const fs::path rel = fs::relative(f, root, ec);
+        const bool isScene = rel.begin() != rel.end() && *rel.begin() == "scenes";
+        std::string error;
+        bool ok = true;
+        if (f.extension() == ".json" && isScene) {
+            ok = ValidateSceneFile(engine, f.string(), error);
+        } else if (f.extension() == ".json") {
+            std::ifstream in(f);
+            try {
+                nlohmann::json parsed = nlohmann::json::parse(in);
+                (void)parsed;
+            } catch (const nlohmann::json::exception& e) {
+                ok = false;
+                error = f.string() + ": " + e.what();
+            }
+        } else {
+            continue;
+        }
+        ++checked;
+        if (!ok) {
+            ++failures;
+            std::cerr << error << "\n";
+        }
+    }
+    if (ec) {
+        std::cerr << "kinhold validate: cannot read '" << root << "': " << ec.message() << "\n";
+        return 2;
+    }
+    std::cout << "validate: " << checked - failures << " passed, " << failures << " failed\n";
+    return failures == 0 ? 0 : 1;
+}
+
+int PrintTypes(bool asJson) {
+    UseGameTypes();
+    const json d = Registry().Describe();
+    if (asJson) {
+        std::cout << d.dump() << "\n";
+        return 0;
+    }
+    for (const auto& t : d["types"]) {
+        std::cout << t["name"].get<std::string>();
+        if (!t["base"].is_null()) std::cout << " : " << t["base"].get<std::string>();
+        std::cout << "\n";
+        for (const auto& f : t["fields"])
+            std::cout << "  " << f["name"].get<std::string>() << " " << f["type"].get<std::string>() << "\n";
+        for (const auto& op : t["operations"])
+            std::cout << "  " << op["name"].get<std::string>() << "(" << (op["arg"].is_null() ? "" : op["arg"].get<std::string>())
+                      << ")\n";
+    }
+    return 0;
+}
+
+int SaveShow(const std::string& dataDir) {
+    Engine::Options eo;
+    eo.dataFolder = ResolveDataFolder(dataDir);
+    Engine engine(eo);
+    if (!SaveLoadData::FileCheck(engine)) {
+        std::cerr << "No File Found: " << SaveLoadData::FilePath(engine) << "\n";
+        return 1;
+    }
+    std::string reason;
+    auto data = SaveLoadData::LoadData(engine, &reason);
+    if (!data) {
+        std::cerr << "The save file " << SaveLoadData::FilePath(engine) << " could not be read: " << reason << "\n";
+        return 1;
+    }
+    std::cout << GameDataToJson(*data).dump(2) << "\n";
+    return 0;
+}
+
+int SaveReset(const std::string& dataDir) {
+    Engine::Options eo;
+    eo.dataFolder = ResolveDataFolder(dataDir);
+    eo.echoLog = true;
+    Engine engine(eo);
+    const bool had = SaveLoadData::FileCheck(engine);
+    SaveLoadData::RemoveData(engine);
+    if (had) std::cout << "Removed " << SaveLoadData::FilePath(engine) << " and cleared the preferences\n";
+    return 0;
+}
+
+}  // namespace kh

@@ -1,0 +1,45 @@
+// kinhold: the game, and its content and save tools.
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "app/Commands.h"
+
+int main(int argc, char** argv) {
+    CLI::App app{"Kinhold: a family-life game. Without a command it plays the game."};
+    app.set_version_flag("--version", "kinhold 0.1.0");
+
+    kh::RunOptions run;
+    std::string contentRoot;
+    app.add_flag("--headless", run.headless, "Run without a window; the engine log goes to standard output");
+    app.add_option("--data-dir", run.dataDir, "Folder for the save file and preferences (default: XDG data folder)");
+    app.add_option("--scene", run.scene, "Scene to start in")->capture_default_str();
+    app.add_option("--frames", run.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
+    app.add_option("--seed", run.seed, "Seed of the random source")->capture_default_str();
+    app.add_option("--content", contentRoot, "Content folder (default: the shipped content)");
+
+    auto* validate = app.add_subcommand("validate", "Load every content file through the registry");
+    std::string validateDir;
+    validate->add_option("DIR", validateDir, "Content folder laid out like content/");
+
+    auto* types = app.add_subcommand("types", "Print the script and record types scenes can use");
+    bool typesJson = false;
+    types->add_flag("--json", typesJson, "As JSON");
+
+    auto* save = app.add_subcommand("save", "Show or reset the saved record");
+    save->require_subcommand(1);
+    std::string saveDir;
+    auto* show = save->add_subcommand("show", "Print the saved record as JSON");
+    show->add_option("--data-dir", saveDir, "Data folder");
+    auto* reset = save->add_subcommand("reset", "Delete the save file and clear the preferences");
+    reset->add_option("--data-dir", saveDir, "Data folder");
+
+    CLI11_PARSE(app, argc, argv);
+
+    run.contentRoot = contentRoot.empty() ? kh::DefaultContentRoot() : contentRoot;
+    if (saveDir.empty()) saveDir = run.dataDir;
+    if (*validate) return kh::ValidateContent(validateDir.empty() ? run.contentRoot : validateDir);
+    if (*types) return kh::PrintTypes(typesJson);
+    if (*show) return kh::SaveShow(saveDir);
+    if (*reset) return kh::SaveReset(saveDir);
+    return kh::RunGame(run);
+}
