@@ -19,6 +19,6 @@ void RegisterGameTypes(TypeRegistry& r) {
     r.Add<NativeAdsController, Script>("NativeAdsController");
 }
 
-void UseGameTypes() { SetRegistryFiller(&RegisterGameTypes); }
+void UseGameTypes() { AddRegistryFiller(&RegisterGameTypes); }
 
 }  // namespace kh

@@ -90,8 +90,10 @@ json TypeRegistry::Describe() const {
 
 namespace {
 
-void (*g_filler)(TypeRegistry&) = nullptr;
-bool g_filled = false;
+std::vector<void (*)(TypeRegistry&)>& Fillers() {
+    static std::vector<void (*)(TypeRegistry&)> fillers;
+    return fillers;
+}
 
 struct SceneObjectOps {
     static void Reflect(TypeBuilder<SceneObject>& t) { t.op("SetActive", &SceneObject::SetActive); }
@@ -116,18 +118,15 @@ TypeRegistry& Registry() {
     static TypeRegistry registry;
     static std::once_flag once;
     std::call_once(once, [] { RegisterEngineTypes(registry); });
-    if (g_filler && !g_filled) {
-        g_filled = true;
-        g_filler(registry);
-    }
     return registry;
 }
 
-void SetRegistryFiller(void (*fill)(TypeRegistry&)) {
-    if (g_filler == fill) return;
-    g_filler = fill;
-    g_filled = false;
-    Registry();
+void AddRegistryFiller(void (*fill)(TypeRegistry&)) {
+    auto& fillers = Fillers();
+    for (auto* f : fillers)
+        if (f == fill) return;
+    fillers.push_back(fill);
+    fill(Registry());
 }
 
 std::string TypeNameOf(std::type_index t) { return Registry().NameOf(t); }

@@ -276,8 +276,9 @@ private:
 
 // The process-wide registry of types (read-only after start-up; game state never lives here).
 TypeRegistry& Registry();
-// Installs a function that fills the registry on first use (the game's type list).
-void SetRegistryFiller(void (*fill)(TypeRegistry&));
+// Runs `fill` on the registry once per process, however often it is added (the game's type list,
+// a test's own types).
+void AddRegistryFiller(void (*fill)(TypeRegistry&));
 
 template <class T>
 uint32_t HookMaskOf() {
