@@ -1,0 +1,53 @@
+// Player preferences: small named int and string values kept in a SQLite file.
+#pragma once
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace kh {
+
+class Log;
+
+// Each key holds one int or one string; reading it as the other type gives the default, and
+// setting it as the other type replaces it. Not thread-safe: use from the game thread.
+class PrefsStore {
+public:
+    // `log` receives errors if the store is used before Open.
+    explicit PrefsStore(Log* log = nullptr);
+    ~PrefsStore();
+    PrefsStore(const PrefsStore&) = delete;
+    PrefsStore& operator=(const PrefsStore&) = delete;
+
+    // False when the file cannot be opened or is not a usable store; the store then keeps
+    // working in memory for this run, and the failure is logged once.
+    bool Open(const std::string& dbPath, Log* log);
+    void Close();
+    // True while backed by a file rather than the in-memory fallback.
+    bool IsPersistent() const { return persistent_; }
+
+    int GetInt(std::string_view key, int defaultValue = 0);
+    void SetInt(std::string_view key, int value);
+    std::string GetString(std::string_view key, const std::string& defaultValue = "");
+    void SetString(std::string_view key, std::string_view value);
+    bool HasKey(std::string_view key);
+    void DeleteKey(std::string_view key);
+    void DeleteAll();
+
+private:
+    enum Statement { kGetInt, kGetString, kHas, kSetInt, kSetString, kDelete, kDeleteAll, kStatementCount };
+
+    bool OpenDatabase(const std::string& path, std::string& error);
+    void EnsureUsable();
+    sqlite3_stmt* Prepared(Statement which);
+    bool Step(Statement which, std::string_view what);  // runs a write; logs failure
+    void Report(std::string_view what);
+
+    Log* log_ = nullptr;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* statements_[kStatementCount] = {};
+    bool persistent_ = false;
+};
+
+}  // namespace kh
