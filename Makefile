@@ -1,0 +1,102 @@
+# Kinhold developer entry points. CMake does the real work; this file only
+# picks build folders and runs things in the right order.
+#
+#   make            configure and build build/ (-> build/kinhold)
+#   make play       install missing packages, build, run ./build/kinhold $(ARGS)
+#   make test       install missing packages, then: unit tests, sanitizer
+#                   tests, content validation, a short fuzzing pass
+#   make bench      build and run every benchmark
+#   make clean      remove all build folders
+
+SHELL := /bin/bash
+.SHELLFLAGS := -eu -o pipefail -c
+# Stages run one after another; each build uses every core by itself.
+.NOTPARALLEL:
+
+NPROC      := $(shell nproc 2>/dev/null || echo 2)
+BUILD      := build
+BUILD_ASAN := build-asan
+BUILD_FUZZ := build-fuzz
+FUZZ_TIME  ?= 20
+ARGS       ?=
+
+# $(call configure,DIR,CMAKE ARGS,ENV): first configure picks Ninja when it is
+# installed; later runs keep the folder's generator and reapply the options.
+define configure
+	@if [ -f $(1)/CMakeCache.txt ]; then \
+	  cmake -S . -B $(1) --log-level=WARNING $(2); \
+	else \
+	  if command -v ninja >/dev/null 2>&1; then gen=Ninja; else gen="Unix Makefiles"; fi; \
+	  echo "== configuring $(1) ($$gen)"; \
+	  $(3) cmake -S . -B $(1) -G "$$gen" --log-level=WARNING $(2); \
+	fi
+endef
+
+.PHONY: all build play test unit-tests asan-tests validate fuzz fuzz-build bench setup clean
+
+all: build
+
+setup:
+	@bash scripts/setup
+
+build:
+	$(call configure,$(BUILD),)
+	cmake --build $(BUILD) -j$(NPROC)
+
+play: setup build
+	./$(BUILD)/kinhold $(ARGS)
+
+test: setup unit-tests asan-tests validate fuzz
+	@echo "== make test: every stage passed"
+
+unit-tests: build
+	@echo "== unit tests ($(BUILD))"
+	cd $(BUILD) && ctest --output-on-failure --timeout 300 -j$(NPROC)
+
+asan-tests:
+	@echo "== sanitizer build ($(BUILD_ASAN))"
+	$(call configure,$(BUILD_ASAN),-DKINHOLD_SANITIZE=ON)
+	cmake --build $(BUILD_ASAN) -j$(NPROC)
+	cd $(BUILD_ASAN) && \
+	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure --timeout 600 -j$(NPROC)
+
+validate: build
+	@echo "== validating shipped content"
+	./$(BUILD)/kinhold validate content
+
+# Each tests/fuzz/fuzz_NAME.cpp runs for $(FUZZ_TIME)s on a scratch copy of
+# tests/fuzz/corpus/NAME/ (and tests/fuzz/NAME.dict when there is one), so the
+# committed corpus never changes. Crash inputs land in build-fuzz/artifacts/.
+fuzz:
+	@shopt -s nullglob; srcs=(tests/fuzz/*.cpp); \
+	if [ $${#srcs[@]} -eq 0 ]; then echo "== no fuzz targets in tests/fuzz/; skipping fuzzing"; exit 0; fi; \
+	echo "== fuzz build ($(BUILD_FUZZ))"; \
+	$(MAKE) --no-print-directory fuzz-build; \
+	mkdir -p $(BUILD_FUZZ)/artifacts; \
+	for src in "$${srcs[@]}"; do \
+	  stem=$$(basename "$$src" .cpp); name=$${stem#fuzz_}; \
+	  scratch=$$(mktemp -d "$${TMPDIR:-/tmp}/kinhold-fuzz-$$name.XXXXXX"); \
+	  trap 'rm -rf "$$scratch"' EXIT; \
+	  if [ -d tests/fuzz/corpus/$$name ]; then cp -R tests/fuzz/corpus/$$name/. "$$scratch"/; fi; \
+	  dict=(); if [ -f tests/fuzz/$$name.dict ]; then dict=(-dict=tests/fuzz/$$name.dict); fi; \
+	  echo "== fuzzing $$stem for $(FUZZ_TIME)s"; \
+	  ./$(BUILD_FUZZ)/fuzz/$$stem -max_total_time=$(FUZZ_TIME) -timeout=10 -print_final_stats=1 \
+	    -artifact_prefix=$(BUILD_FUZZ)/artifacts/$$stem- "$${dict[@]}" "$$scratch"; \
+	  rm -rf "$$scratch"; trap - EXIT; \
+	done
+
+fuzz-build:
+	$(call configure,$(BUILD_FUZZ),-DKINHOLD_FUZZ=ON,CXX=clang++)
+	cmake --build $(BUILD_FUZZ) -j$(NPROC) --target fuzz
+
+bench: build
+	@shopt -s nullglob; srcs=(bench/*.cpp); \
+	if [ $${#srcs[@]} -eq 0 ]; then echo "== no benchmarks in bench/"; exit 0; fi; \
+	for src in "$${srcs[@]}"; do \
+	  b=$(BUILD)/bench/bench_$$(basename "$$src" .cpp); echo "== $$b"; "$$b"; \
+	done
+
+clean:
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)
