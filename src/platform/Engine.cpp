@@ -57,6 +57,9 @@ Engine::~Engine() {
         for (SceneObject* r : s->roots) ReleaseTree(r);
     for (SceneObject* o : unattached_) ReleaseTree(o);
     scenes_.clear();
+    statics_.clear();
+    services_.clear();
+    while (!serviceOrder_.empty()) serviceOrder_.pop_back();
 }
 
 void Engine::SetAds(std::unique_ptr<AdsLayer> ads) {

@@ -154,6 +154,12 @@ public:
     // Class-wide state of the game's scripts (singleton slots, pools), one set per engine.
     template <class T>
     T& Statics();
+    // An engine subsystem (physics world, input...), made on first use as T(Engine&) and kept
+    // until the engine goes, after every object. Look it up once and keep the reference.
+    template <class T>
+    T& Service();
+    template <class T>
+    T* FindService() const;
 
     // Called by objects when their active flag or parent changes.
     void RefreshActivation(SceneObject& object);
@@ -218,6 +224,8 @@ private:
     std::vector<DelayedCall> delayed_;
     std::vector<SystemFn> systems_[static_cast<int>(Phase::Count)];
     std::unordered_map<std::type_index, std::shared_ptr<void>> statics_;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+    std::vector<std::shared_ptr<void>> serviceOrder_;  // released last made, first
     double fixedAccumulator_ = 0;
     bool quit_ = false;
     bool inFrame_ = false;
@@ -269,6 +277,23 @@ T& Engine::Statics() {
     auto it = statics_.find(typeid(T));
     if (it == statics_.end()) it = statics_.emplace(typeid(T), std::make_shared<T>()).first;
     return *static_cast<T*>(it->second.get());
+}
+
+template <class T>
+T& Engine::Service() {
+    auto it = services_.find(typeid(T));
+    if (it == services_.end()) {
+        auto made = std::make_shared<T>(*this);
+        serviceOrder_.push_back(made);
+        it = services_.emplace(typeid(T), made).first;
+    }
+    return *static_cast<T*>(it->second.get());
+}
+
+template <class T>
+T* Engine::FindService() const {
+    auto it = services_.find(typeid(T));
+    return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
 }
 
 // Class-wide singleton slot of a script type, held per engine.
