@@ -22,6 +22,7 @@ enum HookBits : uint32_t {
     kHookPhysicsStep = 1u << 1,
     kHookLateFrame = 1u << 2,
     kHookStart = 1u << 3,
+    kHookAnimatorMove = 1u << 4,  // read by the animator, which calls it instead of applying root motion
     kHookAll = 0xffffffffu,
 };
 
