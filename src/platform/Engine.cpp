@@ -547,6 +547,7 @@ void Engine::RunDelayedCalls() {
 
 void Engine::Frame(float unscaledDt) {
     inFrame_ = true;
+    routines_.BeginFrame();
     auto runSystems = [this](Phase p) {
         for (auto& fn : systems_[static_cast<int>(p)]) fn(*this);
     };

@@ -41,7 +41,7 @@ RoutineHandle RoutineScheduler::Start(Script* owner, Routine routine) {
     Routine::Handle h = routine.Release();
     if (!h) return {};
     uint64_t serial = nextSerial_++;
-    entries_.push_back({h, owner, serial, false, false});
+    entries_.push_back({h, owner, serial, frame_, false, false});
     ++live_;
     if (owner) ++owner->routineCount_;
     size_t index = entries_.size() - 1;
@@ -92,6 +92,10 @@ void RoutineScheduler::Finish(Entry& e) {
     e.handle = {};
     e.stopped = true;
     --live_;
+    ReleaseOwner(e);
+}
+
+void RoutineScheduler::ReleaseOwner(Entry& e) {
     if (e.owner) --e.owner->routineCount_;
     e.owner = nullptr;
 }
@@ -100,7 +104,7 @@ void RoutineScheduler::Step(float dt, float udt) {
     ++stepping_;
     const size_t count = entries_.size();  // routines started during this step wait for the next
     for (size_t i = 0; i < count; ++i) {
-        if (!entries_[i].handle || entries_[i].stopped) continue;
+        if (!entries_[i].handle || entries_[i].stopped || entries_[i].startFrame == frame_) continue;
         bool finished = Advance(i, dt, udt, false);
         if (finished) Finish(entries_[i]);
     }
@@ -132,7 +136,12 @@ bool RoutineScheduler::IsRunning(RoutineHandle h) const {
 void RoutineScheduler::Stop(RoutineHandle h) {
     Entry* e = Find(h);
     if (!e || e->stopped) return;
-    if (e->running) { e->stopped = true; return; }  // finished once it next suspends
+    if (e->running) {
+        // Finished once it next suspends; the owner may be gone by then.
+        e->stopped = true;
+        ReleaseOwner(*e);
+        return;
+    }
     Finish(*e);
 }
 
@@ -140,8 +149,12 @@ void RoutineScheduler::StopAll(Script* owner) {
     if (!owner || owner->routineCount_ == 0) return;
     for (auto& e : entries_) {
         if (!e.handle || e.owner != owner || e.stopped) continue;
-        if (e.running) e.stopped = true;
-        else Finish(e);
+        if (e.running) {
+            e.stopped = true;
+            ReleaseOwner(e);
+        } else {
+            Finish(e);
+        }
     }
 }
 

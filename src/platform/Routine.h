@@ -121,6 +121,8 @@ public:
     void Stop(RoutineHandle handle);
     void StopAll(Script* owner);
     bool IsRunning(RoutineHandle handle) const;
+    // Called as each frame begins; a routine started during a frame waits for the next one.
+    void BeginFrame() { ++frame_; }
     // One step per frame: resumes every routine whose wait is over.
     void Step(float deltaTime, float unscaledDeltaTime);
     size_t Count() const { return live_; }
@@ -130,18 +132,21 @@ private:
         Routine::Handle handle;
         Script* owner = nullptr;
         uint64_t serial = 0;
+        uint64_t startFrame = 0;
         bool running = false;
         bool stopped = false;
     };
     // Resumes the innermost awaited routine; returns true when the whole chain has finished.
     bool Advance(size_t index, float dt, float udt, bool firstRun);
     void Finish(Entry& e);
+    void ReleaseOwner(Entry& e);
     Entry* Find(RoutineHandle h);
     const Entry* Find(RoutineHandle h) const;
 
     Log& log_;
     std::vector<Entry> entries_;
     uint64_t nextSerial_ = 1;
+    uint64_t frame_ = 0;
     size_t live_ = 0;
     int stepping_ = 0;
 };
