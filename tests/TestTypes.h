@@ -42,7 +42,9 @@ private:
     std::string Name() const { return label.empty() ? object().name : label; }
     void Note(const char* hook, const Action& action) {
         Journal().push_back(Name() + "." + hook);
-        if (action) action(*this);
+        if (!action) return;
+        Action run = action;  // an action may clear or replace itself
+        run(*this);
     }
 };
 
