@@ -63,7 +63,8 @@ asan-tests:
 	  ctest --output-on-failure --timeout 600 -j$(NPROC)
 
 validate: build
-	@echo "== validating shipped content"
+	@if [ ! -f src/app/main.cpp ]; then echo "== no kinhold program yet; skipping content validation"; exit 0; fi; \
+	echo "== validating shipped content"; \
 	./$(BUILD)/kinhold validate content
 
 # Each tests/fuzz/fuzz_NAME.cpp runs for $(FUZZ_TIME)s on a scratch copy of
@@ -95,7 +96,7 @@ bench: build
 	@shopt -s nullglob; srcs=(bench/*.cpp); \
 	if [ $${#srcs[@]} -eq 0 ]; then echo "== no benchmarks in bench/"; exit 0; fi; \
 	for src in "$${srcs[@]}"; do \
-	  b=$(BUILD)/bench/bench_$$(basename "$$src" .cpp); echo "== $$b"; "$$b"; \
+	  stem=$$(basename "$$src" .cpp); b=$(BUILD)/bench/bench_$${stem#bench_}; echo "== $$b"; "$$b"; \
 	done
 
 clean:
