@@ -15,7 +15,7 @@ namespace kh {
 inline constexpr uint32_t kGraphFormatVersion = 1;
 
 // Decoder limits. Every count is also checked against the bytes that remain.
-inline constexpr size_t kGraphMaxInputBytes = 4u * 1024 * 1024;  // saves are a few hundred bytes
+inline constexpr size_t kGraphMaxInputBytes = 1024 * 1024;  // saves are a few hundred bytes
 inline constexpr uint32_t kGraphMaxClasses = 4096;
 inline constexpr uint32_t kGraphMaxMembersPerClass = 1024;
 inline constexpr uint32_t kGraphMaxNameBytes = 255;  // class and member names
