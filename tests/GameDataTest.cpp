@@ -203,7 +203,7 @@ TEST(GameDataTest, TolerantReading) {
         {"unknown extra members", [&] {
              return WithClass(
                  base, "LevelData", [](ClassLayout& c) { c.members.push_back({"Stars", ValueType::Int32}); },
-                 [](std::vector<GraphValue>& v) { v.push_back(int32_t{3}); });
+                 [](std::vector<GraphValue>& v) { v.emplace_back(int32_t{3}); });
          }},
         {"members in another order", [&] {
              return WithClass(

@@ -58,7 +58,8 @@ TEST_F(PrefsStoreTest, StoresIntsAndStrings) {
     const std::string strings[] = {"", "plain", "caf\xC3\xA9", std::string("nul\0inside", 10),
                                    std::string(100000, 'x'), "'); DROP TABLE prefs; --"};
     for (size_t i = 0; i < std::size(strings); ++i) {
-        const std::string key = "s" + std::to_string(i);
+        std::string key = "s";
+        key += std::to_string(i);
         prefs.SetString(key, strings[i]);
         EXPECT_EQ(prefs.GetString(key, "default"), strings[i]) << key;
     }
