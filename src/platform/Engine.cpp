@@ -53,6 +53,7 @@ Engine::Engine(Options options) : options_(std::move(options)), routines_(log_),
 
 Engine::~Engine() {
     // Tear down without running game hooks: the game is over.
+    sceneManager_.reset();  // first: it releases the objects of loads still under way
     for (auto& s : scenes_)
         for (SceneObject* r : s->roots) ReleaseTree(r);
     for (SceneObject* o : unattached_) ReleaseTree(o);
