@@ -209,11 +209,14 @@ ArgValue ReadArg(const json* j, const OpInfo& op, LoadContext& ctx) {
         case ArgKind::Int:
             if (j->is_string()) {
                 // An enum argument given by name.
+                const EnumInfo* named = nullptr;
                 for (const auto& [_, e] : Registry().Enums())
-                    if (e.name == op.argType)
-                        for (const auto& [n, v] : e.values)
-                            if (n == j->get<std::string>()) { a.i = v; return a; }
-                throw FieldError("unknown " + op.argType + " value '" + j->get<std::string>() + "'");
+                    if (e.name == op.argType) named = &e;
+                need(named != nullptr, "a whole number");
+                for (const auto& [n, v] : named->values)
+                    if (n == j->get<std::string>()) { a.i = v; return a; }
+                throw FieldError("operation '" + op.name + "': unknown " + op.argType + " value '" +
+                                 j->get<std::string>() + "'");
             }
             need(j->is_number_integer(), "a whole number");
             a.i = j->get<int>();
