@@ -224,11 +224,11 @@ std::shared_ptr<GameData> DecodeGameData(std::span<const uint8_t> bytes, std::st
     return data;
 }
 
-nlohmann::json GameDataToJson(const GameData& data) {
-    nlohmann::json player = nullptr;
+nlohmann::ordered_json GameDataToJson(const GameData& data) {
+    nlohmann::ordered_json player = nullptr;
     if (data.m_PlayerData)
         player = {{"PlayerCoins", data.m_PlayerData->PlayerCoins}, {"PlayerXP", data.m_PlayerData->PlayerXP}};
-    nlohmann::json levels = nlohmann::json::array();
+    nlohmann::ordered_json levels = nlohmann::ordered_json::array();
     for (const auto& level : data.m_LevelsData) {
         if (level)
             levels.push_back({{"LevelSceneName", level->LevelSceneName}, {"Unlock", level->Unlock}});

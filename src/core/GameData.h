@@ -44,6 +44,6 @@ std::vector<uint8_t> EncodeGameData(const GameData& data);
 // record in the file share one LevelData here.
 std::shared_ptr<GameData> DecodeGameData(std::span<const uint8_t> bytes, std::string& error);
 
-nlohmann::json GameDataToJson(const GameData& data);
+nlohmann::ordered_json GameDataToJson(const GameData& data);
 
 }  // namespace kh

@@ -130,6 +130,7 @@ void AddRegistryFiller(void (*fill)(TypeRegistry&)) {
 }
 
 std::string TypeNameOf(std::type_index t) { return Registry().NameOf(t); }
+const TypeInfo* FindTypeInfo(std::type_index t) { return Registry().Find(t); }
 const EnumInfo* FindEnum(std::type_index t) { return Registry().FindEnum(t); }
 
 SceneObject* AsSceneObject(EngineObject* o) { return dynamic_cast<SceneObject*>(o); }

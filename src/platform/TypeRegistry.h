@@ -225,12 +225,31 @@ struct FieldCodec<std::vector<T>> {
 template <class T>
 inline constexpr bool kNoRefs<std::vector<T>> = kNoRefs<T>;
 
+const TypeInfo* FindTypeInfo(std::type_index t);
+
 // Records (plain structs with a Reflect) read from a JSON object field by field.
 template <RecordType T>
 struct FieldCodec<T> {
     static std::string Name() { return TypeNameOf(typeid(T)); }
-    static void Read(const json& j, T& v, LoadContext& ctx);
-    static void Remap(T& v, const RemapFn& fn);
+    static void Read(const json& j, T& v, LoadContext& ctx) {
+        const TypeInfo* info = FindTypeInfo(typeid(T));
+        if (!info) throw FieldError("unregistered record type");
+        if (!j.is_object()) throw FieldError("expected an object of " + info->name);
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            const FieldInfo* f = info->FindField(it.key());
+            if (!f) throw FieldError("unknown field '" + it.key() + "' of " + info->name);
+            try {
+                f->read(&v, it.value(), ctx);
+            } catch (const FieldError& e) {
+                throw FieldError(it.key() + ": " + e.what());
+            }
+        }
+    }
+    static void Remap(T& v, const RemapFn& fn) {
+        if (const TypeInfo* info = FindTypeInfo(typeid(T)))
+            for (const auto& f : info->fields)
+                if (f.remap) f.remap(&v, fn);
+    }
 };
 template <RecordType T>
 inline constexpr bool kNoRefs<T> = false;
@@ -471,30 +490,6 @@ void FieldCodec<Ref<T>>::Read(const json& j, Ref<T>& v, LoadContext& ctx) {
         if (!t) throw FieldError("'" + j.get<std::string>() + "' is not a " + Name());
     }
     v = Ref<T>(t);
-}
-
-template <RecordType T>
-void FieldCodec<T>::Read(const json& j, T& v, LoadContext& ctx) {
-    const TypeInfo* info = ctx.registry().Find(typeid(T));
-    if (!info) throw FieldError("unregistered record type");
-    if (!j.is_object()) throw FieldError("expected an object of " + info->name);
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        const FieldInfo* f = info->FindField(it.key());
-        if (!f) throw FieldError("unknown field '" + it.key() + "' of " + info->name);
-        try {
-            f->read(&v, it.value(), ctx);
-        } catch (const FieldError& e) {
-            throw FieldError(it.key() + ": " + e.what());
-        }
-    }
-}
-
-template <RecordType T>
-void FieldCodec<T>::Remap(T& v, const RemapFn& fn) {
-    const TypeInfo* info = Registry().Find(typeid(T));
-    if (!info) return;
-    for (const auto& f : info->fields)
-        if (f.remap) f.remap(&v, fn);
 }
 
 }  // namespace kh
