@@ -369,6 +369,40 @@ TEST_F(EngineObjects, DestroyRunsOnlyTheHooksThatMatchWhatTheObjectWentThrough) 
     }
 }
 
+TEST_F(EngineObjects, DestroyImmediateFromAHookOfAnObjectBeingSwitchedWaitsForTheFrameEnd) {
+    struct Case {
+        const char* name;
+        bool child;  // the hook sits on a child of the object switched
+        std::function<void(SceneObject*)> trigger;
+        Recorder::Action Recorder::*hook;
+    };
+    Engine* e = &engine;
+    const Case cases[] = {
+        {"OnDisable while deactivated", false, [](SceneObject* o) { o->SetActive(false); }, &Recorder::onDisable},
+        {"OnDisable of a child while deactivated", true, [](SceneObject* o) { o->SetActive(false); }, &Recorder::onDisable},
+        {"OnDisable while destroyed", false, [e](SceneObject* o) { e->DestroyImmediate(o); }, &Recorder::onDisable},
+        {"OnEnable while activated", false, [](SceneObject* o) { o->SetActive(true); }, &Recorder::onEnable},
+        {"OnCreate of a child while activated", true, [](SceneObject* o) { o->SetActive(true); }, &Recorder::onCreate},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const size_t before = engine.objects().LiveCount();
+        SceneObject* o = engine.CreateObject("O");
+        SceneObject* c = engine.CreateObject("C", o);
+        Rec(o, "First");
+        Rec(o, "Second");
+        if (k.hook != &Recorder::onDisable) o->SetActive(false);
+        Recorder* r = Rec(k.child ? c : o, "Hooked");
+        Rec(k.child ? c : o, "After");
+        r->*k.hook = [this, o](Recorder&) { engine.DestroyImmediate(o); };
+        Journal().clear();
+        k.trigger(o);
+        engine.Frame(kDt);
+        EXPECT_EQ(engine.objects().LiveCount(), before);
+        EXPECT_GE(test::JournalIndex("Hooked.OnDestroy"), 0);
+    }
+}
+
 // ---- Cloning ---------------------------------------------------------------------------------
 
 TEST_F(EngineObjects, InstantiatePointsInternalReferencesAtTheCloneAndKeepsExternalOnes) {

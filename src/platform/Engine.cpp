@@ -12,6 +12,13 @@ namespace kh {
 
 namespace {
 uint64_t Key(ObjectId id) { return (uint64_t(id.index) << 32) | id.generation; }
+
+// Marks an object as being switched on or off while its hooks run.
+struct SwitchScope {
+    std::vector<const SceneObject*>& path;
+    SwitchScope(std::vector<const SceneObject*>& p, const SceneObject& o) : path(p) { path.push_back(&o); }
+    ~SwitchScope() { path.pop_back(); }
+};
 }  // namespace
 
 // ---- Hook lists ------------------------------------------------------------------------------
@@ -132,6 +139,7 @@ void Engine::AttachComponent(SceneObject& owner, std::unique_ptr<Component> c) {
     if (!raw->type_) raw->type_ = Registry().Find(typeid(*raw));
     owner.components_.push_back(std::move(c));
     if (owner.activeInHierarchy_) {
+        SwitchScope scope(switching_, owner);
         raw->created_ = true;
         raw->OnCreate();
         if (owner.activeInHierarchy_ && raw->enabled_ && !raw->hooksEnabled_ && raw->alive()) EnableComponent(*raw);
@@ -146,7 +154,15 @@ void Engine::RefreshActivation(SceneObject& o) {
     else DeactivateTree(o);
 }
 
+bool Engine::IsBeingSwitched(const SceneObject& o) const {
+    for (const SceneObject* s : switching_)
+        for (const SceneObject* a = s; a; a = a->parent_)
+            if (a == &o) return true;
+    return false;
+}
+
 void Engine::ActivateTree(SceneObject& o) {
+    SwitchScope scope(switching_, o);
     o.activeInHierarchy_ = true;
     for (size_t i = 0; i < o.components_.size(); ++i) {
         Component* c = o.components_[i].get();
@@ -169,6 +185,7 @@ void Engine::ActivateTree(SceneObject& o) {
 }
 
 void Engine::DeactivateTree(SceneObject& o) {
+    SwitchScope scope(switching_, o);
     o.activeInHierarchy_ = false;
     for (size_t i = 0; i < o.components_.size(); ++i) {
         Component* c = o.components_[i].get();
@@ -233,11 +250,17 @@ void Engine::Destroy(SceneObject* object) {
 void Engine::Destroy(Component* component) {
     if (component && component->alive()) destroyComponents_.push_back(Ref<Component>(component));
 }
+// A hook of an object being switched on or off cannot have it freed under it: that waits for the
+// frame's end.
 void Engine::DestroyImmediate(SceneObject* object) {
-    if (object && object->alive()) DestroyNow(object);
+    if (!object || !object->alive()) return;
+    if (IsBeingSwitched(*object)) Destroy(object);
+    else DestroyNow(object);
 }
 void Engine::DestroyImmediate(Component* component) {
-    if (component && component->alive()) DestroyComponentNow(component);
+    if (!component || !component->alive()) return;
+    if (IsBeingSwitched(component->object())) Destroy(component);
+    else DestroyComponentNow(component);
 }
 
 void Engine::FlushDestroyQueue() {

@@ -169,6 +169,8 @@ public:
 private:
     void Register(EngineObject& o);
     void ActivateTree(SceneObject& o);
+    // Whether `o` or one of its descendants is being switched on or off right now.
+    bool IsBeingSwitched(const SceneObject& o) const;
     void DeactivateTree(SceneObject& o);
     void EnableComponent(Component& c);
     void DisableComponent(Component& c);
@@ -213,6 +215,7 @@ private:
     int nextSceneHandle_ = 1;
     std::vector<SceneObject*> unattached_;  // objects made while no scene exists
     std::vector<Component*> pendingStart_;
+    std::vector<const SceneObject*> switching_;  // objects whose activation hooks are running
     std::vector<Ref<SceneObject>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;
     HookList frameList_, physicsList_, lateList_;
