@@ -69,7 +69,8 @@ validate: build
 
 # Each tests/fuzz/fuzz_NAME.cpp runs for $(FUZZ_TIME)s on a scratch copy of
 # tests/fuzz/corpus/NAME/ (and tests/fuzz/NAME.dict when there is one), so the
-# committed corpus never changes. Crash inputs land in build-fuzz/artifacts/.
+# committed corpus never changes. Crash inputs and each run's full log land in
+# build-fuzz/artifacts/; a failing run prints its log.
 fuzz:
 	@shopt -s nullglob; srcs=(tests/fuzz/*.cpp); \
 	if [ $${#srcs[@]} -eq 0 ]; then echo "== no fuzz targets in tests/fuzz/; skipping fuzzing"; exit 0; fi; \
@@ -83,8 +84,12 @@ fuzz:
 	  if [ -d tests/fuzz/corpus/$$name ]; then cp -R tests/fuzz/corpus/$$name/. "$$scratch"/; fi; \
 	  dict=(); if [ -f tests/fuzz/$$name.dict ]; then dict=(-dict=tests/fuzz/$$name.dict); fi; \
 	  echo "== fuzzing $$stem for $(FUZZ_TIME)s"; \
-	  ./$(BUILD_FUZZ)/fuzz/$$stem -max_total_time=$(FUZZ_TIME) -timeout=10 -print_final_stats=1 \
-	    -artifact_prefix=$(BUILD_FUZZ)/artifacts/$$stem- "$${dict[@]}" "$$scratch"; \
+	  log=$(BUILD_FUZZ)/artifacts/$$stem.log; \
+	  if ! ./$(BUILD_FUZZ)/fuzz/$$stem -max_total_time=$(FUZZ_TIME) -timeout=10 -print_final_stats=1 \
+	      -artifact_prefix=$(BUILD_FUZZ)/artifacts/$$stem- "$${dict[@]}" "$$scratch" > "$$log" 2>&1; then \
+	    cat "$$log"; echo "== $$stem FAILED; the input is in $(BUILD_FUZZ)/artifacts/"; exit 1; \
+	  fi; \
+	  grep -E '^(Done|stat::number_of_executed_units|stat::new_units_added)' "$$log" || true; \
 	  rm -rf "$$scratch"; trap - EXIT; \
 	done
 
