@@ -40,9 +40,11 @@ public:
         ++invoking_;
         const size_t count = entries_.size();
         for (size_t i = 0; i < count; ++i) {
-            const Entry e = entries_[i];  // the vector may grow during the call
+            const Entry& e = entries_[i];
             if (e.added >= began || (e.removed != 0 && e.removed < began)) continue;
-            if (EngineObject* t = e.target.get()) e.fn(t);
+            // Read everything before the call: it may add entries and move the vector.
+            const Fn fn = e.fn;
+            if (EngineObject* t = e.target.get()) fn(t);
         }
         if (--invoking_ == 0) Compact();
     }
