@@ -99,7 +99,7 @@ TEST_F(EngineTime, AFrameRunsItsPartsInOrder) {
     for (auto [phase, name] : {std::pair{Phase::Input, "Input"}, std::pair{Phase::PhysicsStep, "PhysicsStep"},
                                std::pair{Phase::Animation, "Animation"}, std::pair{Phase::Late, "Late"},
                                std::pair{Phase::EndOfFrame, "EndOfFrame"}})
-        engine.AddSystem(phase, [name](Engine&) { Journal().push_back(name); });
+        engine.AddSystem(phase, [label = std::string(name)](Engine&) { Journal().push_back(label); });
     host->label = "A";
     engine.Frame(kDt);  // A starts; no fixed step yet at 60 fps
 
