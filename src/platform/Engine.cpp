@@ -360,7 +360,7 @@ void Engine::ReleaseTree(SceneObject* o) {
 // ---- Cloning ---------------------------------------------------------------------------------
 
 SceneObject* Engine::CloneTree(const SceneObject& src, SceneObject* parent, std::unordered_map<uint64_t, ObjectId>& map,
-                               std::vector<std::pair<Component*, const Component*>>& comps) {
+                               std::vector<Component*>& comps) {
     auto* o = new SceneObject();
     o->name = src.name;
     o->tag = src.tag;
@@ -388,7 +388,7 @@ SceneObject* Engine::CloneTree(const SceneObject& src, SceneObject* parent, std:
         raw->object_ = o;
         o->components_.push_back(std::move(copy));
         map[Key(c->id())] = raw->id();
-        comps.emplace_back(raw, c.get());
+        comps.push_back(raw);
     }
     for (const SceneObject* ch : src.children_)
         if (ch->alive()) CloneTree(*ch, o, map, comps);
@@ -397,14 +397,14 @@ SceneObject* Engine::CloneTree(const SceneObject& src, SceneObject* parent, std:
 
 SceneObject* Engine::Instantiate(const SceneObject& original, SceneObject* parent, bool setActive) {
     std::unordered_map<uint64_t, ObjectId> map;
-    std::vector<std::pair<Component*, const Component*>> comps;
+    std::vector<Component*> comps;
     SceneObject* root = CloneTree(original, nullptr, map, comps);
     // References inside the template now point at the matching parts of the clone.
     RemapFn remap = [&](ObjectId id) {
         auto it = map.find(Key(id));
         return it == map.end() ? id : it->second;
     };
-    for (auto& [copy, src] : comps)
+    for (Component* copy : comps)
         copy->type_->ForEachField([&](const FieldInfo& f) {
             if (f.remap) f.remap(static_cast<void*>(static_cast<EngineObject*>(copy)), remap);
         });

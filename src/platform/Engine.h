@@ -185,7 +185,7 @@ private:
     template <class Fn>
     void ForEachObject(Fn&& fn, bool includeInactive) const;
     SceneObject* CloneTree(const SceneObject& src, SceneObject* parent, std::unordered_map<uint64_t, ObjectId>& map,
-                           std::vector<std::pair<Component*, const Component*>>& comps);
+                           std::vector<Component*>& comps);
 
     // Scripts with a given hook, in enable order; removed entries are null until compacted.
     struct HookList {
