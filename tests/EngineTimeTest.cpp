@@ -414,6 +414,21 @@ TEST_F(DelayedCalls, InvokeCallsTheOperationAfterTheDelayInScaledTime) {
     EXPECT_EQ(FramesUntil([&] { return probe->pings > 1; }), 6);
 }
 
+TEST_F(DelayedCalls, ACallAskedForDuringAFrameCountsFromTheNextFrame) {
+    engine.Frame(kDt);  // the host has started
+    for (float delay : {0.0f, 1.0f}) {
+        SCOPED_TRACE(delay);
+        const int before = probe->pings;
+        host->onFrame = [&, delay](Recorder& self) {
+            self.onFrame = nullptr;
+            probe->Invoke("Ping", delay);
+        };
+        engine.Frame(kDt);
+        EXPECT_EQ(probe->pings, before);  // never in the frame that asked
+        EXPECT_EQ(FramesUntil([&] { return probe->pings > before; }), delay == 0 ? 1 : 60);
+    }
+}
+
 TEST_F(DelayedCalls, CancelledOrUnreachableCallsDoNotHappen) {
     probe->Invoke("Ping", 0.1f);
     probe->Invoke("Ping", 0.2f);

@@ -33,7 +33,7 @@ public:
         }
         if (invoking_ == 0) Compact();
     }
-    // Entries whose target has been destroyed are skipped.
+    // Entries whose target has been destroyed (or is going) are skipped.
     void Invoke() {
         if (present_ == 0) return;
         const uint64_t began = ++stamp_;
@@ -44,7 +44,7 @@ public:
             if (e.added >= began || (e.removed != 0 && e.removed < began)) continue;
             // Read everything before the call: it may add entries and move the vector.
             const Fn fn = e.fn;
-            if (EngineObject* t = e.target.get()) fn(t);
+            if (EngineObject* t = e.target.get(); t && t->alive()) fn(t);
         }
         if (--invoking_ == 0) Compact();
     }

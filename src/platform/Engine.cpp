@@ -539,7 +539,7 @@ SceneObject* Engine::FindByPath(std::string_view path) const {
 
 void Engine::InvokeLater(Component* target, const OpInfo* op, float delay) {
     if (!target || !op) return;
-    delayed_.push_back({Ref<Component>(target), op, delay});
+    delayed_.push_back({Ref<Component>(target), op, delay, inFrame_ ? time_.frameCount : time_.frameCount - 1});
 }
 
 void Engine::CancelInvokes(Component* target) {
@@ -556,7 +556,7 @@ bool Engine::HasInvokes(const Component* target) const {
 void Engine::RunDelayedCalls() {
     const size_t n = delayed_.size();
     for (size_t i = 0; i < n; ++i) {
-        if (!delayed_[i].op) continue;
+        if (!delayed_[i].op || delayed_[i].addedFrame == time_.frameCount) continue;
         delayed_[i].remaining -= time_.deltaTime;
         if (delayed_[i].remaining > 1e-6) continue;
         const OpInfo* op = delayed_[i].op;

@@ -223,6 +223,7 @@ private:
         Ref<Component> target;
         const OpInfo* op;
         double remaining;
+        int addedFrame;  // counts down from the frame after the one that asked
     };
     std::vector<DelayedCall> delayed_;
     std::vector<SystemFn> systems_[static_cast<int>(Phase::Count)];

@@ -41,8 +41,8 @@ public:
     explicit SceneManager(Engine& engine) : engine_(engine) {}
     ~SceneManager();
 
-    // Replaces (or joins) the loaded scenes. During a frame the load happens at the frame's end,
-    // so the calling script finishes its step first. False when the scene cannot be found.
+    // Replaces (or joins) the loaded scenes at the end of the current (or next) frame, so the
+    // calling script finishes its step first. False when the scene cannot be found.
     bool LoadScene(const std::string& name, LoadMode mode = LoadMode::Single);
     std::shared_ptr<AsyncLoad> LoadSceneAsync(const std::string& name, LoadMode mode = LoadMode::Single);
     // Loads now, whatever the frame is doing; the game's start-up and tests use it.
