@@ -1,5 +1,6 @@
 // Ordered multicast lists of (target, operation) with no argument, as the game hub keeps them.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

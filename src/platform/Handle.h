@@ -1,5 +1,6 @@
 // Weak handles: an id plus a generation, resolved through the engine's object table.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
