@@ -601,22 +601,27 @@ void Input::CommitAxesAndButtons(float dt) {
     }
 
     for (Button& b : buttons_) {
-        bool down = false, edge = false;
+        // `held` is true when some source has been down since before the last snapshot.
+        bool down = false, edge = false, held = false;
         for (KeyCode k : b.config.keys) {
             if (KeyIndex(k) <= 0 || KeyIndex(k) >= static_cast<int>(KeyCode::Count)) continue;
             const KeyState& s = keys_[KeyIndex(k)];
             down = down || s.down;
             edge = edge || s.wentDown;
+            held = held || (s.down && !s.wentDown);
         }
         for (ButtonSource& s : b.sources) {
             down = down || s.held || s.pressed;
             edge = edge || s.edge;
+            held = held || (s.held && !s.edge);
             s.pressed = s.edge = false;
         }
-        // A press and release between two frames still shows as down and up in one frame.
+        // A press and release between two frames still shows as down and up in one frame; so does
+        // a release and a new press while it was down.
         const bool was = b.down;
-        b.wentDown = !was && (down || edge);
-        b.wentUp = (was || edge) && !down;
+        const bool again = was && down && edge && !held;
+        b.wentDown = (!was && (down || edge)) || again;
+        b.wentUp = ((was || edge) && !down) || again;
         b.down = down;
     }
 }
