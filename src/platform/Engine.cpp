@@ -573,7 +573,9 @@ void Engine::Frame(float unscaledDt) {
     inFrame_ = true;
     routines_.BeginFrame();
     auto runSystems = [this](Phase p) {
-        for (auto& fn : systems_[static_cast<int>(p)]) fn(*this);
+        auto& list = systems_[static_cast<int>(p)];
+        const size_t n = list.size();  // one added now runs from the next frame
+        for (size_t i = 0; i < n; ++i) list[i](*this);
     };
     const float udt = std::max(0.0f, unscaledDt);
     const float sdt = std::min(udt, time_.maximumDeltaTime) * std::max(0.0f, time_.timeScale);

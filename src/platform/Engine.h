@@ -1,5 +1,6 @@
 // The running engine: object table, loaded scenes, lifecycle, the frame, time and shared services.
 #pragma once
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -226,7 +227,8 @@ private:
         int addedFrame;  // counts down from the frame after the one that asked
     };
     std::vector<DelayedCall> delayed_;
-    std::vector<SystemFn> systems_[static_cast<int>(Phase::Count)];
+    // A deque keeps the running system in place when another is added during its phase.
+    std::deque<SystemFn> systems_[static_cast<int>(Phase::Count)];
     std::unordered_map<std::type_index, std::shared_ptr<void>> statics_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
     std::vector<std::shared_ptr<void>> serviceOrder_;  // released last made, first
