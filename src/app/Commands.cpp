@@ -13,6 +13,7 @@
 #include "core/SaveLoadData.h"
 #include "platform/Engine.h"
 #include "platform/FileIO.h"
+#include "platform/InputScript.h"
 #include "platform/SceneLoader.h"
 #include "platform/SceneManager.h"
 #include "platform/TypeRegistry.h"
@@ -65,6 +66,11 @@ int RunGame(const RunOptions& o) {
     engine.log().SetCapture(false);  // a long run keeps nothing in memory
 
     std::string error;
+    // A broken input script stops the run before it starts: a test must not pass on half its input.
+    if (!o.inputScript.empty() && !LoadInputScript(engine, o.inputScript, error)) {
+        std::cerr << "kinhold: " << error << "\n";
+        return 2;
+    }
     if (!engine.sceneManager().LoadSceneNow(o.scene, LoadMode::Single, &error)) {
         std::cerr << "kinhold: " << error << "\n";
         return 1;

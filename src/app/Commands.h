@@ -12,6 +12,7 @@ struct RunOptions {
     std::string scene = "Splash";
     int frames = -1;         // -1: until the game quits
     uint32_t seed = 1;
+    std::string inputScript; // --input FILE
 };
 
 // Where the shipped content lives: $KINHOLD_CONTENT, else content/ beside the build folder, else ./content.

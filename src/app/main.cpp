@@ -15,6 +15,8 @@ int main(int argc, char** argv) {
     app.add_option("--scene", run.scene, "Scene to start in")->capture_default_str();
     app.add_option("--frames", run.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
     app.add_option("--seed", run.seed, "Seed of the random source")->capture_default_str();
+    app.add_option("--input", run.inputScript, "Play the timed input actions of a JSON script (docs/input-scripts.md)")
+        ->check(CLI::ExistingFile);
     app.add_option("--content", contentRoot, "Content folder (default: the shipped content)");
 
     auto* validate = app.add_subcommand("validate", "Load every content file through the registry");
