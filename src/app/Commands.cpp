@@ -12,6 +12,7 @@
 #include "core/GameTypes.h"
 #include "core/SaveLoadData.h"
 #include "platform/Engine.h"
+#include "platform/AnimatorController.h"
 #include "platform/FileIO.h"
 #include "platform/InputScript.h"
 #include "platform/SceneLoader.h"
@@ -99,11 +100,15 @@ int ValidateContent(const std::string& root) {
     int failures = 0, checked = 0;
     for (const auto& f : files) {
         const fs::path rel = fs::relative(f, root, ec);
-        const bool isScene = rel.begin() != rel.end() && *rel.begin() == "scenes";
+        const std::string folder = rel.begin() != rel.end() ? rel.begin()->string() : std::string();
+        const bool isScene = folder == "scenes";
         std::string error;
         bool ok = true;
         if (f.extension() == ".json" && isScene) {
             ok = ValidateSceneFile(engine, f.string(), error);
+        } else if (f.extension() == ".json" && folder == "animators") {
+            AnimatorController controller;
+            ok = LoadAnimatorControllerFile(f.stem().string(), f.string(), controller, error);
         } else if (f.extension() == ".json") {
             std::ifstream in(f);
             try {

@@ -55,6 +55,18 @@ void GroundMechanics::OnStart() {
         log().Error("GroundMechanics on '" + o.Path() + "' has no Rigidbody");
     }
     if (!m_Animator) log().Error("GroundMechanics on '" + o.Path() + "' has no Animator");
+    // Foot placement looks for the same ground the body stands on.
+    IKSystem& ik = engine().Service<IKSystem>();
+    if (!ik.groundRay()) {
+        PhysicsWorld* physics = physics_;
+        const int mask = GroundMask;
+        ik.SetGroundRay([physics, mask](Vec3 from, Vec3 dir, float len, Vec3& hit) {
+            RaycastHit h;
+            if (!physics->Raycast(from, dir, len, mask, QueryTriggers::Ignore, &h)) return false;
+            hit = h.point;
+            return true;
+        });
+    }
     m_Transform = Ref<SceneObject>(&o);
     m_OrigGroundCheckDistance = m_GroundCheckDistance;
     m_OrigGroundCheckOffsetDistance = m_GroundCheckDistanceOffset;
