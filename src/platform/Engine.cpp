@@ -95,7 +95,7 @@ Scene* Engine::CreateScene(std::string name) {
     return raw;
 }
 
-SceneObject* Engine::CreateObject(std::string name, SceneObject* parent) {
+SceneObject* Engine::NewObject(std::string name, SceneObject* parent) {
     auto* o = new SceneObject();
     o->name = std::move(name);
     Register(*o);
@@ -103,7 +103,13 @@ SceneObject* Engine::CreateObject(std::string name, SceneObject* parent) {
         o->parent_ = parent;
         o->scene_ = parent->scene_;
         parent->children_.push_back(o);
-    } else {
+    }
+    return o;
+}
+
+SceneObject* Engine::CreateObject(std::string name, SceneObject* parent) {
+    SceneObject* o = NewObject(std::move(name), parent);
+    if (!parent) {
         if (!activeScene_) CreateScene("Scene");
         o->scene_ = activeScene_;
         activeScene_->roots.push_back(o);
@@ -113,15 +119,8 @@ SceneObject* Engine::CreateObject(std::string name, SceneObject* parent) {
 }
 
 SceneObject* Engine::CreateStagedObject(std::string name, SceneObject* parent) {
-    auto* o = new SceneObject();
-    o->name = std::move(name);
-    Register(*o);
-    if (parent) {
-        o->parent_ = parent;
-        parent->children_.push_back(o);
-    } else {
-        unattached_.push_back(o);
-    }
+    SceneObject* o = NewObject(std::move(name), parent);
+    if (!parent) unattached_.push_back(o);
     return o;
 }
 

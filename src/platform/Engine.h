@@ -169,6 +169,7 @@ public:
 
 private:
     void Register(EngineObject& o);
+    SceneObject* NewObject(std::string name, SceneObject* parent);
     void ActivateTree(SceneObject& o);
     // Whether `o` or one of its descendants is being switched on or off right now.
     bool IsBeingSwitched(const SceneObject& o) const;
