@@ -106,7 +106,12 @@ void GroundMechanics::Move(Vec3 move, bool jump, bool interaction) {
     ApplyExtraTurnRotation();
     UpdateAnimator();
 
-    if (!m_IsGrounded) rb->AddForce(transform().forward() * m_JumpPowerForward * m_ForwardAmount, ForceMode::Acceleration);
+    // Move runs once a frame: pushes are velocity changes for this frame's time, since forces
+    // added between fixed steps pile up and would make the push depend on the frame rate.
+    if (!m_IsGrounded) {
+        const float dt = engine().time().deltaTime;
+        rb->AddForce(transform().forward() * m_JumpPowerForward * m_ForwardAmount * dt, ForceMode::VelocityChange);
+    }
 
     Animator* anim = m_Animator.get();
     const bool idle = anim && anim->IsCurrentState(0, "Idle");
@@ -164,8 +169,8 @@ void GroundMechanics::HandleGroundedMovement(bool jump) {
 void GroundMechanics::HandleAirborneMovement() {
     Rigidbody* rb = m_Rigidbody.get();
     if (!rb) return;
-    // As an acceleration, so total gravity is the multiple of the world's whatever the mass.
-    rb->AddForce(physics_->gravity() * (m_GravityMultiplier - 1), ForceMode::Acceleration);
+    // Mass-free and per frame time, so total gravity is the multiple of the world's at any frame rate.
+    rb->AddForce(physics_->gravity() * (m_GravityMultiplier - 1) * engine().time().deltaTime, ForceMode::VelocityChange);
     if (rb->velocity().y < 0) {
         m_GroundCheckDistance = m_OrigGroundCheckDistance;
         m_GroundCheckDistanceOffset = m_OrigGroundCheckOffsetDistance;
