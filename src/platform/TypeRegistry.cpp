@@ -23,6 +23,17 @@ const OpInfo* TypeInfo::FindOp(std::string_view n) const {
     return nullptr;
 }
 
+const OpInfo* TypeInfo::FindOpFor(std::string_view n, bool withArg) const {
+    const OpInfo* any = nullptr;
+    for (const TypeInfo* t = this; t; t = t->base)
+        for (const auto& o : t->ops)
+            if (o->name == n) {
+                if ((o->arg != ArgKind::None) == withArg) return o.get();
+                if (!any) any = o.get();
+            }
+    return any;
+}
+
 bool TypeInfo::IsA(const TypeInfo* other) const {
     for (const TypeInfo* t = this; t; t = t->base)
         if (t == other) return true;
@@ -267,7 +278,7 @@ void FieldCodec<EventList>::Read(const json& j, EventList& v, LoadContext& ctx) 
             if (!target) throw FieldError("target is missing");
             const TypeInfo* type = RuntimeTypeOf(target);
             const std::string call = e["call"].get<std::string>();
-            const OpInfo* op = type ? type->FindOp(call) : nullptr;
+            const OpInfo* op = type ? type->FindOpFor(call, e.contains("arg")) : nullptr;
             if (!op) throw FieldError("no operation '" + call + "' on " + (type ? type->name : std::string("that target")));
             EventEntry entry;
             entry.target = target->id();

@@ -64,6 +64,8 @@ struct TypeInfo {
 
     const FieldInfo* FindField(std::string_view n) const;
     const OpInfo* FindOp(std::string_view n) const;
+    // Of two operations with one name, the one that takes an argument when `withArg`.
+    const OpInfo* FindOpFor(std::string_view n, bool withArg) const;
     bool IsA(const TypeInfo* other) const;
     // Every field of this type and its bases, base fields first.
     void ForEachField(const std::function<void(const FieldInfo&)>& fn) const;
