@@ -370,21 +370,9 @@ protected:
     }
 };
 
-// He walks up with a capsule that ends where the ground rays start (m_GroundCheckDistance above
-// his feet), so the rays and the height hold alone decide where he stands.
-TEST_F(MovementOnTheRamp, HeightFollowsTheGroundRaysUpTheSlope) {
-    auto* capsule = father->GetComponent<CapsuleCollider>();
-    ASSERT_NE(capsule, nullptr);
-    const float lift = ground->m_GroundCheckDistance;
-    capsule->SetCenter(capsule->center() + Vec3(0, lift / 2, 0));
-    capsule->SetHeight(capsule->height() - lift);
-    ClimbsTheRamp();
-}
-
-// Known fault: the shipped capsule reaches down to his feet. With his height held (FreezePositionY)
-// its round bottom meets the slope and the contact can only push him back, so he stops at the foot
-// of the ramp (z = -3.5, y = 0.09). Enable once the scene's capsule clears the ground rays.
-TEST_F(MovementOnTheRamp, DISABLED_WalksUpTheSlopeWithTheShippedCapsule) { ClimbsTheRamp(); }
+// The scene's capsule ends where the ground rays start (m_GroundCheckDistance above his feet),
+// so the rays and the height hold alone decide where he stands on a slope.
+TEST_F(MovementOnTheRamp, HeightFollowsTheGroundRaysUpTheSlope) { ClimbsTheRamp(); }
 
 }  // namespace
 }  // namespace kh
