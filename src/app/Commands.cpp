@@ -101,7 +101,7 @@ int ValidateContent(const std::string& root) {
     for (const auto& f : files) {
         const fs::path rel = fs::relative(f, root, ec);
         const std::string folder = rel.begin() != rel.end() ? rel.begin()->string() : std::string();
-        const bool isScene = folder == "scenes";
+        const bool isScene = folder == "scenes" || folder == "prefabs";
         std::string error;
         bool ok = true;
         if (f.extension() == ".json" && isScene) {

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "platform/Engine.h"
+#include "platform/SceneManager.h"
 #include "platform/TypeRegistry.h"
 
 namespace kh {
@@ -25,7 +26,8 @@ public:
     EngineObject* Resolve(const std::string& ref) override {
         if (ref.size() < 2 || ref[0] != '#') throw FieldError("a reference is \"#id\" or \"#id:Type\", not '" + ref + "'");
         const size_t colon = ref.find(':');
-        const std::string id = ref.substr(1, colon == std::string::npos ? std::string::npos : colon - 1);
+        // Inside a prefab, ids are the prefab's own; outside, "#instance/inner" reaches into one.
+        const std::string id = scope_ + ref.substr(1, colon == std::string::npos ? std::string::npos : colon - 1);
         auto it = ids_.find(id);
         if (it == ids_.end()) throw FieldError("unknown reference '" + ref + "'");
         SceneObject* o = it->second;
@@ -42,6 +44,7 @@ public:
     // Pass 1: objects, transforms and empty components.
     SceneObject* Create(const nlohmann::json& j, SceneObject* parent, const std::string& parentPath) {
         if (!j.is_object()) Fail(parentPath, "an object must be a JSON object");
+        if (j.contains("prefab")) return CreatePrefab(j, parent, parentPath);
         std::string name = "Object";
         if (j.contains("name")) {
             if (!j["name"].is_string()) Fail(parentPath, "'name' must be a string");
@@ -60,7 +63,8 @@ public:
             if (!j["id"].is_string() || j["id"].get<std::string>().empty()) Fail(path, "'id' must be a non-empty string");
             const std::string id = j["id"].get<std::string>();
             if (id.find(':') != std::string::npos) Fail(path, "'id' may not contain ':'");
-            if (!ids_.emplace(id, o).second) Fail(path, "duplicate id '" + id + "'");
+            if (id.find('/') != std::string::npos) Fail(path, "'id' may not contain '/'");
+            if (!ids_.emplace(scope_ + id, o).second) Fail(path, "duplicate id '" + id + "'");
         }
         if (j.contains("tag")) {
             if (!j["tag"].is_string()) Fail(path, "'tag' must be a string");
@@ -98,7 +102,7 @@ public:
                 }
                 if (c.contains("fields")) {
                     if (!c["fields"].is_object()) Fail(path, typeName + ": 'fields' must be an object");
-                    pending_.push_back({raw, type, &c["fields"], path});
+                    pending_.push_back({raw, type, &c["fields"], path, scope_});
                 }
             }
         }
@@ -112,6 +116,7 @@ public:
     // Pass 2: fields, once every id in the file is known.
     void FillFields() {
         for (const auto& p : pending_) {
+            scope_ = p.scope;
             for (auto it = p.fields->begin(); it != p.fields->end(); ++it) {
                 const FieldInfo* f = p.type->FindField(it.key());
                 if (!f) Fail(p.path, p.type->name + ": unknown field '" + it.key() + "'");
@@ -164,7 +169,60 @@ private:
         const TypeInfo* type;
         const nlohmann::json* fields;
         std::string path;
+        std::string scope;
     };
+
+    // {"prefab": "Name", "id"?, "name"?, "active"?, "transform"?}: the one root of
+    // content/prefabs/Name.json placed here, its ids reachable from outside as "#id/inner".
+    SceneObject* CreatePrefab(const nlohmann::json& j, SceneObject* parent, const std::string& parentPath) {
+        static const char* kKeys[] = {"prefab", "id", "name", "active", "transform"};
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            bool known = false;
+            for (const char* k : kKeys) known = known || it.key() == k;
+            if (!known) Fail(parentPath, "prefab instance: unknown key '" + it.key() + "'");
+        }
+        if (!j["prefab"].is_string()) Fail(parentPath, "'prefab' must be a name");
+        const std::string name = j["prefab"].get<std::string>();
+        if (!SceneManager::IsValidName(name)) Fail(parentPath, "'" + name + "' is not a prefab name");
+        if (depth_ >= kMaxPrefabDepth) Fail(parentPath, "prefabs nested deeper than 8 (a prefab that holds itself?)");
+        SceneDocument& doc = *prefabs_.emplace_back(std::make_unique<SceneDocument>());
+        std::string error;
+        if (!ReadSceneText(engine_.contentRoot() + "/prefabs/" + name + ".json", doc, error) || !ParseSceneText(doc, error))
+            Fail(parentPath, "prefab '" + name + "': " + error);
+        const auto& objects = doc.root["objects"];
+        if (objects.size() != 1) Fail(parentPath, "prefab '" + name + "' must have exactly one root object");
+        std::string instanceId;
+        if (j.contains("id")) {
+            if (!j["id"].is_string() || j["id"].get<std::string>().empty()) Fail(parentPath, "'id' must be a non-empty string");
+            instanceId = j["id"].get<std::string>();
+            if (instanceId.find_first_of("/:") != std::string::npos) Fail(parentPath, "'id' may not contain '/' or ':'");
+        } else {
+            instanceId = "~prefab" + std::to_string(prefabs_.size());  // unreachable from outside
+        }
+        const std::string outer = scope_;
+        scope_ = outer + instanceId + "/";
+        ++depth_;
+        SceneObject* root = Create(objects[0], parent, parentPath);
+        --depth_;
+        scope_ = outer;
+        if (!ids_.emplace(outer + instanceId, root).second) Fail(parentPath, "duplicate id '" + instanceId + "'");
+        const std::string path = root->Path();
+        if (j.contains("name")) {
+            if (!j["name"].is_string()) Fail(path, "'name' must be a string");
+            root->name = j["name"].get<std::string>();
+        }
+        if (j.contains("active")) {
+            if (!j["active"].is_boolean()) Fail(path, "'active' must be true or false");
+            root->SetActive(j["active"].get<bool>());
+        }
+        if (j.contains("transform")) ReadTransform(j["transform"], *root, path);
+        return root;
+    }
+
+    static constexpr int kMaxPrefabDepth = 8;
+    std::string scope_;
+    int depth_ = 0;
+    std::vector<std::unique_ptr<SceneDocument>> prefabs_;
     Engine& engine_;
     const SceneDocument& doc_;
     std::unordered_map<std::string, SceneObject*> ids_;
