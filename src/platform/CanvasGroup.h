@@ -1,16 +1,25 @@
 // A UI group: alpha for everything under it, whether it takes input, and whether it blocks it.
 #pragma once
-#include "platform/Component.h"
 #include "platform/TypeRegistry.h"
+#include "platform/UIRect.h"
 
 namespace kh {
 
-class CanvasGroup : public Component {
+class CanvasGroup : public UIBehaviour {
 public:
     float alpha = 1;
     bool interactable = true;
     bool blocksRaycasts = true;
     bool ignoreParentGroups = false;
+
+    // What the groups on and above an object add up to: alphas multiply, interactable and
+    // blocksRaycasts need every group; a group with ignoreParentGroups ends the walk upwards.
+    struct Effect {
+        float alpha = 1;
+        bool interactable = true;
+        bool blocksRaycasts = true;
+    };
+    static Effect EffectOn(const SceneObject& object);
 
     static void Reflect(TypeBuilder<CanvasGroup>& t) {
         t.field("alpha", &CanvasGroup::alpha)
@@ -18,6 +27,9 @@ public:
             .field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
             .field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
     }
+
+protected:
+    uint8_t roles() const override { return kRoleGroup; }
 };
 
 }  // namespace kh

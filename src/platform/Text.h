@@ -2,16 +2,23 @@
 #pragma once
 #include <string>
 
-#include "platform/Component.h"
+#include "platform/Graphic.h"
 #include "platform/TypeRegistry.h"
 
 namespace kh {
 
-class Text : public Component {
+class Text : public Graphic {
 public:
     std::string text;
+    int fontSize = 14;
+    TextAnchor alignment = TextAnchor::UpperLeft;
 
-    static void Reflect(TypeBuilder<Text>& t) { t.field("text", &Text::text); }
+    // The text as drawn (rich text without its tags).
+    virtual std::string DisplayText() const { return text; }
+
+    static void Reflect(TypeBuilder<Text>& t) {
+        t.field("text", &Text::text).field("fontSize", &Text::fontSize).field("alignment", &Text::alignment);
+    }
 };
 
 }  // namespace kh
