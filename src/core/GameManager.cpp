@@ -1,6 +1,7 @@
 // The gameplay hub.
 #include "core/GameManager.h"
 
+#include "activities/UIManager.h"
 #include "ads/AdsCalls.h"
 #include "core/ControllerInputManager.h"
 #include "core/Fading.h"
@@ -33,6 +34,10 @@ void GameManager::SetControlls(bool value) {
 void GameManager::PlayerControlsStatus(bool status) {
     // true = driving, false = walking.
     if (Animator* p = Player.get()) p->object().SetActive(!status);
+    if (UIManager* ui = UIManager::Instance(engine())) {
+        if (SceneObject* walk = ui->PlayerControls.get()) walk->SetActive(!status);
+        if (SceneObject* drive = ui->CarControls.get()) drive->SetActive(status);
+    }
     if (SceneObject* car = Car.get()) car->SetActive(status);
 }
 

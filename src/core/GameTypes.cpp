@@ -1,7 +1,10 @@
 // Registration of every game type with the type registry.
 #include "core/GameTypes.h"
 
+#include "activities/ActivityTypes.h"
+#include "activities/RelayTypes.h"
 #include "ads/NativeAdsController.h"
+#include "audio/AudioMNGR.h"
 #include "core/DataManager.h"
 #include "core/ControllerInputManager.h"
 #include "core/Fading.h"
@@ -9,11 +12,12 @@
 #include "core/GroundMechanics.h"
 #include "core/LookAtIKHandler.h"
 #include "platform/Animator.h"
-#include "platform/CanvasGroup.h"
+#include "platform/Audio.h"
 #include "platform/IK.h"
 #include "platform/Input.h"
+#include "platform/ParticleSystem.h"
 #include "platform/Physics.h"
-#include "platform/Text.h"
+#include "platform/UI.h"
 #include "platform/TypeRegistry.h"
 
 namespace kh {
@@ -24,8 +28,9 @@ void RegisterGameTypes(TypeRegistry& r) {
     RegisterAnimatorTypes(r);
     RegisterIKTypes(r);
     RegisterInputTypes(r);
-    r.Add<Text, Component>("Text");
-    r.Add<CanvasGroup, Component>("CanvasGroup");
+    RegisterUITypes(r);
+    RegisterAudioTypes(r);
+    r.Add<ParticleSystem, Component>("ParticleSystem");
 
     // Save data.
     r.Add<DataManager, Script>("DataManager");
@@ -37,6 +42,11 @@ void RegisterGameTypes(TypeRegistry& r) {
     r.Add<GroundMechanics, Script>("GroundMechanics");
     r.Add<ControllerInputManager, Script>("ControllerInputManager");
     r.Add<LookAtIKHandler, Script>("LookAtIKHandler");
+
+    // Sound, the story engine and the scene relays.
+    RegisterSoundScripts(r);
+    RegisterActivityTypes(r);
+    RegisterRelayTypes(r);
 
     // Advertising.
     r.Add<NativeAdsController, Script>("NativeAdsController");

@@ -27,6 +27,7 @@ struct OpInfo {
     std::string name;
     ArgKind arg = ArgKind::None;
     std::string argType;  // "" when there is no argument
+    std::function<std::string()> argTypeName;  // the same, asked when every type is registered
     const TypeInfo* owner = nullptr;
     std::function<void(EngineObject*, const ArgValue&)> invoke;
     // For object arguments: whether the given object can be passed.

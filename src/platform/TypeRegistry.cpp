@@ -82,9 +82,12 @@ json TypeRegistry::Describe() const {
     json types = json::array();
     for (const TypeInfo* t : order_) {
         json fields = json::array();
-        for (const auto& f : t->fields) fields.push_back({{"name", f.name}, {"type", f.type}});
+        for (const auto& f : t->fields) fields.push_back({{"name", f.name}, {"type", f.typeName ? f.typeName() : f.type}});
         json ops = json::array();
-        for (const auto& o : t->ops) ops.push_back({{"name", o->name}, {"arg", o->argType.empty() ? json(nullptr) : json(o->argType)}});
+        for (const auto& o : t->ops) {
+            const std::string arg = o->argTypeName ? o->argTypeName() : o->argType;
+            ops.push_back({{"name", o->name}, {"arg", arg.empty() ? json(nullptr) : json(arg)}});
+        }
         types.push_back({{"name", t->name},
                          {"base", t->base ? json(t->base->name) : json(nullptr)},
                          {"fields", fields},

@@ -46,7 +46,8 @@ enum class TypeKind { Object, Component, Record };
 
 struct FieldInfo {
     std::string name;
-    std::string type;
+    std::string type;                    // as known when registered; typeName() gives it later
+    std::function<std::string()> typeName;  // types registered after this one have names by then
     std::function<void(void*, const json&, LoadContext&)> read;
     std::function<void(void*, const RemapFn&)> remap;  // null when the field holds no references
 };
@@ -383,6 +384,7 @@ public:
         FieldInfo f;
         f.name = std::move(name);
         f.type = FieldCodec<M>::Name();
+        f.typeName = [] { return FieldCodec<M>::Name(); };
         f.read = [member](void* obj, const json& j, LoadContext& ctx) {
             FieldCodec<M>::Read(j, CastTo<T>(obj)->*member, ctx);
         };
@@ -405,6 +407,7 @@ public:
         auto op = NewOp(std::move(name));
         op->arg = OpArg<Arg>::kind;
         op->argType = OpArg<Arg>::Name();
+        op->argTypeName = [] { return OpArg<Arg>::Name(); };
         op->invoke = [method](EngineObject* o, const ArgValue& a) {
             (static_cast<T*>(o)->*method)(OpArg<Arg>::Get(a));
         };
