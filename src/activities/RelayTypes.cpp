@@ -1,7 +1,9 @@
 // Registration of the scene event relays.
 #include "activities/RelayTypes.h"
 
+#include "activities/ButtonInvoker.h"
 #include "activities/ConditionalTriggerEvents.h"
+#include "activities/DelayTriggerEvent.h"
 #include "activities/EventTriggers.h"
 #include "activities/EventTriggersDelay.h"
 #include "activities/LookAtTrigger.h"
@@ -15,6 +17,8 @@ void RegisterRelayTypes(TypeRegistry& r) {
     r.Add<EventTriggers, Script>("EventTriggers");
     r.Add<EventTriggersDelay, Script>("EventTriggersDelay");
     r.Add<ConditionalTriggerEvents, Script>("ConditionalTriggerEvents");
+    r.Add<DelayTriggerEvent, Script>("DelayTriggerEvent");
+    r.Add<ButtonInvoker, Script>("ButtonInvoker");
     r.Add<MakeChildEvent, Script>("MakeChildEvent");
     r.Add<LookAtTrigger, Script>("LookAtTrigger");
 }

@@ -1,0 +1,20 @@
+// Button relay.
+#include "activities/ButtonInvoker.h"
+
+#include "platform/Log.h"
+#include "platform/SceneObject.h"
+
+namespace kh {
+
+void ButtonInvoker::OnClickInvokeButtton() {
+    kh::Button* button = Button.get();
+    if (!button || !button->alive()) {
+        if (reportedGoneButton_) return;
+        reportedGoneButton_ = true;
+        log().Error("ButtonInvoker on '" + object().Path() + "': Button is not set or was destroyed");
+        return;
+    }
+    if (!button->onClick.empty()) button->onClick.Invoke();
+}
+
+}  // namespace kh
