@@ -218,7 +218,6 @@ private:
     AudioService* audio_ = nullptr;
     std::shared_ptr<const AudioClip> clip_;
     std::string resolved_;  // the name clip_ was loaded for; differs from `clip` after a field edit
-    bool failed_ = false;   // `resolved_` did not load
     AudioService::VoiceRef main_;
 };
 
