@@ -5,8 +5,7 @@ namespace kh {
 
 class TypeRegistry;
 
-// Safe to call more than once. Register the UI types first, so the Button and RichText
-// fields carry their names.
+// Safe to call more than once.
 void RegisterRelayTypes(TypeRegistry& r);
 
 }  // namespace kh
