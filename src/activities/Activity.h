@@ -59,7 +59,7 @@ private:
     UIManager* Hud();
 
     bool CanComplete = false;
-    bool InfoToggle = false;
+    [[maybe_unused]] bool InfoToggle = false;  // kept with the scene data; nothing reads it
     Ref<UIManager> UI;
     Ref<GameManager> gameManager;
 };

@@ -99,7 +99,7 @@ private:
     std::shared_ptr<AsyncLoad> operation;
     Ref<GameManager> gameManager;
     bool isFocus = false;
-    int DoubleCoins = 0;
+    [[maybe_unused]] int DoubleCoins = 0;  // kept as the HUD always had it; nothing reads it
     Ref<Tween> TweenTimertxt;
 };
 
