@@ -7,6 +7,8 @@
 
 namespace kh {
 
+struct SpriteInfo;
+
 class Image : public Graphic {
 public:
     std::string sprite;  // file name under content/sprites, with or without ".png"; "" for a plain block
@@ -20,6 +22,9 @@ public:
     // Where the sprite is drawn within the rectangle: all of it, or with preserveAspect the largest
     // centred box of the sprite's shape. Screen pixels; the rectangle itself when there is no sprite.
     Box2 DrawScreenRect() const;
+    // The sprite's file and size, looked up again only when `sprite` changes; null when there is
+    // none or it cannot be read (the sprite cache logs why, once).
+    const SpriteInfo* spriteInfo() const;
 
     static void Reflect(TypeBuilder<Image>& t) {
         t.field("sprite", &Image::sprite)
@@ -30,6 +35,11 @@ public:
 
 protected:
     uint8_t roles() const override { return kRoleTarget; }
+
+private:
+    mutable std::string cachedName_;
+    mutable const SpriteInfo* cachedInfo_ = nullptr;
+    mutable bool cached_ = false;
 };
 
 }  // namespace kh

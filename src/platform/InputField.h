@@ -14,7 +14,7 @@ class Input;
 // Lengths count UTF-16 code units, as the text APIs the game grew up with do: a character outside
 // the basic plane counts two, and Backspace takes off one unit at a time (a lone half becomes U+FFFD
 // whenever the text is read as UTF-8).
-class InputField : public Selectable, public IPointerDownHandler {
+class InputField : public Selectable {
 public:
     std::string text;        // UTF-8
     int characterLimit = 0;  // in UTF-16 code units; 0 is no limit

@@ -7,7 +7,7 @@
 
 namespace kh {
 
-class Slider : public Selectable, public IPointerDownHandler, public IDragHandler {
+class Slider : public Selectable, public IDragHandler {
 public:
     float minValue = 0;
     float maxValue = 1;

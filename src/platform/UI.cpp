@@ -284,6 +284,12 @@ std::string RichText::StripTags(std::string_view s) {
 
 bool Selectable::IsInteractable() const { return interactable && CanvasGroup::EffectOn(object()).interactable; }
 
+void Selectable::OnDisable() {
+    hovers_ = 0;
+    pressed_ = false;
+    UIBehaviour::OnDisable();
+}
+
 void Button::Press() {
     if (!isActiveAndEnabled() || !IsInteractable()) return;
     onClick.Invoke();
@@ -318,7 +324,7 @@ Box2 Image::DrawScreenRect() const {
     if (!rect) return {};
     const Box2 box = rect->ScreenRect();
     if (!preserveAspect || sprite.empty()) return box;
-    const SpriteInfo* info = engine().Service<SpriteCache>().Find(sprite);
+    const SpriteInfo* info = spriteInfo();
     if (!info) return box;
     const Vec2 size = box.size();
     const float aspect = static_cast<float>(info->width) / static_cast<float>(info->height);
@@ -327,6 +333,16 @@ Box2 Image::DrawScreenRect() const {
     else fit.y = size.x / aspect;
     const Vec2 c = box.center();
     return {c - fit * 0.5f, c + fit * 0.5f};
+}
+
+const SpriteInfo* Image::spriteInfo() const {
+    if (sprite.empty() || !alive()) return nullptr;
+    if (!cached_ || cachedName_ != sprite) {
+        cachedName_ = sprite;
+        cachedInfo_ = engine().Service<SpriteCache>().Find(sprite);
+        cached_ = true;
+    }
+    return cachedInfo_;
 }
 
 float Slider::Clamp(float v) const {
@@ -372,7 +388,10 @@ void Slider::SetFromPointer(Vec2 screenPoint) {
     SetNormalizedValue(std::clamp((screenPoint.x - box.min.x) / w, 0.0f, 1.0f));
 }
 
-void Slider::OnPointerDown(PointerEventData& e) { SetFromPointer(e.position); }
+void Slider::OnPointerDown(PointerEventData& e) {
+    Selectable::OnPointerDown(e);
+    SetFromPointer(e.position);
+}
 void Slider::OnDrag(PointerEventData& e) { SetFromPointer(e.position); }
 
 // ---- InputField ------------------------------------------------------------------------------
@@ -439,7 +458,8 @@ void InputField::OnDisable() {
     Selectable::OnDisable();
 }
 
-void InputField::OnPointerDown(PointerEventData&) {
+void InputField::OnPointerDown(PointerEventData& e) {
+    Selectable::OnPointerDown(e);
     if (IsInteractable()) ActivateInputField();
 }
 

@@ -240,11 +240,12 @@ const PointerEventData* UIEventSystem::pointer(int pointerId) const {
 }
 
 bool UIEventSystem::IsPointerOverUI(int pointerId) const {
+    // Input reports the mouse only while its button is down, so look where it is now.
+    if (pointerId == PointerSink::kMousePointer) return Raycast(input_.mousePosition()) != nullptr;
     const PointerState* p = State(pointerId);
     if (!p) return false;
     SceneObject* hit = p->data.hit.get();
     if (!hit || !hit->activeInHierarchy()) return false;
-    if (pointerId == PointerSink::kMousePointer) return true;
     return p->down || p->upFrame == engine_.time().frameCount;
 }
 
@@ -351,6 +352,7 @@ void UIEventSystem::SetFocus(InputField* field) {
     if (old == field) return;
     focus_ = Ref<InputField>(field);
     if (old && old->alive()) old->EndEdit();
+    if (field) field->editing_ = true;
 }
 
 void UIEventSystem::ProcessFocusedField() {

@@ -48,7 +48,7 @@ public:
     // The top-most raycast target at a screen point, or null.
     SceneObject* Raycast(Vec2 screenPoint) const;
     // Whether a finger (or the mouse, PointerSink::kMousePointer) is over a raycast target: a
-    // finger while it is down and through the frame it lifts; the mouse wherever it last moved.
+    // finger while it is down and through the frame it lifts; the mouse wherever it is now.
     bool IsPointerOverUI(int pointerId = PointerSink::kMousePointer) const;
     // A pointer's state, or null when it is not known.
     const PointerEventData* pointer(int pointerId) const;
