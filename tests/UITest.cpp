@@ -9,7 +9,9 @@
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/InputScript.h"
+#include "platform/SceneLoader.h"
 #include "platform/Sprite.h"
+#include "platform/Tween.h"
 #include "platform/UI.h"
 
 namespace kh {
@@ -673,6 +675,59 @@ TEST_F(UITest, InputScriptTapsAButtonByPath) {
 
     panel->FindChild("Play")->SetActive(false);
     EXPECT_FALSE(ui.ScreenPointOf("Canvas/Panel/Play").has_value()) << "inactive";
+}
+
+// ---- Scene data ------------------------------------------------------------------------------
+
+TEST_F(UITest, SceneDataNamesEveryUIField) {
+    SceneDocument doc;
+    doc.path = "ui.json";
+    doc.text = R"({"objects":[
+      {"id":"canvas","name":"Canvas","components":[
+        {"type":"Canvas","fields":{"referenceResolution":[640,360],"matchWidthOrHeight":1,"sortingOrder":3}},
+        {"type":"CanvasGroup","fields":{"alpha":0.5,"interactable":true,"blocksRaycasts":true,"ignoreParentGroups":false}}],
+       "children":[
+        {"id":"row","name":"Row","components":[
+          {"type":"UIRect","fields":{"anchorMin":[0,0],"anchorMax":[1,0],"pivot":[0.5,0],"anchoredPosition":[0,10],"sizeDelta":[0,80]}},
+          {"type":"HorizontalLayoutGroup","fields":{"spacing":4,"padding":{"left":8,"right":8,"top":2,"bottom":2},"childAlignment":"MiddleCenter"}}],
+         "children":[
+          {"id":"play","name":"Play","components":[
+            {"type":"UIRect","fields":{"sizeDelta":[120,60]}},
+            {"type":"Image","fields":{"sprite":"ui_test_24x16","color":[1,0.5,0,1],"raycastTarget":true,"preserveAspect":true}},
+            {"type":"Button","fields":{"interactable":true,"onClick":[{"target":"#pop:Tween","call":"Restart","arg":"pop"}]}},
+            {"type":"Tween","fields":{"id":"pop","kind":"PunchScale","duration":0.2,"strength":0.1,"delay":0,"fromAlpha":-1,"toAlpha":0,"playOnEnable":false}}]},
+          {"id":"pop","name":"Pop","components":[{"type":"UIRect","fields":{}},
+            {"type":"Tween","fields":{"id":"pop","kind":"ScaleIn"}}]},
+          {"name":"Label","components":[
+            {"type":"UIRect","fields":{}},
+            {"type":"RichText","fields":{"text":"<b>Hi</b>","fontSize":28,"alignment":"MiddleCenter","color":[1,1,1,1]}}]},
+          {"name":"Volume","components":[{"type":"UIRect","fields":{}},
+            {"type":"Slider","fields":{"minValue":0,"maxValue":10,"wholeNumbers":true,"value":42,"onValueChanged":[]}}]},
+          {"name":"Name","components":[{"type":"UIRect","fields":{}},
+            {"type":"InputField","fields":{"text":"abcdef","characterLimit":3,"onValueChanged":[],"onEndEdit":[]}}]}]}]}]})";
+    std::string error;
+    ASSERT_TRUE(ParseSceneText(doc, error)) << error;
+    std::vector<SceneObject*> roots;
+    ASSERT_TRUE(BuildSceneObjects(engine, doc, roots, error)) << error;
+    engine.ActivateStagedRoots(*engine.activeScene(), roots);
+    Frames();
+
+    auto* canvas = engine.FindByPath("Canvas")->GetComponent<Canvas>();
+    EXPECT_FLOAT_EQ(canvas->scaleFactor(), 2);
+    auto* label = engine.FindByPath("Canvas/Row/Label")->GetComponent<RichText>();
+    EXPECT_EQ(label->PlainText(), "Hi");
+    EXPECT_EQ(label->alignment, TextAnchor::MiddleCenter);
+    EXPECT_FLOAT_EQ(label->EffectiveAlpha(), 0.5f);
+    EXPECT_FLOAT_EQ(engine.FindByPath("Canvas/Row/Volume")->GetComponent<Slider>()->value, 10) << "clamped on load";
+    EXPECT_EQ(engine.FindByPath("Canvas/Row/Name")->GetComponent<InputField>()->text, "abc") << "cut to the limit";
+
+    // The button's scene entry restarts the tween by id on the other object.
+    Tween* pop = engine.FindByPath("Canvas/Row/Pop")->GetComponent<Tween>();
+    EXPECT_FALSE(pop->playing());
+    const std::optional<Vec2> at = ui.ScreenPointOf("Canvas/Row/Play");
+    ASSERT_TRUE(at.has_value());
+    Tap(*at);
+    EXPECT_TRUE(pop->playing());
 }
 
 // ---- Rich text -------------------------------------------------------------------------------
