@@ -17,6 +17,7 @@
 #include "platform/Input.h"
 #include "platform/ParticleSystem.h"
 #include "platform/Physics.h"
+#include "platform/PrimitiveMesh.h"
 #include "platform/UI.h"
 #include "platform/TypeRegistry.h"
 
@@ -31,6 +32,8 @@ void RegisterGameTypes(TypeRegistry& r) {
     RegisterUITypes(r);
     RegisterAudioTypes(r);
     r.Add<ParticleSystem, Component>("ParticleSystem");
+    r.Enum<PrimitiveShape>("PrimitiveShape", {{"Box", 0}, {"Sphere", 1}, {"Capsule", 2}, {"Cylinder", 3}, {"Plane", 4}});
+    r.Add<PrimitiveMesh, Component>("PrimitiveMesh");
 
     // Save data.
     r.Add<DataManager, Script>("DataManager");
