@@ -625,10 +625,10 @@ TEST_F(UITest, NativeSizeComesFromThePngAndBadSpritesNameTheFile) {
     const std::string root = std::string(KINHOLD_SOURCE_DIR) + "/content/sprites/";
     struct Case {
         const char* name;
-        std::string expectStart;
+        std::string expectStart;  // the line starts so, and names the file
     };
     const Case cases[] = {
-        {"ui_test_missing", "sprite 'ui_test_missing': " + root + "ui_test_missing.png: "},
+        {"ui_test_missing", "sprite 'ui_test_missing': "},
         {"ui_test_broken", "sprite 'ui_test_broken': " + root + "ui_test_broken.png: broken PNG"},
     };
     for (const Case& c : cases) {
@@ -639,6 +639,7 @@ TEST_F(UITest, NativeSizeComesFromThePngAndBadSpritesNameTheFile) {
         const Lines errors = Errors();
         ASSERT_EQ(errors.size(), 2u) << c.name;  // the cache's line and the image's
         EXPECT_EQ(errors[0].rfind(c.expectStart, 0), 0u) << errors[0];
+        EXPECT_NE(errors[0].find(root + c.name + ".png"), std::string::npos) << errors[0];
         EXPECT_NE(errors[1].find("Image on 'Canvas/Icon': " + c.expectStart), std::string::npos) << errors[1];
         // Asked again: the answer is kept and the cache does not log it twice.
         engine.log().Clear();

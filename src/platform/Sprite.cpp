@@ -23,16 +23,17 @@ std::string_view Stem(std::string_view name) {
 
 constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
-// Reads a sprite file and checks it is a PNG stb can take; `bytes` holds it on success.
+// Reads a sprite file and checks it starts as a PNG; `bytes` holds it on success. `reason` names
+// the file.
 bool ReadPng(const std::string& path, std::vector<uint8_t>& bytes, std::string& reason) {
     std::string error;
     auto data = ReadFileBytes(path, SpriteCache::kMaxFileBytes, error);
     if (!data) {
-        reason = error.empty() ? "cannot be read" : error;
+        reason = error.empty() ? path + ": cannot be read" : error;
         return false;
     }
     if (data->size() < sizeof kPngSignature || std::memcmp(data->data(), kPngSignature, sizeof kPngSignature) != 0) {
-        reason = "not a PNG file";
+        reason = path + ": not a PNG file";
         return false;
     }
     bytes = std::move(*data);
@@ -61,14 +62,14 @@ const SpriteInfo* SpriteCache::Find(std::string_view name, std::string* error) {
         } else if (ReadPng(e.info.path, bytes, reason)) {
             int w = 0, h = 0, channels = 0;
             if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels))
-                reason = std::string("broken PNG (") + stbi_failure_reason() + ")";
+                reason = e.info.path + ": broken PNG (" + stbi_failure_reason() + ")";
             else if (w <= 0 || h <= 0)
-                reason = "PNG has no pixels";
+                reason = e.info.path + ": PNG has no pixels";
             e.info.width = w;
             e.info.height = h;
         }
         if (!reason.empty()) {
-            e.error = "sprite '" + stem + "': " + e.info.path + ": " + reason;
+            e.error = "sprite '" + stem + "': " + reason;
             engine_.log().Error(e.error);
         }
         it = entries_.emplace(stem, std::move(e)).first;
@@ -86,7 +87,7 @@ bool SpriteCache::LoadPixels(std::string_view name, std::vector<uint8_t>& rgba, 
     std::vector<uint8_t> bytes;
     std::string reason;
     if (!ReadPng(path, bytes, reason)) {
-        error = "sprite '" + std::string(Stem(name)) + "': " + path + ": " + reason;
+        error = "sprite '" + std::string(Stem(name)) + "': " + reason;
         return false;
     }
     int channels = 0;
