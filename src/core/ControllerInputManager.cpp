@@ -17,7 +17,8 @@ void ControllerInputManager::RemoveUpdate() {
 }
 
 void ControllerInputManager::Init() {
-    // A camera set in scene data stays; the camera rig supplies the real camera otherwise.
+    // A camera set in scene data stays; otherwise the scene's main camera.
+    if (!m_Cam) m_Cam = Ref<SceneObject>(engine().FindWithTag("MainCamera"));
     m_Character = Ref<GroundMechanics>(object().GetComponent<GroundMechanics>());
     Input& in = engine().Service<Input>();
     input_ = &in;

@@ -9,6 +9,8 @@ namespace kh {
 
 void LookAtIKHandler::OnStart() {
     LIK = Ref<LookAtIK>(object().GetComponent<LookAtIK>());
+    if (!camera) camera = Ref<SceneObject>(engine().FindWithTag("MainCamera"));
+    if (LookAtIK* lik = LIK.get(); lik && !lik->target) lik->target = camera;
     m_Rigidbody = Ref<Rigidbody>(object().GetComponentInParent<Rigidbody>(true));
 }
 
