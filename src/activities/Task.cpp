@@ -57,12 +57,15 @@ void Task::CheckAlert() {
 
 void Task::TaskComplete() {
     TaskDetails.complete = true;
-    // The entry's "done" mark: first child of its second child. No entry, nothing to tick.
+    // The entry's "done" mark: first child of its second child. No entry (an unlisted activity),
+    // nothing to tick.
     if (SceneObject* entry = CurrentTsk.get()) {
         SceneObject* second = entry->childCount() > 1 ? entry->GetChild(1) : nullptr;
         SceneObject* mark = second && second->childCount() > 0 ? second->GetChild(0) : nullptr;
         if (mark) mark->SetActive(true);
         else log().Error("Task '" + TaskDetails.TaskName + "': its HUD entry has no done mark");
+    } else {
+        log().Info("Task '" + TaskDetails.TaskName + "': no HUD entry to tick");
     }
     kh::UIManager* ui = UIManager ? UIManager.get() : kh::UIManager::Instance(engine());
     if (ui)
