@@ -52,35 +52,70 @@ std::string DefaultContentRoot() {
     return "content";
 }
 
-int RunGame(const RunOptions& o) {
+std::unique_ptr<Engine> StartEngine(const RunOptions& o, int& rc, const std::function<void(Engine&)>& prepare) {
     UseGameTypes();
+    rc = 1;
     const std::string dataFolder = PrepareDataFolder(o.dataDir);
-    if (dataFolder.empty()) return 1;
-    if (!o.headless) std::cout << "This build has no window; running headless." << std::endl;
+    if (dataFolder.empty()) return nullptr;
 
     Engine::Options eo;
     eo.dataFolder = dataFolder;
     eo.contentRoot = o.contentRoot;
     eo.seed = o.seed;
     eo.echoLog = true;
-    Engine engine(eo);
-    engine.log().SetCapture(false);  // a long run keeps nothing in memory
+    auto engine = std::make_unique<Engine>(eo);
+    engine->log().SetCapture(false);  // a long run keeps nothing in memory
 
     std::string error;
     // A broken input script stops the run before it starts: a test must not pass on half its input.
-    if (!o.inputScript.empty() && !LoadInputScript(engine, o.inputScript, error)) {
+    if (!o.inputScript.empty() && !LoadInputScript(*engine, o.inputScript, error)) {
         std::cerr << "kinhold: " << error << "\n";
-        return 2;
+        rc = 2;
+        return nullptr;
     }
-    if (!engine.sceneManager().LoadSceneNow(o.scene, LoadMode::Single, &error)) {
+    if (prepare) prepare(*engine);
+    if (!engine->sceneManager().LoadSceneNow(o.scene, LoadMode::Single, &error)) {
         std::cerr << "kinhold: " << error << "\n";
-        return 1;
+        return nullptr;
     }
+    rc = 0;
+    return engine;
+}
+
+int RunGame(const RunOptions& o) {
+    int rc = 0;
+    auto engine = StartEngine(o, rc);
+    if (!engine) return rc;
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
     constexpr float kFrame = 1.0f / 60.0f;  // headless game time runs at exactly 60 frames a second
-    for (int n = 0; (o.frames < 0 || n < o.frames) && !engine.quitRequested() && !g_interrupted; ++n) engine.Frame(kFrame);
+    for (int n = 0; (o.frames < 0 || n < o.frames) && !engine->quitRequested() && !g_interrupted; ++n) engine->Frame(kFrame);
     return 0;
+}
+
+int RunHeadlessDemo(const RunOptions& o) {
+    fs::path content = fs::path(o.contentRoot).lexically_normal();
+    if (!content.has_filename()) content = content.parent_path();  // "content/"
+    const fs::path script = content.parent_path() / "tests/scenarios/flow/splash_to_level1.json";
+    std::error_code ec;
+    if (!fs::is_regular_file(script, ec)) {
+        std::cerr << "kinhold: the demo script " << script.string() << " is not there; nothing to play\n";
+        return 1;
+    }
+    char pattern[] = "/tmp/kinhold-demo.XXXXXX";
+    const char* scratch = mkdtemp(pattern);
+    if (!scratch) {
+        std::cerr << "kinhold: cannot make a scratch data folder for the demo\n";
+        return 1;
+    }
+    RunOptions demo = o;
+    demo.headless = true;
+    demo.scene = "Splash";
+    demo.dataDir = scratch;
+    demo.inputScript = script.string();
+    const int rc = RunGame(demo);
+    fs::remove_all(scratch, ec);
+    return rc;
 }
 
 int ValidateContent(const std::string& root) {

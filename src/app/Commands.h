@@ -1,6 +1,8 @@
 // The program's commands: play headless, validate content, describe types, show or reset the save.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace kh {
@@ -13,12 +15,25 @@ struct RunOptions {
     int frames = -1;         // -1: until the game quits
     uint32_t seed = 1;
     std::string inputScript; // --input FILE
+    std::string screenshot;  // --screenshot FILE: the window draws frame `frames` (default 5) into it, then quits
 };
+
+class Engine;
+
+// The engine for a run of the game: data folder, input script and first scene ready; `prepare`
+// runs before the scene loads (a window sets the screen size and the sound device there). Null,
+// with the exit code in `rc` and the reason printed, when one of them fails.
+std::unique_ptr<Engine> StartEngine(const RunOptions& options, int& rc,
+                                    const std::function<void(Engine&)>& prepare = {});
 
 // Where the shipped content lives: $KINHOLD_CONTENT, else content/ beside the build folder, else ./content.
 std::string DefaultContentRoot();
 
+// Plays without a window at exactly 60 frames a second of game time.
 int RunGame(const RunOptions& options);
+// What a machine without a display gets: the shipped flow script from the splash through the first
+// level, headless, in a scratch data folder so the player's save is untouched.
+int RunHeadlessDemo(const RunOptions& options);
 int ValidateContent(const std::string& contentRoot);
 int PrintTypes(bool json);
 int SaveShow(const std::string& dataDir);

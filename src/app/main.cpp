@@ -3,6 +3,9 @@
 #include <iostream>
 
 #include "app/Commands.h"
+#ifdef KINHOLD_WINDOW
+#include "app/window/Window.h"
+#endif
 
 int main(int argc, char** argv) {
     CLI::App app{"Kinhold: a family-life game. Without a command it plays the game."};
@@ -18,6 +21,7 @@ int main(int argc, char** argv) {
     app.add_option("--input", run.inputScript, "Play the timed input actions of a JSON script (docs/input-scripts.md)")
         ->check(CLI::ExistingFile);
     app.add_option("--content", contentRoot, "Content folder (default: the shipped content)");
+    app.add_option("--screenshot", run.screenshot, "Window: draw frame N (--frames, default 5) into this PNG file, then quit");
 
     auto* validate = app.add_subcommand("validate", "Load every content file through the registry");
     std::string validateDir;
@@ -43,5 +47,21 @@ int main(int argc, char** argv) {
     if (*types) return kh::PrintTypes(typesJson);
     if (*show) return kh::SaveShow(saveDir);
     if (*reset) return kh::SaveReset(saveDir);
-    return kh::RunGame(run);
+    if (run.headless) return kh::RunGame(run);
+#ifdef KINHOLD_WINDOW
+    std::string whyNot;
+    if (const int rc = kh::RunWindow(run, whyNot); rc != kh::kNoWindow) return rc;
+    if (!run.screenshot.empty()) {
+        std::cerr << "kinhold: no window for the screenshot: " << whyNot << "\n";
+        return 1;
+    }
+    std::cout << "kinhold: cannot open a window (" << whyNot << "); playing the headless demo of the first level" << std::endl;
+#else
+    if (!run.screenshot.empty()) {
+        std::cerr << "kinhold: this build has no window for the screenshot\n";
+        return 1;
+    }
+    std::cout << "kinhold: this build has no window; playing the headless demo of the first level" << std::endl;
+#endif
+    return kh::RunHeadlessDemo(run);
 }
