@@ -2,6 +2,7 @@
 #include "core/GameTypes.h"
 
 #include "activities/ActivityTypes.h"
+#include "activities/LevelSelectionTypes.h"
 #include "activities/RelayTypes.h"
 #include "ads/NativeAdsController.h"
 #include "audio/AudioMNGR.h"
@@ -11,6 +12,7 @@
 #include "core/GameManager.h"
 #include "core/GroundMechanics.h"
 #include "core/LookAtIKHandler.h"
+#include "core/SceneFlowTypes.h"
 #include "platform/Animator.h"
 #include "platform/Audio.h"
 #include "platform/IK.h"
@@ -50,6 +52,8 @@ void RegisterGameTypes(TypeRegistry& r) {
     RegisterSoundScripts(r);
     RegisterActivityTypes(r);
     RegisterRelayTypes(r);
+    RegisterLevelSelectionTypes(r);
+    RegisterSceneFlowTypes(r);
 
     // Advertising.
     r.Add<NativeAdsController, Script>("NativeAdsController");

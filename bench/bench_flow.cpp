@@ -1,0 +1,52 @@
+// Time from the game's first frame to the first frame of level 0, headless, scene loads included:
+// splash, main menu, level selection and the Home scene with its content, driven by the shipped
+// input script (so the figure also counts the splash's and the menu's own waits in frames).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/GameTypes.h"
+#include "platform/Engine.h"
+#include "platform/InputScript.h"
+#include "platform/SceneManager.h"
+
+namespace {
+
+constexpr float kDt = 1.0f / 60;
+
+void BM_FirstFrameToLevelZero(benchmark::State& state) {
+    kh::UseGameTypes();
+    const std::string root(KINHOLD_SOURCE_DIR);
+    int frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        char tmpl[] = "/tmp/kinhold-bench-flow-XXXXXX";
+        const std::string data = mkdtemp(tmpl) ? tmpl : "/tmp";
+        state.ResumeTiming();
+        {
+            kh::Engine::Options o;
+            o.dataFolder = data;
+            o.contentRoot = root + "/content";
+            kh::Engine engine(o);
+            std::string error;
+            kh::LoadInputScript(engine, root + "/tests/scenarios/flow/splash_to_level1.json", error);
+            engine.sceneManager().LoadSceneNow("Splash", kh::LoadMode::Single);
+            frames = 0;
+            while (!engine.log().Contains("MorningAtHome Activity Start") && frames < 3600) {
+                engine.Frame(kDt);
+                ++frames;
+            }
+        }
+        state.PauseTiming();
+        std::error_code ec;
+        std::filesystem::remove_all(data, ec);
+        state.ResumeTiming();
+    }
+    state.counters["frames"] = frames;
+    state.counters["game_seconds"] = frames * kDt;
+}
+
+}  // namespace
+
+BENCHMARK(BM_FirstFrameToLevelZero)->Unit(benchmark::kMillisecond)->Iterations(5);

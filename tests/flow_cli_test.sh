@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The game from its first frame: splash, menu, level selection, level 0 played to its reward, and
+# on to level 1, by the kinhold program with an input script; the save holds the progress.
+set -u
+bin="$1"
+src="$2"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+pass=0
+fail=0
+check() {
+    local name="$1"; shift
+    if "$@"; then pass=$((pass + 1)); else echo "FAILED: $name"; fail=$((fail + 1)); fi
+}
+
+"$bin" --headless --content "$src/content" --data-dir "$work/data" \
+    --input "$src/tests/scenarios/flow/splash_to_level1.json" > "$work/run.log" 2>&1
+check "the run exits 0" test $? -eq 0
+# Each line once, in this order.
+expected=("Default" "MainMenu" "Screen view: Level Selection" "MorningAtHome Activity Start" "Make breakfast"
+          "Wake the kids" "Water the plants" "Wash the car" "MorningAtHome Activity Completed" "OffToSchool Activity Start")
+last=0
+for line in "${expected[@]}"; do
+    n=$(grep -nxF "$line" "$work/run.log" | head -n 1 | cut -d: -f1)
+    check "logs '$line'" test -n "$n"
+    if [ -n "$n" ]; then
+        check "'$line' comes after the line before it" test "$n" -gt "$last"
+        last=$n
+    fi
+done
+"$bin" save show --data-dir "$work/data" > "$work/save.json"
+check "save show exits 0" test $? -eq 0
+python3 - "$work/save.json" <<'PY'
+import json, sys
+d = json.load(open(sys.argv[1]))
+assert d["Activity"] == 1, d["Activity"]
+assert d["UnlockActivity"] == 1, d["UnlockActivity"]
+assert d["m_LevelsData"][1]["Unlock"] is True
+assert d["m_PlayerData"]["PlayerCoins"] == 100, d["m_PlayerData"]
+PY
+check "the save holds level 1 chosen and unlocked, and the reward" test $? -eq 0
+
+echo "flow: $pass passed, $fail failed"
+[ "$fail" -eq 0 ]
