@@ -255,7 +255,8 @@ Renderer::~Renderer() {
         glDeleteBuffers(1, &s.vbo);
         glDeleteBuffers(1, &s.ibo);
     }
-    for (auto& [sprite, tex] : textures_) glDeleteTextures(1, &tex);
+    for (auto& [sprite, tex] : textures_)
+        if (tex.texture != white_) glDeleteTextures(1, &tex.texture);
     glDeleteTextures(1, &white_);
     glDeleteTextures(1, &fontTexture_);
     glDeleteVertexArrays(1, &uiVao_);
@@ -572,28 +573,44 @@ void Renderer::DrawUI(int width, int height) {
     glDisable(GL_BLEND);
 }
 
-unsigned Renderer::TextureFor(const SpriteInfo* sprite) {
-    if (!sprite) return white_;
+const Renderer::SpriteTexture& Renderer::TextureFor(const SpriteInfo* sprite) {
+    plain_.texture = white_;
+    if (!sprite) return plain_;
     if (auto it = textures_.find(sprite); it != textures_.end()) return it->second;
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
     std::string error;
-    unsigned tex = 0;
-    if (engine_->Service<SpriteCache>().LoadPixels(sprite->name, rgba, w, h, error) && w > 0 && h > 0) {
-        glGenTextures(1, &tex);
-        glBindTexture(GL_TEXTURE_2D, tex);
+    SpriteTexture t{white_, false};
+    if (engine_->Service<SpriteCache>().LoadPixels(sprite->name, rgba, w, h, error) && w >= 8 && h >= 8 &&
+        rgba.size() >= static_cast<size_t>(w) * static_cast<size_t>(h) * 4) {
+        glGenTextures(1, &t.texture);
+        glBindTexture(GL_TEXTURE_2D, t.texture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        // A panel is solid near its corners, an eighth in and a quarter along; a circle or an icon is not.
+        auto solid = [&](int x, int y) { return rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 + 3] >= 250; };
+        const int mx = w / 8, my = h / 8;
+        t.sliced = solid(w / 2, h / 2);
+        for (int cx : {0, 1})
+            for (int cy : {0, 1}) {
+                const int x1 = cx ? w - 1 - mx : mx, x2 = cx ? w - 1 - 2 * mx : 2 * mx;
+                const int y1 = cy ? h - 1 - my : my, y2 = cy ? h - 1 - 2 * my : 2 * my;
+                t.sliced = t.sliced && solid(x1, y2) && solid(x2, y1);
+            }
+    } else if (w > 0 && h > 0 && rgba.size() >= static_cast<size_t>(w) * static_cast<size_t>(h) * 4) {
+        glGenTextures(1, &t.texture);  // too small to slice
+        glBindTexture(GL_TEXTURE_2D, t.texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     } else {
-        engine_->log().Error("window: sprite '" + sprite->name + "' has no pixels: " + error);
-        tex = white_;  // kept, so the failure is reported once
+        engine_->log().Error("window: sprite '" + sprite->name + "' has no pixels: " + error);  // kept: said once
     }
-    textures_.emplace(sprite, tex);
-    return tex;
+    return textures_.emplace(sprite, t).first->second;
 }
 
 void Renderer::Quad(unsigned texture, bool glyphs, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
@@ -621,16 +638,14 @@ void Renderer::Flush() {
 }
 
 void Renderer::DrawImage(const SpriteInfo* sprite, const Box2& r, const Vec4& c, float scale) {
-    const unsigned tex = TextureFor(sprite);
+    const SpriteTexture& tex = TextureFor(sprite);
     const Vec2 size = r.size();
-    const float spriteAspect = sprite && sprite->height > 0 ? static_cast<float>(sprite->width) / static_cast<float>(sprite->height) : 0;
-    const float aspect = size.x / size.y;
-    if (!sprite || std::abs(aspect / spriteAspect - 1) < 0.1f) {
-        Quad(tex, false, r.min.x, r.min.y, r.max.x, r.max.y, 0, 0, 1, 1, c);
+    if (!sprite || !tex.sliced) {
+        Quad(tex.texture, false, r.min.x, r.min.y, r.max.x, r.max.y, 0, 0, 1, 1, c);
         return;
     }
-    // Drawn at another shape than its own, a sprite is nine-sliced: its quarter-wide edges keep
-    // their size (in canvas units) and only the middle stretches, so rounded panels stay round.
+    // Nine-sliced: the quarter-wide edges keep their size (in canvas units) and only the middle
+    // stretches, so rounded panels stay round at any size.
     const float bw = std::min(sprite->width * 0.25f * scale, size.x * 0.5f);
     const float bh = std::min(sprite->height * 0.25f * scale, size.y * 0.5f);
     const float xs[4] = {r.min.x, r.min.x + bw, r.max.x - bw, r.max.x};
@@ -639,7 +654,7 @@ void Renderer::DrawImage(const SpriteInfo* sprite, const Box2& r, const Vec4& c,
     const float vs[4] = {1, 0.75f, 0.25f, 0};  // texture rows run from the top
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i)
-            if (xs[i + 1] > xs[i] && ys[j + 1] > ys[j]) Quad(tex, false, xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j + 1], us[i + 1], vs[j], c);
+            if (xs[i + 1] > xs[i] && ys[j + 1] > ys[j]) Quad(tex.texture, false, xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j + 1], us[i + 1], vs[j], c);
 }
 
 void Renderer::DrawString(const std::string& text, const std::vector<Vec4>* colours, float px, float x0, float y0, float x1,

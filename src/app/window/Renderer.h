@@ -54,7 +54,11 @@ private:
     void CollectCanvases();
     void DrawUITree(const SceneObject& o, float scale, const Slider* parentSlider);
     UIKind KindOf(const TypeInfo* type);
-    unsigned TextureFor(const SpriteInfo* sprite);
+    struct SpriteTexture {
+        unsigned texture = 0;
+        bool sliced = false;  // straight edges beyond quarter-size corners: a panel, nine-sliced
+    };
+    const SpriteTexture& TextureFor(const SpriteInfo* sprite);
 
     // Batched UI quads: one draw call per run of the same texture.
     void Quad(unsigned texture, bool glyphs, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
@@ -99,7 +103,8 @@ private:
     const TypeInfo* sliderType_ = nullptr;
     const TypeInfo* inputFieldType_ = nullptr;
 
-    std::unordered_map<const SpriteInfo*, unsigned> textures_;
+    std::unordered_map<const SpriteInfo*, SpriteTexture> textures_;
+    SpriteTexture plain_;
     std::vector<UIVertex> batch_;
     unsigned batchTexture_ = 0;
     bool batchGlyphs_ = false;
