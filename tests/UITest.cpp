@@ -594,6 +594,38 @@ TEST_F(UITest, HorizontalLayoutGroupPlacesActiveChildrenInARow) {
     }
 }
 
+TEST_F(UITest, VerticalLayoutGroupStacksActiveChildrenFromTheTop) {
+    Canvas* canvas = MakeCanvas("Canvas");
+    UIRect* column = Box(&canvas->object(), "Column", {0, 0}, {400, 100});
+    auto* group = column->object().AddComponent<VerticalLayoutGroup>();
+    group->spacing = 10;
+    group->padding = {20, 0, 5, 0};
+    UIRect* a = Box(&column->object(), "A", {123, 45}, {50, 30});
+    UIRect* hidden = Box(&column->object(), "Hidden", {0, 0}, {70, 40});
+    hidden->object().SetActive(false);
+    UIRect* b = Box(&column->object(), "B", {0, 0}, {100, 40});
+
+    struct Case {
+        TextAnchor align;
+        float ax, bx;  // left edges from the column's left
+        float ay, by;  // bottom edges from the column's bottom
+    };
+    // Inside the padding: 380 wide from x 20, 95 high from y 0. The column is 30 + 10 + 40 = 80 high.
+    const Case cases[] = {
+        {TextAnchor::UpperLeft, 20, 20, 65, 15},
+        {TextAnchor::MiddleCenter, 185, 160, 57.5f, 7.5f},
+        {TextAnchor::LowerRight, 350, 300, 50, 0},
+    };
+    for (const Case& c : cases) {
+        group->childAlignment = c.align;
+        Frames();
+        const Vec2 origin = column->CanvasRect().min;
+        const std::string what = "alignment " + std::to_string(static_cast<int>(c.align));
+        ExpectBox(a->CanvasRect(), origin + Vec2(c.ax, c.ay), origin + Vec2(c.ax + 50, c.ay + 30), what + " A");
+        ExpectBox(b->CanvasRect(), origin + Vec2(c.bx, c.by), origin + Vec2(c.bx + 100, c.by + 40), what + " B");
+    }
+}
+
 // ---- Sprites ---------------------------------------------------------------------------------
 
 TEST_F(UITest, NativeSizeComesFromThePngAndBadSpritesNameTheFile) {

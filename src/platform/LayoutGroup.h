@@ -1,4 +1,4 @@
-// A horizontal layout group: places its active children left to right in the late phase.
+// Layout groups: place their active children in a row (left to right) or a column (top to bottom).
 #pragma once
 #include "platform/Graphic.h"
 #include "platform/TypeRegistry.h"
@@ -18,27 +18,41 @@ struct RectOffset {
 };
 
 // Each active child with a UIRect keeps its size and gets anchors at the group's bottom-left, so
-// its place no longer depends on its old anchors. The row is placed inside the padding by
-// childAlignment, across and up.
-class HorizontalLayoutGroup : public UIBehaviour {
+// its place no longer depends on its old anchors. The row or column is placed inside the padding
+// by childAlignment.
+class LayoutGroup : public UIBehaviour {
 public:
     float spacing = 0;
     RectOffset padding;
     TextAnchor childAlignment = TextAnchor::UpperLeft;
 
-    // Places the children now; the late phase does this every frame.
-    void Layout();
-    void OnLateFrame() override { Layout(); }
-
-    static void Reflect(TypeBuilder<HorizontalLayoutGroup>& t) {
-        t.field("spacing", &HorizontalLayoutGroup::spacing)
-            .field("padding", &HorizontalLayoutGroup::padding)
-            .field("childAlignment", &HorizontalLayoutGroup::childAlignment)
-            .op("Layout", &HorizontalLayoutGroup::Layout);
+    static void Reflect(TypeBuilder<LayoutGroup>& t) {
+        t.field("spacing", &LayoutGroup::spacing)
+            .field("padding", &LayoutGroup::padding)
+            .field("childAlignment", &LayoutGroup::childAlignment);
     }
 
 protected:
+    // axis 0: a row, left to right; axis 1: a column, top to bottom.
+    void LayoutAlong(int axis);
     uint8_t roles() const override { return kRoleSystem; }
+};
+
+class HorizontalLayoutGroup : public LayoutGroup {
+public:
+    // Places the children now; the late phase does this every frame.
+    void Layout() { LayoutAlong(0); }
+    void OnLateFrame() override { Layout(); }
+
+    static void Reflect(TypeBuilder<HorizontalLayoutGroup>& t) { t.op("Layout", &HorizontalLayoutGroup::Layout); }
+};
+
+class VerticalLayoutGroup : public LayoutGroup {
+public:
+    void Layout() { LayoutAlong(1); }
+    void OnLateFrame() override { Layout(); }
+
+    static void Reflect(TypeBuilder<VerticalLayoutGroup>& t) { t.op("Layout", &VerticalLayoutGroup::Layout); }
 };
 
 }  // namespace kh

@@ -492,9 +492,9 @@ void InputField::ProcessInput(Input& input) {
     if (done || input.GetKeyDown(KeyCode::Return)) DeactivateInputField();
 }
 
-// ---- HorizontalLayoutGroup -------------------------------------------------------------------
+// ---- Layout groups ---------------------------------------------------------------------------
 
-void HorizontalLayoutGroup::Layout() {
+void LayoutGroup::LayoutAlong(int axis) {
     const UIEventSystem* sys = ui();
     if (!sys) return;
     const UIEventSystem::Node* self = sys->NodeOf(object());
@@ -507,7 +507,7 @@ void HorizontalLayoutGroup::Layout() {
         if (!c->activeInHierarchy()) continue;
         const UIEventSystem::Node* n = sys->NodeOf(*c);
         if (!n || !n->rect) continue;
-        total += n->rect->rectSize().x;
+        total += n->rect->rectSize()[axis];
         ++count;
     }
     if (count == 0) return;
@@ -515,18 +515,26 @@ void HorizontalLayoutGroup::Layout() {
     const Vec2 align = AnchorFraction(childAlignment);
     const float innerW = size.x - padding.left - padding.right;
     const float innerH = size.y - padding.top - padding.bottom;
+    // A row runs left to right from its aligned start; a column runs down from its aligned top.
     float x = padding.left + (innerW - total) * align.x;
+    float top = size.y - padding.top - (innerH - total) * (1 - align.y);
     for (const SceneObject* c : children) {
         if (!c->activeInHierarchy()) continue;
         const UIEventSystem::Node* n = sys->NodeOf(*c);
         if (!n || !n->rect) continue;
         UIRect& r = *n->rect;
         const Vec2 s = r.rectSize();
-        const float y = padding.bottom + (innerH - s.y) * align.y;
+        Vec2 at;
+        if (axis == 0) {
+            at = {x, padding.bottom + (innerH - s.y) * align.y};
+            x += s.x + spacing;
+        } else {
+            at = {padding.left + (innerW - s.x) * align.x, top - s.y};
+            top -= s.y + spacing;
+        }
         r.anchorMin = r.anchorMax = {0, 0};
         r.sizeDelta = s;
-        r.anchoredPosition = {x + s.x * r.pivot.x, y + s.y * r.pivot.y};
-        x += s.x + spacing;
+        r.anchoredPosition = {at.x + s.x * r.pivot.x, at.y + s.y * r.pivot.y};
     }
 }
 
@@ -552,7 +560,9 @@ void RegisterUITypes(TypeRegistry& r) {
     r.Add<Button, Selectable>("Button");
     r.Add<Slider, Selectable>("Slider");
     r.Add<InputField, Selectable>("InputField");
-    r.Add<HorizontalLayoutGroup, UIBehaviour>("HorizontalLayoutGroup");
+    r.Add<LayoutGroup, UIBehaviour>("LayoutGroup").factory = nullptr;  // a base: rows and columns only
+    r.Add<HorizontalLayoutGroup, LayoutGroup>("HorizontalLayoutGroup");
+    r.Add<VerticalLayoutGroup, LayoutGroup>("VerticalLayoutGroup");
     r.Add<Tween, Component>("Tween");
 }
 
