@@ -9,7 +9,9 @@
 #include <array>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
+#include <string_view>
 #include <vector>
 
 #include "app/window/Renderer.h"
@@ -98,8 +100,18 @@ bool WriteScreenshot(const std::string& path, int w, int h, std::string& error) 
 int RunWindow(const RunOptions& o, std::string& whyNot) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // the mouse is finger 0 already
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // and touches are not the mouse
+    // Without a Wayland session, probing for one only prints a complaint.
+    if (!std::getenv("WAYLAND_DISPLAY") && !std::getenv("XDG_RUNTIME_DIR"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm,offscreen,dummy");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         whyNot = SDL_GetError();
+        return kNoWindow;
+    }
+    // Without a display SDL falls back to drawing off screen: fine for a screenshot, no use to a player.
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        o.screenshot.empty() && driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy")) {
+        whyNot = std::string("no display; SDL has only its ") + driver + " video driver";
+        SDL_Quit();
         return kNoWindow;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
