@@ -9,6 +9,9 @@ for tool in xvfb-run xdotool; do
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Under the sanitizer build the GL driver, loaded and unloaded by SDL, leaves allocations no stack
+# can name; the headless tests keep leak checking for our own code.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 # The splash makes the save record, which unlocks the first level.
 "$bin" --headless --content "$src/content" --data-dir "$work/data" --frames 60 > "$work/splash.log" 2>&1
 
