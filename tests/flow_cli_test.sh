@@ -40,5 +40,12 @@ assert d["m_PlayerData"]["PlayerCoins"] == 100, d["m_PlayerData"]
 PY
 check "the save holds level 1 chosen and unlocked, and the reward" test $? -eq 0
 
+python3 - "$work/data/analytics.jsonl" <<'PY'
+import json, sys
+views = [json.loads(line)["name"] for line in open(sys.argv[1])]
+assert views[:2] == ["MainMenu", "Level Selection"], views
+PY
+check "the analytics file records the menu and level selection views" test $? -eq 0
+
 echo "flow: $pass passed, $fail failed"
 [ "$fail" -eq 0 ]

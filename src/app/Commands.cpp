@@ -12,6 +12,7 @@
 #include "core/GameTypes.h"
 #include "core/SaveLoadData.h"
 #include "platform/Engine.h"
+#include "platform/Analytics.h"
 #include "platform/AnimatorController.h"
 #include "platform/FileIO.h"
 #include "platform/InputScript.h"
@@ -65,6 +66,7 @@ std::unique_ptr<Engine> StartEngine(const RunOptions& o, int& rc, const std::fun
     eo.echoLog = true;
     auto engine = std::make_unique<Engine>(eo);
     engine->log().SetCapture(false);  // a long run keeps nothing in memory
+    engine->SetAnalytics(std::make_unique<FileAnalyticsSink>(*engine));
 
     std::string error;
     // A broken input script stops the run before it starts: a test must not pass on half its input.
