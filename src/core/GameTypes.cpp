@@ -18,6 +18,7 @@
 #include "platform/IK.h"
 #include "platform/Input.h"
 #include "platform/ParticleSystem.h"
+#include "platform/OnScreenControls.h"
 #include "platform/Physics.h"
 #include "platform/PrimitiveMesh.h"
 #include "platform/UI.h"
@@ -36,6 +37,8 @@ void RegisterGameTypes(TypeRegistry& r) {
     r.Add<ParticleSystem, Component>("ParticleSystem");
     r.Enum<PrimitiveShape>("PrimitiveShape", {{"Box", 0}, {"Sphere", 1}, {"Capsule", 2}, {"Cylinder", 3}, {"Plane", 4}});
     r.Add<PrimitiveMesh, Component>("PrimitiveMesh");
+    r.Add<OnScreenStick, UIBehaviour>("OnScreenStick");
+    r.Add<OnScreenButton, UIBehaviour>("OnScreenButton");
 
     // Save data.
     r.Add<DataManager, Script>("DataManager");
