@@ -3,14 +3,9 @@
 set -u
 bin="$1"
 src="$2"
+. "$src/tests/lib/checks.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-pass=0
-fail=0
-check() {
-    local name="$1"; shift
-    if "$@"; then pass=$((pass + 1)); else echo "FAILED: $name"; fail=$((fail + 1)); fi
-}
 
 "$bin" --headless --content "$src/content" --data-dir "$work/data" --scene ActivityTest \
     --input "$src/tests/scenarios/activity/two_tasks.json" > "$work/run.log" 2>&1
@@ -23,5 +18,4 @@ check "save show exits 0" test $? -eq 0
 python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); sys.exit(0 if d["m_PlayerData"]["PlayerCoins"] == 100 else 1)' "$work/save.json"
 check "the reward is saved" test $? -eq 0
 
-echo "activity: $pass passed, $fail failed"
-[ "$fail" -eq 0 ]
+finish activity

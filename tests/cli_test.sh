@@ -3,16 +3,10 @@
 set -u
 bin="$1"
 src="$2"
-fail=0
-pass=0
+. "$src/tests/lib/checks.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-check() {  # check NAME CONDITION...
-    local name="$1"; shift
-    if "$@"; then pass=$((pass + 1)); else echo "FAILED: $name"; fail=$((fail + 1)); fi
-}
-has_line() { grep -qxF "$2" "$1"; }
 
 data="$work/data"
 "$bin" --headless --data-dir "$data" --frames 5 > "$work/first.log" 2>&1
@@ -93,5 +87,4 @@ check "types --json lists the game's types" test $? -eq 0
 "$bin" --version | grep -q kinhold
 check "--version" test $? -eq 0
 
-echo "cli: $pass passed, $fail failed"
-[ "$fail" -eq 0 ]
+finish cli

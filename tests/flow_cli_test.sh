@@ -4,14 +4,9 @@
 set -u
 bin="$1"
 src="$2"
+. "$src/tests/lib/checks.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-pass=0
-fail=0
-check() {
-    local name="$1"; shift
-    if "$@"; then pass=$((pass + 1)); else echo "FAILED: $name"; fail=$((fail + 1)); fi
-}
 
 "$bin" --headless --content "$src/content" --data-dir "$work/data" \
     --input "$src/tests/scenarios/flow/splash_to_level1.json" > "$work/run.log" 2>&1
@@ -47,5 +42,4 @@ assert views[:2] == ["MainMenu", "Level Selection"], views
 PY
 check "the analytics file records the menu and level selection views" test $? -eq 0
 
-echo "flow: $pass passed, $fail failed"
-[ "$fail" -eq 0 ]
+finish flow
