@@ -17,6 +17,7 @@
 #include "platform/Audio.h"
 #include "platform/IK.h"
 #include "platform/Input.h"
+#include "platform/LineRenderer.h"
 #include "platform/ParticleSystem.h"
 #include "platform/OnScreenControls.h"
 #include "platform/Physics.h"
@@ -37,6 +38,7 @@ void RegisterGameTypes(TypeRegistry& r) {
     r.Add<ParticleSystem, Component>("ParticleSystem");
     r.Enum<PrimitiveShape>("PrimitiveShape", {{"Box", 0}, {"Sphere", 1}, {"Capsule", 2}, {"Cylinder", 3}, {"Plane", 4}});
     r.Add<PrimitiveMesh, Component>("PrimitiveMesh");
+    RegisterLineRendererTypes(r);
     r.Add<OnScreenStick, UIBehaviour>("OnScreenStick");
     r.Add<OnScreenButton, UIBehaviour>("OnScreenButton");
 
