@@ -1,4 +1,4 @@
-// OpenGL ES 3.0 drawing: lit primitive meshes from the main camera, then the canvases' images and text on top.
+// OpenGL ES 3.0 drawing: lit primitive meshes from the main camera, lines and particles over them, then the canvases' images and text on top.
 #include "app/window/Renderer.h"
 
 #include <GLES3/gl3.h>
@@ -13,6 +13,8 @@
 #include <iterator>
 
 #include "platform/Engine.h"
+#include "platform/LineRenderer.h"
+#include "platform/ParticleSystem.h"
 #include "platform/PrimitiveMesh.h"
 #include "platform/Sprite.h"
 #include "platform/UI.h"
@@ -46,6 +48,33 @@ out vec4 fragColor;
 void main() {
     float diffuse = max(dot(normalize(vNormal), uLight), 0.0);
     fragColor = vec4(uColor.rgb * (0.42 + 0.65 * diffuse), uColor.a);
+})";
+
+// Unlit, vertex-coloured and blended: line ribbons, and particles as soft discs.
+const char* kFxVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+    vUV = aUV;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+})";
+
+const char* kFxFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUV;
+in vec4 vColor;
+uniform int uDisc;  // 1: a particle quad, faded to a round edge
+out vec4 fragColor;
+void main() {
+    float a = vColor.a;
+    if (uDisc == 1) a *= 1.0 - smoothstep(0.45, 1.0, length(vUV * 2.0 - 1.0));
+    if (a < 0.002) discard;
+    fragColor = vec4(vColor.rgb, a);
 })";
 
 const char* kUIVertex = R"(#version 300 es
@@ -263,15 +292,23 @@ Renderer::~Renderer() {
     glDeleteBuffers(1, &uiVbo_);
     glDeleteProgram(litProgram_);
     glDeleteProgram(uiProgram_);
+    glDeleteVertexArrays(1, &fxVao_);
+    glDeleteBuffers(1, &fxVbo_);
+    glDeleteProgram(fxProgram_);
 }
 
 bool Renderer::Init(Engine& engine, std::string& error) {
     engine_ = &engine;
     meshes_ = &engine.Service<PrimitiveMeshRegistry>();
+    lineRegistry_ = &engine.Service<LineRendererRegistry>();
+    particleRegistry_ = &engine.Service<ParticleSystemRegistry>();
     ui_ = &engine.Service<UIEventSystem>();
     litProgram_ = Link(kLitVertex, kLitFragment, error);
     uiProgram_ = Link(kUIVertex, kUIFragment, error);
-    if (!litProgram_ || !uiProgram_) return false;
+    fxProgram_ = Link(kFxVertex, kFxFragment, error);
+    if (!litProgram_ || !uiProgram_ || !fxProgram_) return false;
+    uFxViewProj_ = glGetUniformLocation(fxProgram_, "uViewProj");
+    uFxDisc_ = glGetUniformLocation(fxProgram_, "uDisc");
     uMvp_ = glGetUniformLocation(litProgram_, "uMvp");
     uNormal_ = glGetUniformLocation(litProgram_, "uNormal");
     uColor_ = glGetUniformLocation(litProgram_, "uColor");
@@ -293,6 +330,22 @@ bool Renderer::Init(Engine& engine, std::string& error) {
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UIVertex), reinterpret_cast<void*>(offsetof(UIVertex, r)));
     glBindVertexArray(0);
     batch_.reserve(6 * 4096);
+
+    glGenVertexArrays(1, &fxVao_);
+    glGenBuffers(1, &fxVbo_);
+    glBindVertexArray(fxVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, fxVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(FxVertex), reinterpret_cast<void*>(offsetof(FxVertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(FxVertex), reinterpret_cast<void*>(offsetof(FxVertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(FxVertex), reinterpret_cast<void*>(offsetof(FxVertex, r)));
+    glBindVertexArray(0);
+    fxVertices_.reserve(6 * 1024);
+    strips_.reserve(64);
+    linePoints_.reserve(256);
+    lineDistances_.reserve(256);
 
     const uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &white_);
@@ -455,7 +508,8 @@ void Renderer::DrawWorld(int width, int height) {
     glClearDepthf(1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!haveCamera || meshes_->meshes().empty()) return;
+    if (!haveCamera) return;
+    if (meshes_->meshes().empty() && lineRegistry_->lines().empty() && particleRegistry_->systems().empty()) return;
 
     const Transform& ct = cam->transform();
     // The engine looks down +Z; GL looks down -Z, so the view flips z.
@@ -497,8 +551,88 @@ void Renderer::DrawWorld(int width, int height) {
         for (const void* p : translucent_) drawOne(*static_cast<const PrimitiveMesh*>(p));
         glDepthMask(GL_TRUE);
     }
+    DrawEffects(viewProj, ct.position(), ct.rotation());
     glBindVertexArray(0);
     glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+}
+
+void Renderer::BuildLine(const LineRenderer& line, const Vec3& cameraPos) {
+    const size_t n = line.positions.size();
+    if (n < 2) return;
+    const Transform& t = line.object().transform();
+    const Mat4 toWorld = t.localToWorld();
+    linePoints_.clear();
+    lineDistances_.clear();
+    float total = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const Vec3& p = line.positions[i];
+        linePoints_.push_back(line.useWorldSpace ? p : Vec3(toWorld * Vec4(p, 1)));
+        if (i > 0) total += glm::length(linePoints_[i] - linePoints_[i - 1]);
+        lineDistances_.push_back(total);
+    }
+    const Vec3 planeNormal = t.rotation() * Vec3(0, 0, 1);
+    const Color c0 = line.startColor, c1 = line.endColor;
+    const int first = static_cast<int>(fxVertices_.size());
+    Vec3 tangent(1, 0, 0), side(0, 1, 0);
+    for (size_t i = 0; i < n; ++i) {
+        // The tangent through the neighbours keeps the ribbon's width even at a bend.
+        const Vec3 d = linePoints_[std::min(i + 1, n - 1)] - linePoints_[i > 0 ? i - 1 : 0];
+        if (glm::length(d) > 1e-6f) tangent = glm::normalize(d);
+        const Vec3 facing = line.alignment == LineAlignment::TransformZ ? planeNormal : cameraPos - linePoints_[i];
+        const Vec3 s = glm::cross(facing, tangent);
+        if (glm::length(s) > 1e-6f) side = glm::normalize(s);  // else the last good side
+        const float f = total > 0 ? lineDistances_[i] / total : static_cast<float>(i) / static_cast<float>(n - 1);
+        const float halfWidth = 0.5f * glm::mix(line.startWidth, line.endWidth, f);
+        const float u = line.textureMode == LineTextureMode::Tile ? lineDistances_[i] : f;
+        const float r = glm::mix(c0.r, c1.r, f), g = glm::mix(c0.g, c1.g, f), b = glm::mix(c0.b, c1.b, f);
+        const float a = glm::mix(c0.a, c1.a, f) * line.alpha;
+        const Vec3 top = linePoints_[i] + side * halfWidth, bottom = linePoints_[i] - side * halfWidth;
+        fxVertices_.push_back({top.x, top.y, top.z, u, 1, r, g, b, a});
+        fxVertices_.push_back({bottom.x, bottom.y, bottom.z, u, 0, r, g, b, a});
+    }
+    strips_.push_back({first, static_cast<int>(fxVertices_.size()) - first});
+}
+
+void Renderer::DrawEffects(const Mat4& viewProj, const Vec3& cameraPos, const Quat& cameraRot) {
+    fxVertices_.clear();
+    strips_.clear();
+    for (const LineRenderer* l : lineRegistry_->lines())
+        if (l->object().activeInHierarchy()) BuildLine(*l, cameraPos);
+    const size_t lineVertices = fxVertices_.size();
+
+    // Particles face the camera: quads in the camera's own right and up.
+    const Vec3 right = cameraRot * Vec3(1, 0, 0), up = cameraRot * Vec3(0, 1, 0);
+    for (const ParticleSystem* s : particleRegistry_->systems()) {
+        if (!s->object().activeInHierarchy()) continue;
+        const Vec3 hr = right * (0.5f * s->startSize), hu = up * (0.5f * s->startSize);
+        const auto& all = s->particles();
+        for (int i = 0; i < s->particleCount(); ++i) {
+            const Particle& p = all[static_cast<size_t>(i)];
+            const Color c = s->ColorOf(p);
+            const Vec3 a = p.position - hr - hu, b = p.position + hr - hu, d = p.position + hr + hu, e = p.position - hr + hu;
+            const FxVertex va{a.x, a.y, a.z, 0, 0, c.r, c.g, c.b, c.a}, vb{b.x, b.y, b.z, 1, 0, c.r, c.g, c.b, c.a};
+            const FxVertex vd{d.x, d.y, d.z, 1, 1, c.r, c.g, c.b, c.a}, ve{e.x, e.y, e.z, 0, 1, c.r, c.g, c.b, c.a};
+            fxVertices_.insert(fxVertices_.end(), {va, vb, vd, va, vd, ve});
+        }
+    }
+    if (fxVertices_.empty()) return;
+
+    glUseProgram(fxProgram_);
+    glUniformMatrix4fv(uFxViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(fxVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, fxVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(fxVertices_.size() * sizeof(FxVertex)), fxVertices_.data(), GL_STREAM_DRAW);
+    glUniform1i(uFxDisc_, 0);
+    for (const auto& [first, count] : strips_) glDrawArrays(GL_TRIANGLE_STRIP, first, count);
+    if (fxVertices_.size() > lineVertices) {
+        glUniform1i(uFxDisc_, 1);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(lineVertices), static_cast<GLsizei>(fxVertices_.size() - lineVertices));
+    }
+    glDepthMask(GL_TRUE);
 }
 
 // ---- The UI ---------------------------------------------------------------------------------

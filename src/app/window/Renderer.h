@@ -1,4 +1,4 @@
-// Draws the engine's world (primitive meshes seen from the main camera) and its UI with OpenGL ES 3.0.
+// Draws the engine's world (primitive meshes, lines and particles seen from the main camera) and its UI with OpenGL ES 3.0.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -18,6 +18,9 @@ class Slider;
 struct TypeInfo;
 struct SpriteInfo;
 class PrimitiveMeshRegistry;
+class LineRenderer;
+class LineRendererRegistry;
+class ParticleSystemRegistry;
 class UIEventSystem;
 struct Box2;
 
@@ -35,6 +38,10 @@ private:
         unsigned vao = 0, vbo = 0, ibo = 0;
         int indexCount = 0;
     };
+    struct FxVertex {
+        float x, y, z, u, v;
+        float r, g, b, a;
+    };
     struct UIVertex {
         float x, y, u, v;
         float r, g, b, a;
@@ -49,6 +56,9 @@ private:
     void BuildMeshes();
     bool BuildFont(std::string& error);
     void DrawWorld(int width, int height);
+    // Lines and particles, blended over the meshes.
+    void DrawEffects(const Mat4& viewProj, const Vec3& cameraPos, const Quat& cameraRot);
+    void BuildLine(const LineRenderer& line, const Vec3& cameraPos);
     void DrawUI(int width, int height);
     void FindCamera();
     void CollectCanvases();
@@ -71,12 +81,22 @@ private:
 
     Engine* engine_ = nullptr;
     PrimitiveMeshRegistry* meshes_ = nullptr;
+    LineRendererRegistry* lineRegistry_ = nullptr;
+    ParticleSystemRegistry* particleRegistry_ = nullptr;
     UIEventSystem* ui_ = nullptr;
     unsigned litProgram_ = 0, uiProgram_ = 0;
     int uMvp_ = -1, uNormal_ = -1, uColor_ = -1, uLight_ = -1;
     int uProj_ = -1, uTex_ = -1, uGlyphs_ = -1;
     Mesh shapes_[5];
     unsigned uiVao_ = 0, uiVbo_ = 0;
+    unsigned fxProgram_ = 0, fxVao_ = 0, fxVbo_ = 0;
+    int uFxViewProj_ = -1, uFxDisc_ = -1;
+    // Scratch for the effects, kept to avoid allocating each frame: vertices, each line's strip
+    // (first vertex, count), and a line's points in world space with their distances along it.
+    std::vector<FxVertex> fxVertices_;
+    std::vector<std::pair<int, int>> strips_;
+    std::vector<Vec3> linePoints_;
+    std::vector<float> lineDistances_;
     unsigned white_ = 0, fontTexture_ = 0;
 
     // The font, baked once: glyphs by code point for the ranges baked, '?' for the rest.
