@@ -12,7 +12,8 @@ trap 'rm -rf "$work"' EXIT
     --input "$src/tests/scenarios/flow/splash_to_level1.json" > "$work/run.log" 2>&1
 check "the run exits 0" test $? -eq 0
 # Each line once, in this order.
-expected=("Default" "MainMenu" "Screen view: Level Selection" "MorningAtHome Activity Start" "Make breakfast"
+expected=("Scene 'Splash' loaded" "Default" "MainMenu" "Screen view: Level Selection" "Scene 'Home' loaded"
+          "Scene 'HomeContent' loaded (added)" "MorningAtHome Activity Start" "Make breakfast"
           "Wake the kids" "Water the plants" "Wash the car" "MorningAtHome Activity Completed" "OffToSchool Activity Start")
 last=0
 for line in "${expected[@]}"; do

@@ -55,6 +55,7 @@ std::shared_ptr<AsyncLoad> SceneManager::LoadSceneAsync(const std::string& name,
 Scene* SceneManager::Activate(const std::string& name, LoadMode mode, const std::vector<SceneObject*>& roots) {
     if (mode == LoadMode::Single) engine_.UnloadAllScenesExceptKept();
     Scene* scene = engine_.CreateScene(name);
+    engine_.log().Info("Scene '" + name + "' loaded" + (mode == LoadMode::Additive ? " (added)" : ""));
     engine_.ActivateStagedRoots(*scene, roots);
     return scene;
 }
