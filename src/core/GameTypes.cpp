@@ -15,6 +15,7 @@
 #include "core/SceneFlowTypes.h"
 #include "platform/Animator.h"
 #include "platform/Audio.h"
+#include "platform/Camera.h"
 #include "platform/IK.h"
 #include "platform/Input.h"
 #include "platform/LineRenderer.h"
@@ -38,6 +39,7 @@ void RegisterGameTypes(TypeRegistry& r) {
     r.Add<ParticleSystem, Component>("ParticleSystem");
     r.Enum<PrimitiveShape>("PrimitiveShape", {{"Box", 0}, {"Sphere", 1}, {"Capsule", 2}, {"Cylinder", 3}, {"Plane", 4}});
     r.Add<PrimitiveMesh, Component>("PrimitiveMesh");
+    r.Add<Camera, Component>("Camera");
     RegisterLineRendererTypes(r);
     r.Add<OnScreenStick, UIBehaviour>("OnScreenStick");
     r.Add<OnScreenButton, UIBehaviour>("OnScreenButton");

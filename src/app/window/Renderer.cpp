@@ -497,13 +497,16 @@ void Renderer::FindCamera() {
     cameraSearchFrame_ = frame;
     SceneObject* found = engine_->FindWithTag("MainCamera");
     camera_ = found ? Ref<SceneObject>(found) : Ref<SceneObject>();
+    lens_ = Ref<Camera>(found ? found->GetComponent<Camera>() : nullptr);
 }
 
 void Renderer::DrawWorld(int width, int height) {
     FindCamera();
     SceneObject* cam = camera_.get();
     const bool haveCamera = cam && cam->activeInHierarchy();
-    if (haveCamera) glClearColor(0.53f, 0.71f, 0.88f, 1);
+    const Camera* lens = lens_.get();
+    if (haveCamera && lens) glClearColor(lens->backgroundColor.r, lens->backgroundColor.g, lens->backgroundColor.b, 1);
+    else if (haveCamera) glClearColor(0.53f, 0.71f, 0.88f, 1);
     else glClearColor(0.08f, 0.09f, 0.12f, 1);
     glClearDepthf(1);
     glDepthMask(GL_TRUE);
@@ -516,7 +519,11 @@ void Renderer::DrawWorld(int width, int height) {
     const Mat4 cameraToWorld = glm::translate(Mat4(1), ct.position()) * glm::mat4_cast(ct.rotation());
     const Mat4 view = glm::scale(Mat4(1), Vec3(1, 1, -1)) * glm::inverse(cameraToWorld);
     const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
-    const Mat4 viewProj = glm::perspective(glm::radians(kFieldOfView), aspect, kNear, kFar) * view;
+    const float fov = lens ? lens->fieldOfView : kFieldOfView;
+    const float nearPlane = lens ? std::max(0.01f, lens->nearClipPlane) : kNear;
+    const float farPlane = lens ? std::max(nearPlane + 0.01f, lens->farClipPlane) : kFar;
+    const Mat4 viewProj = glm::perspective(glm::radians(fov), aspect, nearPlane, farPlane) * view;
+    const Vec3 eye = ct.position();
     const Vec3 toLight = glm::normalize(Vec3(0.35f, 0.85f, -0.4f));
 
     glUseProgram(litProgram_);
@@ -541,6 +548,8 @@ void Renderer::DrawWorld(int width, int height) {
     };
     for (const PrimitiveMesh* m : meshes_->meshes()) {
         if (!m->object().activeInHierarchy()) continue;
+        // Layers can be drawn only so far from the camera (small props, say).
+        if (lens && glm::distance(m->object().transform().position(), eye) > lens->CullDistance(m->object().layer)) continue;
         if (m->color.a < 0.999f) translucent_.push_back(m);
         else drawOne(*m);
     }

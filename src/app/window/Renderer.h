@@ -1,5 +1,6 @@
 // Draws the engine's world (primitive meshes, lines and particles seen from the main camera) and its UI with OpenGL ES 3.0.
 #pragma once
+#include "platform/Camera.h"
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -108,6 +109,7 @@ private:
 
     // The camera and canvases, looked up again only when the scenes change or one goes away.
     Ref<SceneObject> camera_;
+    Ref<Camera> lens_;  // the camera object's lens, when it has one
     const void* cameraScene_ = nullptr;
     size_t cameraScenes_ = 0;
     int cameraSearchFrame_ = -1000;
