@@ -20,10 +20,12 @@
 #include "platform/Input.h"
 #include "platform/LineRenderer.h"
 #include "platform/ParticleSystem.h"
+#include "platform/PlayableDirector.h"
 #include "platform/OnScreenControls.h"
 #include "platform/Physics.h"
 #include "platform/PrimitiveMesh.h"
 #include "platform/UI.h"
+#include "platform/VirtualCamera.h"
 #include "platform/TypeRegistry.h"
 
 namespace kh {
@@ -36,10 +38,12 @@ void RegisterGameTypes(TypeRegistry& r) {
     RegisterInputTypes(r);
     RegisterUITypes(r);
     RegisterAudioTypes(r);
+    RegisterTimelineTypes(r);
     r.Add<ParticleSystem, Component>("ParticleSystem");
     r.Enum<PrimitiveShape>("PrimitiveShape", {{"Box", 0}, {"Sphere", 1}, {"Capsule", 2}, {"Cylinder", 3}, {"Plane", 4}});
     r.Add<PrimitiveMesh, Component>("PrimitiveMesh");
     r.Add<Camera, Component>("Camera");
+    RegisterVirtualCameraTypes(r);
     RegisterLineRendererTypes(r);
     r.Add<OnScreenStick, UIBehaviour>("OnScreenStick");
     r.Add<OnScreenButton, UIBehaviour>("OnScreenButton");
