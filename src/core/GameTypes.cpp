@@ -20,6 +20,7 @@
 #include "platform/Input.h"
 #include "platform/LineRenderer.h"
 #include "platform/ParticleSystem.h"
+#include "platform/PlayableDirector.h"
 #include "platform/OnScreenControls.h"
 #include "platform/Physics.h"
 #include "platform/PrimitiveMesh.h"
@@ -37,6 +38,7 @@ void RegisterGameTypes(TypeRegistry& r) {
     RegisterInputTypes(r);
     RegisterUITypes(r);
     RegisterAudioTypes(r);
+    RegisterTimelineTypes(r);
     r.Add<ParticleSystem, Component>("ParticleSystem");
     r.Enum<PrimitiveShape>("PrimitiveShape", {{"Box", 0}, {"Sphere", 1}, {"Capsule", 2}, {"Cylinder", 3}, {"Plane", 4}});
     r.Add<PrimitiveMesh, Component>("PrimitiveMesh");

@@ -1,0 +1,184 @@
+// Reading timeline files into the track asset, and the per-engine cache of them.
+#include "platform/Timeline.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "platform/AnimatorController.h"
+#include "platform/Engine.h"
+#include "platform/FileIO.h"
+
+namespace kh {
+
+bool IsValidTimelineName(std::string_view name) { return IsValidControllerName(name); }
+
+int Timeline::FindStream(std::string_view stream) const {
+    for (size_t i = 0; i < streams.size(); ++i)
+        if (streams[i] == stream) return static_cast<int>(i);
+    return -1;
+}
+
+namespace {
+
+using json = nlohmann::json;
+
+struct ParseFailure {
+    std::string key;
+    std::string message;
+};
+
+std::string Join(const std::string& base, const std::string& key) { return base.empty() ? key : base + "." + key; }
+std::string Index(const std::string& base, size_t i) { return base + "[" + std::to_string(i) + "]"; }
+
+[[noreturn]] void Fail(const std::string& key, const std::string& message) { throw ParseFailure{key, message}; }
+
+void OnlyKeys(const json& j, const std::string& at, std::initializer_list<const char*> keys) {
+    if (!j.is_object()) Fail(at, "expected an object");
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        bool known = false;
+        for (const char* k : keys) known = known || it.key() == k;
+        if (!known) Fail(Join(at, it.key()), "unknown key");
+    }
+}
+
+const json* Opt(const json& j, const char* key) {
+    auto it = j.find(key);
+    return it == j.end() ? nullptr : &*it;
+}
+
+const json& Need(const json& j, const std::string& at, const char* key) {
+    const json* v = Opt(j, key);
+    if (!v) Fail(Join(at, key), "missing");
+    return *v;
+}
+
+std::string String(const json& v, const std::string& at) {
+    if (!v.is_string()) Fail(at, "expected a string");
+    std::string s = v.get<std::string>();
+    if (s.empty()) Fail(at, "must not be empty");
+    return s;
+}
+
+float Number(const json& v, const std::string& at) {
+    if (!v.is_number()) Fail(at, "expected a number");
+    const float f = v.get<float>();
+    if (!std::isfinite(f)) Fail(at, "number out of range");
+    return f;
+}
+
+int Stream(Timeline& t, const std::string& name) {
+    const int i = t.FindStream(name);
+    if (i >= 0) return i;
+    t.streams.push_back(name);
+    return static_cast<int>(t.streams.size()) - 1;
+}
+
+void ParseRoot(const json& root, Timeline& t) {
+    OnlyKeys(root, "", {"comment", "duration", "tracks"});
+    if (const json* p = Opt(root, "comment")) String(*p, "comment");
+    t.duration = Number(Need(root, "", "duration"), "duration");
+    if (t.duration <= 0) Fail("duration", "must be more than 0");
+    const json& tracks = Need(root, "", "tracks");
+    if (!tracks.is_array()) Fail("tracks", "expected a list");
+    for (size_t ti = 0; ti < tracks.size(); ++ti) {
+        const std::string at = Index("tracks", ti);
+        const json& j = tracks[ti];
+        OnlyKeys(j, at, {"name", "kind", "clips"});
+        TimelineTrack track;
+        track.name = String(Need(j, at, "name"), Join(at, "name"));
+        for (const auto& other : t.tracks)
+            if (other.name == track.name) Fail(Join(at, "name"), "track '" + track.name + "' is listed twice");
+        const std::string kind = String(Need(j, at, "kind"), Join(at, "kind"));
+        if (kind == "animation") track.kind = TimelineTrackKind::Animation;
+        else if (kind == "cameraCut") track.kind = TimelineTrackKind::CameraCut;
+        else if (kind == "activation") track.kind = TimelineTrackKind::Activation;
+        else Fail(Join(at, "kind"), "expected animation, cameraCut or activation");
+        track.stream = Stream(t, track.name);
+        const json& clips = Need(j, at, "clips");
+        const std::string clipsAt = Join(at, "clips");
+        if (!clips.is_array()) Fail(clipsAt, "expected a list");
+        for (size_t ci = 0; ci < clips.size(); ++ci) {
+            const std::string cat = Index(clipsAt, ci);
+            const json& c = clips[ci];
+            switch (track.kind) {
+                case TimelineTrackKind::Animation: OnlyKeys(c, cat, {"start", "end", "state"}); break;
+                case TimelineTrackKind::CameraCut: OnlyKeys(c, cat, {"start", "end", "shot"}); break;
+                case TimelineTrackKind::Activation: OnlyKeys(c, cat, {"start", "end"}); break;
+            }
+            TimelineClip clip;
+            clip.start = Number(Need(c, cat, "start"), Join(cat, "start"));
+            clip.end = Number(Need(c, cat, "end"), Join(cat, "end"));
+            if (clip.start < 0) Fail(Join(cat, "start"), "must not be negative");
+            if (clip.end <= clip.start) Fail(Join(cat, "end"), "must be after start");
+            if (clip.end > t.duration) Fail(Join(cat, "end"), "goes past the timeline's duration");
+            if (!track.clips.empty() && clip.start < track.clips.back().end)
+                Fail(Join(cat, "start"), "overlaps the clip before it (clips go in time order)");
+            if (track.kind == TimelineTrackKind::Animation) {
+                clip.state = String(Need(c, cat, "state"), Join(cat, "state"));
+                clip.stateId = AnimatorStringToHash(clip.state);
+            } else if (track.kind == TimelineTrackKind::CameraCut) {
+                clip.shot = String(Need(c, cat, "shot"), Join(cat, "shot"));
+                clip.shotStream = Stream(t, clip.shot);
+            }
+            track.clips.push_back(std::move(clip));
+        }
+        t.tracks.push_back(std::move(track));
+    }
+}
+
+}  // namespace
+
+bool ParseTimeline(const std::string& name, const std::string& path, const std::string& text, Timeline& out,
+                   std::string& error) {
+    Timeline t;
+    t.name = name;
+    t.path = path;
+    json root;
+    try {
+        root = json::parse(text);
+    } catch (const json::parse_error& e) {
+        error = path + ": not valid JSON: " + e.what();
+        return false;
+    }
+    try {
+        ParseRoot(root, t);
+    } catch (const ParseFailure& f) {
+        error = path + ": " + (f.key.empty() ? std::string() : f.key + ": ") + f.message;
+        return false;
+    }
+    out = std::move(t);
+    return true;
+}
+
+bool LoadTimelineFile(const std::string& name, const std::string& path, Timeline& out, std::string& error) {
+    constexpr size_t kMaxTimelineBytes = 4u << 20;
+    std::string why;
+    auto bytes = ReadFileBytes(path, kMaxTimelineBytes, why);
+    if (!bytes) {
+        error = path + ": " + why;
+        return false;
+    }
+    return ParseTimeline(name, path, std::string(bytes->begin(), bytes->end()), out, error);
+}
+
+std::string TimelineCache::PathOf(std::string_view name) const {
+    return engine_.contentRoot() + "/timelines/" + std::string(name) + ".json";
+}
+
+std::shared_ptr<const Timeline> TimelineCache::Get(std::string_view name, std::string& error) {
+    auto it = entries_.find(std::string(name));
+    if (it == entries_.end()) {
+        Entry e;
+        if (!IsValidTimelineName(name)) {
+            e.error = "timeline name '" + std::string(name) + "' may use only letters, digits, '_', '-' and ' '";
+        } else {
+            auto t = std::make_shared<Timeline>();
+            if (LoadTimelineFile(std::string(name), PathOf(name), *t, e.error)) e.timeline = std::move(t);
+        }
+        it = entries_.emplace(std::string(name), std::move(e)).first;
+    }
+    if (!it->second.timeline) error = it->second.error;
+    return it->second.timeline;
+}
+
+}  // namespace kh
