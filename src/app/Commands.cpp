@@ -17,6 +17,7 @@
 #include "platform/FileIO.h"
 #include "platform/InputScript.h"
 #include "platform/SceneLoader.h"
+#include "platform/Timeline.h"
 #include "platform/SceneManager.h"
 #include "platform/TypeRegistry.h"
 
@@ -146,6 +147,9 @@ int ValidateContent(const std::string& root) {
         } else if (f.extension() == ".json" && folder == "animators") {
             AnimatorController controller;
             ok = LoadAnimatorControllerFile(f.stem().string(), f.string(), controller, error);
+        } else if (f.extension() == ".json" && folder == "timelines") {
+            Timeline timeline;
+            ok = LoadTimelineFile(f.stem().string(), f.string(), timeline, error);
         } else if (f.extension() == ".json") {
             std::ifstream in(f);
             try {
