@@ -1,5 +1,6 @@
 // Reading animator controller files into the state-machine asset, and the per-engine cache of them.
 #include "platform/AnimatorController.h"
+#include "platform/JsonPath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,57 +102,7 @@ const AnimatorStateDef* AnimatorController::FlatState(int flat) const {
 
 namespace {
 
-using json = nlohmann::json;
-
-// A failure at a key path such as "layers[0].states[2].speed".
-struct ParseFailure {
-    std::string key;
-    std::string message;
-};
-
-std::string Join(const std::string& base, const std::string& key) { return base.empty() ? key : base + "." + key; }
-std::string Index(const std::string& base, size_t i) { return base + "[" + std::to_string(i) + "]"; }
-
-[[noreturn]] void Fail(const std::string& key, const std::string& message) { throw ParseFailure{key, message}; }
-
-void OnlyKeys(const json& j, const std::string& at, std::initializer_list<const char*> keys) {
-    if (!j.is_object()) Fail(at, "expected an object");
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        bool known = false;
-        for (const char* k : keys) known = known || it.key() == k;
-        if (!known) Fail(Join(at, it.key()), "unknown key");
-    }
-}
-
-const json* Opt(const json& j, const char* key) {
-    auto it = j.find(key);
-    return it == j.end() ? nullptr : &*it;
-}
-
-const json& Need(const json& j, const std::string& at, const char* key) {
-    const json* v = Opt(j, key);
-    if (!v) Fail(Join(at, key), "missing");
-    return *v;
-}
-
-std::string String(const json& v, const std::string& at) {
-    if (!v.is_string()) Fail(at, "expected a string");
-    std::string s = v.get<std::string>();
-    if (s.empty()) Fail(at, "must not be empty");
-    return s;
-}
-
-float Number(const json& v, const std::string& at) {
-    if (!v.is_number()) Fail(at, "expected a number");
-    const float f = v.get<float>();
-    if (!std::isfinite(f)) Fail(at, "number out of range");
-    return f;
-}
-
-bool Bool(const json& v, const std::string& at) {
-    if (!v.is_boolean()) Fail(at, "expected true or false");
-    return v.get<bool>();
-}
+using namespace jsonpath;
 
 Vec3 Vector(const json& v, const std::string& at) {
     if (!v.is_array() || v.size() != 3) Fail(at, "expected a list of 3 numbers");
