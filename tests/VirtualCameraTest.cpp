@@ -231,9 +231,9 @@ TEST_F(CameraWorld, OrbitPositionFollowsTheAxesBetweenTheRigs) {
     SceneObject* target = engine.CreateObject("target");
     target->transform().SetPosition(Vec3(1, 0, 2));
     auto* orbit = engine.CreateObject("orbit")->AddComponent<OrbitCamera>();
-    orbit->topRig = {4, 2};
-    orbit->middleRig = {2, 4};
-    orbit->bottomRig = {0, 1};
+    orbit->topRig = {4, 2, {}};
+    orbit->middleRig = {2, 4, {}};
+    orbit->bottomRig = {0, 1, {}};
     orbit->follow = target;
     orbit->xAxis.maxSpeed = 0;
     orbit->yAxis.maxSpeed = 0;

@@ -64,6 +64,7 @@ std::unique_ptr<Engine> StartEngine(const RunOptions& o, int& rc, const std::fun
     eo.dataFolder = dataFolder;
     eo.contentRoot = o.contentRoot;
     eo.seed = o.seed;
+    eo.mobile = o.mobile;
     eo.echoLog = true;
     auto engine = std::make_unique<Engine>(eo);
     engine->log().SetCapture(false);  // a long run keeps nothing in memory

@@ -16,6 +16,7 @@ struct RunOptions {
     uint32_t seed = 1;
     std::string inputScript; // --input FILE
     std::string screenshot;  // --screenshot FILE: the window draws frame `frames` (default 5) into it, then quits
+    bool mobile = false;     // --mobile: play as on a phone (touch drags turn the camera)
 };
 
 class Engine;

@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
     app.add_option("--seed", run.seed, "Seed of the random source")->capture_default_str();
     app.add_option("--input", run.inputScript, "Play the timed input actions of a JSON script (docs/input-scripts.md)")
         ->check(CLI::ExistingFile);
+    app.add_flag("--mobile", run.mobile, "Play as on a phone: touches and mouse drags act as fingers, and a drag on the right of the screen turns the camera");
     app.add_option("--content", contentRoot, "Content folder (default: the shipped content)");
     app.add_option("--screenshot", run.screenshot, "Window: draw frame N (--frames, default 5) into this PNG file, then quit");
 

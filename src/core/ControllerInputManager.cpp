@@ -4,6 +4,7 @@
 #include "core/GameManager.h"
 #include "core/GroundMechanics.h"
 #include "platform/Input.h"
+#include "world/CameraManager.h"
 
 namespace kh {
 
@@ -17,8 +18,13 @@ void ControllerInputManager::RemoveUpdate() {
 }
 
 void ControllerInputManager::Init() {
-    // A camera set in scene data stays; otherwise the scene's main camera.
-    if (!m_Cam) m_Cam = Ref<SceneObject>(engine().FindWithTag("MainCamera"));
+    // A camera set in scene data stays; otherwise the camera rig's real camera (the brain's object),
+    // and in scenes without a rig the main camera.
+    if (!m_Cam) {
+        const CameraManager* cm = CameraManager::Instance(engine());
+        const CameraBrain* brain = cm ? cm->CameraBrain.get() : nullptr;
+        m_Cam = Ref<SceneObject>(brain ? &brain->object() : engine().FindWithTag("MainCamera"));
+    }
     m_Character = Ref<GroundMechanics>(object().GetComponent<GroundMechanics>());
     Input& in = engine().Service<Input>();
     input_ = &in;

@@ -5,6 +5,7 @@
 #include "ads/AdsCalls.h"
 #include "core/ControllerInputManager.h"
 #include "core/Fading.h"
+#include "world/CameraManager.h"
 
 namespace kh {
 
@@ -39,6 +40,11 @@ void GameManager::PlayerControlsStatus(bool status) {
         if (SceneObject* drive = ui->CarControls.get()) drive->SetActive(status);
     }
     if (SceneObject* car = Car.get()) car->SetActive(status);
+    if (CameraManager* cm = CameraManager::Instance(engine())) {
+        if (VehicleCamera* chase = cm->vehicleCamera.get()) chase->SetEnabled(status);
+        // Above the orbit camera while driving; the brain blends over to it.
+        if (VirtualCamera* carCam = cm->Car_VCam.get()) carCam->priority = status ? 11 : 0;
+    }
 }
 
 void GameManager::SetPlayerPosition(Ref<SceneObject> target) {

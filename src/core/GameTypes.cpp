@@ -27,6 +27,7 @@
 #include "platform/UI.h"
 #include "platform/VirtualCamera.h"
 #include "platform/TypeRegistry.h"
+#include "world/WorldTypes.h"
 
 namespace kh {
 
@@ -65,6 +66,9 @@ void RegisterGameTypes(TypeRegistry& r) {
     RegisterRelayTypes(r);
     RegisterLevelSelectionTypes(r);
     RegisterSceneFlowTypes(r);
+
+    // Cameras, focus, dialogue and cutscenes.
+    RegisterWorldTypes(r);
 
     // Advertising.
     r.Add<NativeAdsController, Script>("NativeAdsController");

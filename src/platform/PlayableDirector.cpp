@@ -6,6 +6,7 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
+#include "platform/VirtualCamera.h"
 
 namespace kh {
 
@@ -32,6 +33,7 @@ void PlayableDirector::OnEnable() {
 
 void PlayableDirector::OnDisable() {
     if (system_) system_->Remove(*this);
+    ReleaseBrain();
 }
 
 void PlayableDirector::OnStart() {
@@ -80,6 +82,10 @@ void PlayableDirector::RefreshStream(int stream) {
         if (!uses) continue;
         tracks_[ti].clip = kUnknown;
         if (track.kind != TimelineTrackKind::Animation || track.stream != stream) continue;
+        if (tracks_[ti].lent) {
+            if (Animator* old = tracks_[ti].animator.get()) old->SetController(tracks_[ti].ownController);
+            tracks_[ti].lent = false;
+        }
         Animator* a = target ? target->GetComponent<Animator>() : nullptr;
         tracks_[ti].animator = Ref<Animator>(a);
         if (target && !a)
@@ -138,6 +144,8 @@ void PlayableDirector::Stop() {
     state_ = PlayState::Stopped;
     time_ = 0;
     for (auto& t : tracks_) t.clip = kUnknown;
+    ReturnControllers();
+    ReleaseBrain();
     onStopped.Invoke();
 }
 
@@ -222,7 +230,30 @@ void PlayableDirector::EnterClip(size_t ti, int clip) {
         return;
     }
     if (clip < 0 || clip >= static_cast<int>(track.clips.size())) return;
-    if (Animator* a = tracks_[ti].animator.get()) a->Play(track.clips[clip].stateId);
+    Animator* a = tracks_[ti].animator.get();
+    if (!a) return;
+    TrackRuntime& rt = tracks_[ti];
+    if (!track.controller.empty() && a->controller != track.controller) {
+        if (!rt.lent) {
+            rt.ownController = a->controller;
+            rt.lent = true;
+        }
+        a->SetController(track.controller);
+    }
+    a->Play(track.clips[clip].stateId);
+}
+
+void PlayableDirector::ReturnControllers() {
+    for (TrackRuntime& rt : tracks_) {
+        if (!rt.lent) continue;
+        rt.lent = false;
+        if (Animator* a = rt.animator.get()) a->SetController(rt.ownController);
+    }
+}
+
+void PlayableDirector::ReleaseBrain() {
+    if (CameraBrain* b = brain_.get()) b->SetOverride(nullptr);
+    brain_.Reset();
 }
 
 void PlayableDirector::Cut(const TimelineTrack& track, int clip) {
@@ -236,6 +267,15 @@ void PlayableDirector::Cut(const TimelineTrack& track, int clip) {
     for (const auto& c : track.clips)
         if (SceneObject* o = Stream(c.shotStream); o && o != shot && o->activeSelf()) o->SetActive(false);
     if (shot && !shot->activeSelf()) shot->SetActive(true);
+    SceneObject* bound = Stream(track.stream);
+    CameraBrain* brain = bound ? bound->GetComponent<CameraBrain>() : nullptr;
+    if (!brain) return;
+    if (brain_.get() != brain) ReleaseBrain();
+    VirtualCamera* cam = shot ? shot->GetComponent<VirtualCamera>() : nullptr;
+    if (shot && !cam)
+        log().Warning("PlayableDirector on '" + object().name + "': shot '" + shot->name + "' has no VirtualCamera");
+    brain->SetOverride(cam);
+    brain_ = cam ? Ref<CameraBrain>(brain) : Ref<CameraBrain>();
 }
 
 // ---- System and registration ------------------------------------------------------------------

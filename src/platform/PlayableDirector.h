@@ -16,6 +16,7 @@
 
 namespace kh {
 
+class CameraBrain;
 class DirectorSystem;
 class SceneObject;
 
@@ -60,7 +61,9 @@ public:
     SceneObject* GetBinding(std::string_view track) const;
 
     // Camera cuts: called with the new shot (null between clips) each time the shot changes.
-    // Without a handler the shot object is set active during its clip and inactive outside.
+    // Without a handler the shot object is set active during its clip and inactive outside, and
+    // when the track is bound to a camera brain, the brain shows the shot's virtual camera over
+    // every priority until the clips end or play stops.
     using CameraCutFn = std::function<void(SceneObject* shot)>;
     void SetCameraCutHandler(CameraCutFn fn) { cameraCut_ = std::move(fn); }
 
@@ -76,6 +79,8 @@ private:
     struct TrackRuntime {
         int clip = kUnknown;  // clip covering the time, -1 for none
         Ref<Animator> animator;
+        bool lent = false;          // the animator plays from the track's controller...
+        std::string ownController;  // ...and gets this one back when play stops
     };
 
     bool EnsureLoaded();
@@ -85,6 +90,8 @@ private:
     void EvaluateTrack(size_t ti, double from, double to, bool jumped);
     void EnterClip(size_t ti, int clip);
     void Cut(const TimelineTrack& track, int clip);
+    void ReturnControllers();
+    void ReleaseBrain();
     SceneObject* Stream(int stream) const;
     void PlayOp() { Play(); }
     void PauseOp() { Pause(); }
@@ -98,6 +105,7 @@ private:
     double time_ = 0;
     PlayState state_ = PlayState::Stopped;
     CameraCutFn cameraCut_;
+    Ref<CameraBrain> brain_;  // the brain this director's camera cuts override
     DirectorSystem* system_ = nullptr;
     int32_t systemSlot_ = -1;
 };

@@ -40,7 +40,7 @@ void ParseRoot(const json& root, Timeline& t) {
     for (size_t ti = 0; ti < tracks.size(); ++ti) {
         const std::string at = Index("tracks", ti);
         const json& j = tracks[ti];
-        OnlyKeys(j, at, {"name", "kind", "clips"});
+        OnlyKeys(j, at, {"name", "kind", "clips", "controller"});
         TimelineTrack track;
         track.name = String(Need(j, at, "name"), Join(at, "name"));
         for (const auto& other : t.tracks)
@@ -51,6 +51,11 @@ void ParseRoot(const json& root, Timeline& t) {
         else if (kind == "activation") track.kind = TimelineTrackKind::Activation;
         else Fail(Join(at, "kind"), "expected animation, cameraCut or activation");
         track.stream = Stream(t, track.name);
+        if (j.contains("controller")) {
+            if (track.kind != TimelineTrackKind::Animation) Fail(Join(at, "controller"), "only animation tracks take a controller");
+            track.controller = String(j["controller"], Join(at, "controller"));
+            if (track.controller.empty()) Fail(Join(at, "controller"), "must not be empty");
+        }
         const json& clips = Need(j, at, "clips");
         const std::string clipsAt = Join(at, "clips");
         if (!clips.is_array()) Fail(clipsAt, "expected a list");

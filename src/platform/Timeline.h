@@ -26,6 +26,9 @@ struct TimelineTrack {
     std::string name;  // the stream a director binds an object to
     int stream = 0;    // index into Timeline::streams
     TimelineTrackKind kind = TimelineTrackKind::Activation;
+    // Animation tracks: the controller the bound animator plays the clips from while the timeline
+    // plays ("" plays them from the animator's own).
+    std::string controller;
     std::vector<TimelineClip> clips;  // sorted by start, never overlapping
 };
 

@@ -6,6 +6,7 @@
 
 #include "platform/Engine.h"
 #include "platform/SceneObject.h"
+#include "platform/VehicleCamera.h"
 
 namespace kh {
 
@@ -129,7 +130,20 @@ void VirtualCamera::UpdateState(float dt) {
 
 void OrbitCamera::OnEnable() {
     VirtualCamera::OnEnable();
-    // Names are looked up once here, not every frame.
+    RefreshInputAxes();
+}
+
+OrbitRig* OrbitCamera::Rig(int index) {
+    switch (index) {
+        case 0: return &topRig;
+        case 1: return &middleRig;
+        case 2: return &bottomRig;
+        default: return nullptr;
+    }
+}
+
+void OrbitCamera::RefreshInputAxes() {
+    // Names are looked up here, not every frame.
     Input& in = engine().Service<Input>();
     xInput_ = xAxis.inputAxisName.empty() ? InputAxisId{} : in.AxisId(xAxis.inputAxisName);
     yInput_ = yAxis.inputAxisName.empty() ? InputAxisId{} : in.AxisId(yAxis.inputAxisName);
@@ -142,7 +156,10 @@ OrbitRig OrbitCamera::RigAt(float y) const {
     const OrbitRig& lo = y < 0.5f ? bottomRig : middleRig;
     const OrbitRig& hi = y < 0.5f ? middleRig : topRig;
     const float f = y < 0.5f ? y * 2 : (y - 0.5f) * 2;
-    return OrbitRig{lo.height + (hi.height - lo.height) * f, lo.radius + (hi.radius - lo.radius) * f};
+    auto mix = [f](float a, float b) { return a + (b - a) * f; };
+    return OrbitRig{mix(lo.height, hi.height), mix(lo.radius, hi.radius),
+                    CameraNoise{mix(lo.noise.amplitudeGain, hi.noise.amplitudeGain),
+                                mix(lo.noise.frequencyGain, hi.noise.frequencyGain)}};
 }
 
 Vec3 OrbitCamera::OrbitPosition(const Vec3& target) const {
@@ -163,6 +180,9 @@ void OrbitCamera::ComputePose(float dt, Vec3& position, Quat& rotation) {
     xAxis.value = std::isfinite(xAxis.value) ? std::fmod(xAxis.value, 360.0f) : 0.0f;
     if (xAxis.value < 0) xAxis.value += 360;
     yAxis.value = Clamp01(yAxis.value);
+    const CameraNoise sway = RigAt(yAxis.value).noise;
+    noiseAmplitudeGain = sway.amplitudeGain;
+    noiseFrequencyGain = sway.frequencyGain;
 
     Transform& t = transform();
     SceneObject* target = follow.get();
@@ -193,7 +213,10 @@ void CameraBrain::OnLateFrame() {
 
 bool CameraBrain::IsBlending() const { return active_ && blendTime_ > 0 && blendElapsed_ < blendTime_; }
 
+void CameraBrain::SetOverride(VirtualCamera* camera) { override_ = Ref<VirtualCamera>(camera); }
+
 VirtualCamera* CameraBrain::Choose() const {
+    if (VirtualCamera* o = override_.get(); o && o->isActiveAndEnabled()) return o;
     const VirtualCameraRegistry* reg = engine().FindService<VirtualCameraRegistry>();
     if (!reg) return nullptr;
     VirtualCamera* best = nullptr;
@@ -279,10 +302,12 @@ void RegisterVirtualCameraTypes(TypeRegistry& r) {
     r.Enum<CameraUpdateMethod>("CameraUpdateMethod", {{"PhysicsStep", 0}, {"LateFrame", 1}, {"Automatic", 2}});
     if (!r.Find<CameraBlend>()) r.Record<CameraBlend>("CameraBlend");
     if (!r.Find<CameraAxis>()) r.Record<CameraAxis>("CameraAxis");
+    if (!r.Find<CameraNoise>()) r.Record<CameraNoise>("CameraNoise");
     if (!r.Find<OrbitRig>()) r.Record<OrbitRig>("OrbitRig");
     r.Add<VirtualCamera, Component>("VirtualCamera");
     r.Add<OrbitCamera, VirtualCamera>("OrbitCamera");
     r.Add<CameraBrain, Component>("CameraBrain");
+    r.Add<VehicleCamera, Component>("VehicleCamera");
 }
 
 }  // namespace kh

@@ -121,27 +121,43 @@ struct CameraAxis {
     }
 };
 
-// One orbit ring: its height above the target and its radius.
+// Handheld sway settings: what a shaker raises and lowers.
+struct CameraNoise {
+    float amplitudeGain = 0;
+    float frequencyGain = 0;
+
+    static void Reflect(TypeBuilder<CameraNoise>& t) {
+        t.field("amplitudeGain", &CameraNoise::amplitudeGain).field("frequencyGain", &CameraNoise::frequencyGain);
+    }
+};
+
+// One orbit ring: its height above the target, its radius and its own sway.
 struct OrbitRig {
     float height = 0;
     float radius = 0;
+    CameraNoise noise;
 
     static void Reflect(TypeBuilder<OrbitRig>& t) {
-        t.field("height", &OrbitRig::height).field("radius", &OrbitRig::radius);
+        t.field("height", &OrbitRig::height).field("radius", &OrbitRig::radius).field("noise", &OrbitRig::noise);
     }
 };
 
 // Circles the follow target on a surface through three rings and looks at lookAt (or follow).
 // X axis: degrees around, 0 behind the target (-Z side). Y axis: 0 bottom ring, 0.5 middle, 1 top.
+// Each ring has its own sway; the camera sways with the rings' blend at its height.
 class OrbitCamera : public VirtualCamera {
 public:
-    OrbitRig topRig{4.5f, 1.75f};
-    OrbitRig middleRig{2.5f, 3};
-    OrbitRig bottomRig{0.4f, 1.3f};
+    OrbitRig topRig{4.5f, 1.75f, {}};
+    OrbitRig middleRig{2.5f, 3, {}};
+    OrbitRig bottomRig{0.4f, 1.3f, {}};
     CameraAxis xAxis{0, 0, "", 300};
     CameraAxis yAxis{0.5f, 0, "", 2};
 
     void OnEnable() override;
+    // Looks the axes' input names up again (after a script changed them).
+    void RefreshInputAxes();
+    // Rig 0 top, 1 middle, 2 bottom; null for any other index.
+    OrbitRig* Rig(int index);
 
     // The rig between bottom and top at y in 0..1.
     OrbitRig RigAt(float y) const;
@@ -181,6 +197,10 @@ public:
     VirtualCamera* ActiveVirtualCamera() const { return active_.get(); }
     bool IsBlending() const;
 
+    // While set (and live), shown whatever the priorities: a cutscene's camera cuts. Null clears it.
+    void SetOverride(VirtualCamera* camera);
+    VirtualCamera* Override() const { return override_.get(); }
+
     static void Reflect(TypeBuilder<CameraBrain>& t) {
         t.field("defaultBlend", &CameraBrain::defaultBlend).field("updateMethod", &CameraBrain::updateMethod);
     }
@@ -189,6 +209,7 @@ private:
     VirtualCamera* Choose() const;
 
     Ref<VirtualCamera> active_;
+    Ref<VirtualCamera> override_;
     Ref<Camera> lens_;
     // A blend runs from a snapshot of what was shown when the switch happened, so an interrupted
     // blend carries on smoothly from wherever it had got to.

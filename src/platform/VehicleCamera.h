@@ -1,0 +1,39 @@
+// The car's chase rig: while enabled, keeps its object behind and above the car, looking ahead of it.
+#pragma once
+#include "platform/Component.h"
+#include "platform/Handle.h"
+#include "platform/Math.h"
+#include "platform/TypeRegistry.h"
+
+namespace kh {
+
+class SceneObject;
+
+// Put it on the car's virtual camera: the brain shows that camera, this moves it. Disabled, the
+// camera stays where it was left.
+class VehicleCamera : public Component {
+public:
+    Ref<SceneObject> target;  // the car
+    float distance = 7;       // behind the car, along its heading
+    float height = 2.6f;      // above the car's origin
+    float lookAhead = 3;      // the camera aims this far in front of the car
+    float positionDamping = 4;  // 1/s: how quickly it catches up (0 snaps)
+    float rotationDamping = 6;
+
+    void OnEnable() override;
+    void OnLateFrame() override;
+
+    // Moves the rig `dt` seconds toward its place behind the target; snaps when `snap`.
+    void Follow(float dt, bool snap);
+
+    static void Reflect(TypeBuilder<VehicleCamera>& t) {
+        t.field("target", &VehicleCamera::target)
+            .field("distance", &VehicleCamera::distance)
+            .field("height", &VehicleCamera::height)
+            .field("lookAhead", &VehicleCamera::lookAhead)
+            .field("positionDamping", &VehicleCamera::positionDamping)
+            .field("rotationDamping", &VehicleCamera::rotationDamping);
+    }
+};
+
+}  // namespace kh
