@@ -207,18 +207,29 @@ void Animator::Bind() {
     behaviourStart_.push_back(static_cast<int>(behaviours_.size()));
 
     limbs_.resize(c.limbs.size());
-    for (size_t i = 0; i < c.limbs.size(); ++i) {
+    limbsPending_ = !FindLimbs(c, false);
+}
+
+// A limb can be missing at bind time because its model is elsewhere for a moment (a cutscene puts
+// the model back just after the controller): what is missing is looked for again at the first
+// evaluation, and only reported then.
+bool Animator::FindLimbs(const AnimatorController& c, bool report) {
+    bool all = true;
+    for (size_t i = 0; i < c.limbs.size() && i < limbs_.size(); ++i) {
+        if (limbs_[i].object) continue;
         std::string_view name = c.limbs[i];
         for (const auto& m : bones)
             if (m.bone == name) name = m.object;
         SceneObject* o = FindDescendant(object(), name);
         if (!o) {
-            log().Warning(Where() + ": no limb '" + std::string(name) + "' below the object to pose");
+            if (report) log().Warning(Where() + ": no limb '" + std::string(name) + "' below the object to pose");
+            all = false;
             continue;
         }
         limbs_[i].object = Ref<SceneObject>(o);
         limbs_[i].base = o->transform().localRotation();
     }
+    return all;
 }
 
 void Animator::SetController(std::string_view name) {
@@ -445,6 +456,10 @@ void Animator::Evaluate(float dt) {
     turnDegrees_ = 0;
     EnsureBound();
     if (!controller_) return;
+    if (limbsPending_) {
+        limbsPending_ = false;
+        FindLimbs(*controller_, true);
+    }
     const std::shared_ptr<const AnimatorController> keep = controller_;  // alive while callees swap it
     const uint32_t serial = bindSerial_;
     const float step = std::max(0.0f, dt) * std::max(0.0f, speed);

@@ -198,6 +198,8 @@ private:
     void SetControllerOp(const std::string& name) { SetController(name); }
 
     std::shared_ptr<const AnimatorController> controller_;
+    bool limbsPending_ = false;  // some limbs were not found at bind time
+    bool FindLimbs(const AnimatorController& c, bool report);
     std::vector<ParamValue> params_;
     std::vector<LayerRuntime> layers_;
     std::vector<std::unique_ptr<StateBehaviour>> behaviours_;  // flat, grouped by state

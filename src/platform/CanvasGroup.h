@@ -21,11 +21,19 @@ public:
     };
     static Effect EffectOn(const SceneObject& object);
 
+    // For event lists and animation events (a panel's open and close states, say).
+    void SetAlpha(float value) { alpha = value; }
+    void SetInteractable(bool value) { interactable = value; }
+    void SetBlocksRaycasts(bool value) { blocksRaycasts = value; }
+
     static void Reflect(TypeBuilder<CanvasGroup>& t) {
         t.field("alpha", &CanvasGroup::alpha)
             .field("interactable", &CanvasGroup::interactable)
             .field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
-            .field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+            .field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups)
+            .op("SetAlpha", &CanvasGroup::SetAlpha)
+            .op("SetInteractable", &CanvasGroup::SetInteractable)
+            .op("SetBlocksRaycasts", &CanvasGroup::SetBlocksRaycasts);
     }
 
 protected:

@@ -240,7 +240,9 @@ void CameraBrain::Step(float dt) {
         from_ = shown_;
         active_ = next;
         blendStyle_ = defaultBlend.style;
-        blendTime_ = first || defaultBlend.style == CameraBlendStyle::Cut ? 0.0f : std::max(defaultBlend.time, 0.0f);
+        // A cutscene's shots are cuts; leaving them blends like any other change.
+        const bool cut = first || defaultBlend.style == CameraBlendStyle::Cut || next == override_.get();
+        blendTime_ = cut ? 0.0f : std::max(defaultBlend.time, 0.0f);
         blendElapsed_ = 0;
         dt = 0;  // the new camera's first frame starts its blend at 0
     }

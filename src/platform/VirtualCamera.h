@@ -197,7 +197,8 @@ public:
     VirtualCamera* ActiveVirtualCamera() const { return active_.get(); }
     bool IsBlending() const;
 
-    // While set (and live), shown whatever the priorities: a cutscene's camera cuts. Null clears it.
+    // While set (and live), shown whatever the priorities, switched to without a blend: a
+    // cutscene's camera cuts. Null clears it.
     void SetOverride(VirtualCamera* camera);
     VirtualCamera* Override() const { return override_.get(); }
 

@@ -1,6 +1,8 @@
 // Registration of the world scripts.
 #include "world/WorldTypes.h"
 
+#include "world/PanelSlide.h"
+
 namespace kh {
 
 void RegisterWorldTypes(TypeRegistry& r) {
@@ -8,6 +10,7 @@ void RegisterWorldTypes(TypeRegistry& r) {
     RegisterFocusTypes(r);
     RegisterDialogueTypes(r);
     RegisterCutsceneTypes(r);
+    if (!r.Find("PanelSlide")) r.Add<PanelSlide, Script>("PanelSlide");
 }
 
 }  // namespace kh
