@@ -1,4 +1,5 @@
-// Timelines and the PlayableDirector: loading errors, activation, animation and camera-cut tracks, play state.
+// Timelines and the PlayableDirector: loading errors, activation, animation tracks and the controllers they
+// lend, camera cuts (by hand and on a camera brain), play state.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,11 +9,13 @@
 
 #include "TestTypes.h"
 #include "platform/Animator.h"
+#include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/PlayableDirector.h"
 #include "platform/SceneManager.h"
 #include "platform/SceneObject.h"
 #include "platform/Timeline.h"
+#include "platform/VirtualCamera.h"
 
 namespace kh {
 namespace {
@@ -79,6 +82,12 @@ TEST(TimelineParse, ErrorsNameTheFileAndTheKey) {
          "f.json: tracks[0].clips[0].shot: expected a string"},
         {R"({"duration": 2, "tracks": [{"name": "A", "kind": "activation", "clips": []}, {"name": "A", "kind": "activation", "clips": []}]})",
          "f.json: tracks[1].name: track 'A' is listed twice"},
+        {R"({"duration": 2, "tracks": [{"name": "A", "kind": "activation", "controller": "Cut", "clips": []}]})",
+         "f.json: tracks[0].controller: only animation tracks take a controller"},
+        {R"({"duration": 2, "tracks": [{"name": "A", "kind": "animation", "controller": "", "clips": []}]})",
+         "f.json: tracks[0].controller: must not be empty"},
+        {R"({"duration": 2, "tracks": [{"name": "A", "kind": "animation", "controller": 3, "clips": []}]})",
+         "f.json: tracks[0].controller: expected a string"},
         {R"({"duration": 2, )", "f.json: not valid JSON"},
     };
     for (const auto& c : cases) {
@@ -195,6 +204,95 @@ TEST_F(TimelineTest, AnimationTrackPlaysTheStateAtClipStart) {
     EXPECT_EQ(a->CurrentStateName(0), "Wave");
 }
 
+// The body's own controller and the one a cutscene lends it.
+constexpr const char* kBody = R"({ "layers": [ { "states": [
+    { "name": "Idle", "length": 1, "loop": true }, { "name": "Wave", "length": 1, "loop": true } ] } ] })";
+constexpr const char* kCutsceneBody = R"({ "layers": [ { "states": [
+    { "name": "Stand", "length": 1, "loop": true }, { "name": "Bow", "length": 1, "loop": true },
+    { "name": "Sit", "length": 1, "loop": true } ] } ] })";
+
+TEST_F(TimelineTest, AnAnimationTrackLendsItsControllerWhilePlayingAndGivesTheOwnOneBack) {
+    Write("animators", "Body", kBody);
+    Write("animators", "CutsceneBody", kCutsceneBody);
+    Write("timelines", "Lend", R"({ "duration": 2, "tracks": [
+      { "name": "Player", "kind": "animation", "controller": "CutsceneBody", "clips": [
+        { "start": 0.5, "end": 1, "state": "Bow" }, { "start": 1.25, "end": 1.5, "state": "Sit" } ] } ] })");
+    enum class End { Reached, StopMidClip, StopBetweenClips, Looping };
+    struct Case {
+        const char* what;
+        const char* own;  // the animator's controller before play
+        End end;
+        const char* after;       // its controller once play has stopped (or, looping, after the wrap)
+        const char* afterState;  // and the state it then plays
+    };
+    const Case cases[] = {
+        {"played to the end", "Body", End::Reached, "Body", "Idle"},
+        {"stopped in a clip", "Body", End::StopMidClip, "Body", "Idle"},
+        {"stopped between clips", "Body", End::StopBetweenClips, "Body", "Idle"},
+        {"already on the track's controller", "CutsceneBody", End::Reached, "CutsceneBody", "Sit"},
+        {"looping keeps it lent", "Body", End::Looping, "CutsceneBody", "Bow"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        SceneObject* player = engine.CreateObject("Player");
+        auto* a = player->AddComponent<Animator>();
+        a->controller = k.own;
+        PlayableDirector* d = Director("Lend");
+        if (k.end == End::Looping) d->wrapMode = DirectorWrapMode::Loop;
+        d->SetBinding("Player", player);
+        int stopped = 0;
+        d->onStopped.AddListener([&] { ++stopped; });
+        d->Play();
+        Run(3);  // 0.375: no clip yet, nothing lent
+        EXPECT_EQ(a->controller, k.own);
+        Run(2);  // 0.625: in the first clip
+        EXPECT_EQ(a->controller, "CutsceneBody");
+        EXPECT_EQ(a->CurrentStateName(0), "Bow");
+        if (k.end == End::StopMidClip) {
+            d->Stop();
+        } else {
+            Run(4);  // 1.125: between the clips, still lent
+            EXPECT_EQ(a->controller, "CutsceneBody");
+            if (k.end == End::StopBetweenClips) {
+                d->Stop();
+            } else {
+                Run(2);  // 1.375: the second clip plays from the lent controller too
+                EXPECT_EQ(a->controller, "CutsceneBody");
+                EXPECT_EQ(a->CurrentStateName(0), "Sit");
+                Run(6);  // 2.125: the end (or the wrap)
+            }
+        }
+        EXPECT_EQ(a->controller, k.after);
+        EXPECT_EQ(stopped, k.end == End::Looping ? 0 : 1);
+        Run(k.end == End::Looping ? 4 : 1);  // looping: into the first clip again at 2.625
+        EXPECT_EQ(a->controller, k.after);
+        EXPECT_EQ(a->CurrentStateName(0), k.afterState);
+        engine.DestroyImmediate(&d->object());
+        engine.DestroyImmediate(player);
+    }
+}
+
+TEST_F(TimelineTest, RebindingALentTrackGivesTheOldAnimatorItsControllerBack) {
+    Write("animators", "Body", kBody);
+    Write("animators", "CutsceneBody", kCutsceneBody);
+    Write("timelines", "Lend", R"({ "duration": 2, "tracks": [
+      { "name": "Player", "kind": "animation", "controller": "CutsceneBody", "clips": [
+        { "start": 0, "end": 2, "state": "Bow" } ] } ] })");
+    SceneObject* first = engine.CreateObject("First");
+    SceneObject* second = engine.CreateObject("Second");
+    for (SceneObject* o : {first, second}) o->AddComponent<Animator>()->controller = "Body";
+    PlayableDirector* d = Director("Lend");
+    d->SetBinding("Player", first);
+    d->Play();
+    Run(1);
+    ASSERT_EQ(first->GetComponent<Animator>()->controller, "CutsceneBody");
+    d->SetBinding("Player", second);
+    EXPECT_EQ(first->GetComponent<Animator>()->controller, "Body");
+    EXPECT_EQ(second->GetComponent<Animator>()->controller, "CutsceneBody");
+    d->Stop();
+    EXPECT_EQ(second->GetComponent<Animator>()->controller, "Body");
+}
+
 // ---- Camera cuts --------------------------------------------------------------------------------
 
 constexpr const char* kCuts = R"({ "duration": 2, "tracks": [
@@ -233,6 +331,185 @@ TEST_F(TimelineTest, CameraCutByDefaultActivatesTheShotOnly) {
     d->SetTime(0.75);
     EXPECT_FALSE(wide->activeSelf());
     EXPECT_FALSE(close->activeSelf());
+}
+
+// ---- Camera cuts on a camera brain --------------------------------------------------------------
+
+// The real camera with its brain, the gameplay camera above every shot, and the two shots.
+class CameraCutTest : public TimelineTest {
+protected:
+    CameraCutTest() {
+        SceneObject* cam = engine.CreateObject("Main Camera");
+        cam->AddComponent<Camera>();
+        brain = cam->AddComponent<CameraBrain>();
+        brain->defaultBlend.style = CameraBlendStyle::Cut;
+        game = Shot("Game", 10);
+        wide = Shot("Wide", 0);
+        close = Shot("Close", 0);
+        Write("timelines", "Cuts", kCuts);
+    }
+    VirtualCamera* Shot(const char* name, int priority) {
+        auto* v = engine.CreateObject(name)->AddComponent<VirtualCamera>();
+        v->priority = priority;
+        return v;
+    }
+    PlayableDirector* CutDirector(const char* timeline = "Cuts") {
+        PlayableDirector* d = Director(timeline);
+        d->SetBinding("Camera", &brain->object());
+        d->SetBinding("Wide", &wide->object());
+        d->SetBinding("Close", &close->object());
+        return d;
+    }
+    // What the brain shows, and what it is told to show over the priorities.
+    std::string Shown() const {
+        const VirtualCamera* v = brain->ActiveVirtualCamera();
+        return v ? v->object().name : "-";
+    }
+    std::string Forced() const {
+        const VirtualCamera* v = brain->Override();
+        return v ? v->object().name : "-";
+    }
+    CameraBrain* brain = nullptr;
+    VirtualCamera* game = nullptr;
+    VirtualCamera* wide = nullptr;
+    VirtualCamera* close = nullptr;
+};
+
+TEST_F(CameraCutTest, TheBrainShowsEachShotDuringItsClipAndTheGameCameraBetween) {
+    PlayableDirector* d = CutDirector();
+    Run(1);
+    EXPECT_EQ(Shown(), "Game");
+    d->Play();
+    EXPECT_EQ(Forced(), "Wide");
+    struct Step {
+        int frames;
+        const char* shown;
+        const char* when;
+    };
+    // Frames of 1/8 s from 0: wide [0, 0.5), close [0.5, 0.5625), wide [1, 1.5), to the end at 2.
+    const Step steps[] = {{3, "Wide", "0.375"}, {1, "Close", "0.5"}, {1, "Game", "0.625"}, {3, "Wide", "1.0"},
+                          {3, "Wide", "1.375"}, {1, "Game", "1.5"},  {4, "Game", "2.0: stopped"}};
+    for (const auto& s : steps) {
+        Run(s.frames);
+        EXPECT_EQ(Shown(), s.shown) << "at " << s.when;
+        EXPECT_EQ(Forced(), std::string(s.shown) == "Game" ? "-" : s.shown) << "at " << s.when;
+    }
+    EXPECT_EQ(d->state(), PlayState::Stopped);
+    // Jumps take the shot of the new time at once.
+    d->Play();
+    d->SetTime(1.25);
+    EXPECT_EQ(Forced(), "Wide");
+    d->SetTime(0.75);
+    EXPECT_EQ(Forced(), "-");
+}
+
+TEST_F(CameraCutTest, StoppingDisablingOrDestroyingTheDirectorHandsTheBrainBack) {
+    enum class How { Stop, Disable, DeactivateObject, Destroy, SetTimeWhileStoppedThenStop };
+    struct Case {
+        const char* what;
+        How how;
+    };
+    const Case cases[] = {{"Stop", How::Stop},
+                          {"director disabled", How::Disable},
+                          {"director's object deactivated", How::DeactivateObject},
+                          {"director destroyed", How::Destroy},
+                          {"a jump while stopped, then Stop", How::SetTimeWhileStoppedThenStop}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        PlayableDirector* d = CutDirector();
+        if (k.how == How::SetTimeWhileStoppedThenStop) d->SetTime(0.25);
+        else d->Play();
+        Run(2);
+        ASSERT_EQ(Shown(), "Wide");
+        switch (k.how) {
+            case How::Stop:
+            case How::SetTimeWhileStoppedThenStop: d->Stop(); break;
+            case How::Disable: d->SetEnabled(false); break;
+            case How::DeactivateObject: d->object().SetActive(false); break;
+            case How::Destroy: engine.Destroy(&d->object()); break;
+        }
+        Run(2);
+        EXPECT_EQ(Forced(), "-");
+        EXPECT_EQ(Shown(), "Game");
+        // Switched back on while still playing, the cut carries on with the shot of the moment.
+        if (k.how == How::Disable || k.how == How::DeactivateObject) {
+            ASSERT_EQ(d->state(), PlayState::Playing);
+            if (k.how == How::Disable) d->SetEnabled(true);
+            else d->object().SetActive(true);
+            Run(1);
+            EXPECT_EQ(Shown(), "Wide");
+            d->Stop();
+            Run(1);
+            EXPECT_EQ(Shown(), "Game");
+        }
+        if (k.how != How::Destroy) engine.DestroyImmediate(&d->object());
+        Run(1);
+    }
+}
+
+TEST_F(CameraCutTest, AShotThatIsOffOrHasNoCameraLeavesTheChoiceToThePriorities) {
+    PlayableDirector* d = CutDirector();
+    d->Play();
+    Run(1);
+    ASSERT_EQ(Shown(), "Wide");
+    // The shot's camera switched off mid-clip: the brain falls back, and takes it again when it is back.
+    wide->SetEnabled(false);
+    Run(1);
+    EXPECT_EQ(Shown(), "Game");
+    wide->SetEnabled(true);
+    Run(1);
+    EXPECT_EQ(Shown(), "Wide");
+    d->Stop();
+
+    // A shot object without a virtual camera: said once, and nothing forced.
+    SceneObject* bare = engine.CreateObject("Bare");
+    d->SetBinding("Wide", bare);
+    d->Play();
+    Run(1);
+    EXPECT_EQ(Forced(), "-");
+    EXPECT_EQ(Shown(), "Game");
+    EXPECT_TRUE(engine.log().ContainsSubstring("shot 'Bare' has no VirtualCamera"));
+    EXPECT_TRUE(bare->activeSelf()) << "the shot object is still switched on";
+    d->Stop();
+
+    // A track bound to an object without a brain only switches the shots.
+    d->SetBinding("Wide", &wide->object());
+    d->SetBinding("Camera", bare);
+    d->Play();
+    Run(1);
+    EXPECT_EQ(Forced(), "-");
+    EXPECT_EQ(Shown(), "Game");
+    EXPECT_TRUE(wide->object().activeSelf());
+    EXPECT_FALSE(close->object().activeSelf());
+
+    // With a handler, the handler decides and the brain is left alone.
+    d->Stop();
+    d->SetBinding("Camera", &brain->object());
+    int calls = 0;
+    d->SetCameraCutHandler([&](SceneObject*) { ++calls; });
+    d->Play();
+    Run(1);
+    EXPECT_GT(calls, 0);
+    EXPECT_EQ(Forced(), "-");
+}
+
+TEST_F(CameraCutTest, ADirectorLettingGoKeepsAnotherDirectorsShot) {
+    Write("timelines", "Other", R"({ "duration": 2, "tracks": [
+      { "name": "Camera", "kind": "cameraCut", "clips": [ { "start": 0, "end": 2, "shot": "Close" } ] } ] })");
+    PlayableDirector* first = CutDirector();
+    PlayableDirector* second = CutDirector("Other");
+    first->Play();
+    Run(1);
+    ASSERT_EQ(Shown(), "Wide");
+    second->Play();
+    Run(1);
+    ASSERT_EQ(Shown(), "Close");
+    first->Stop();
+    Run(1);
+    EXPECT_EQ(Shown(), "Close") << "the first director's release leaves the second one's shot";
+    second->Stop();
+    Run(1);
+    EXPECT_EQ(Shown(), "Game");
 }
 
 // ---- Play state and the end ---------------------------------------------------------------------

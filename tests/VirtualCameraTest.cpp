@@ -1,13 +1,16 @@
-// Virtual cameras: the brain's choice and blends, noise, orbit rigs and the phase the brain runs in.
+// Virtual cameras: the brain's choice and blends, noise, orbit rigs, the phase the brain runs in and the car's chase rig.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/GameTypes.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/SceneLoader.h"
 #include "platform/SceneObject.h"
+#include "platform/VehicleCamera.h"
 #include "platform/VirtualCamera.h"
 
 namespace kh {
@@ -299,6 +302,114 @@ TEST_F(CameraWorld, TheBrainRunsInTheChosenPhase) {
         brain->SetEnabled(false);
         brain->SetEnabled(true);
     }
+}
+
+// ---- The car's chase rig ----------------------------------------------------------------------
+
+// A car and its camera with the chase rig; the rig is switched on by the caller.
+struct ChaseRig {
+    SceneObject* car = nullptr;
+    VirtualCamera* cam = nullptr;
+    VehicleCamera* chase = nullptr;
+
+    explicit ChaseRig(Engine& engine, int priority = 20) {
+        car = engine.CreateObject("Car");
+        SceneObject* o = engine.CreateObject("CarCam");
+        cam = o->AddComponent<VirtualCamera>();
+        cam->priority = priority;
+        chase = o->AddComponent<VehicleCamera>();
+        chase->SetEnabled(false);
+        chase->target = Ref<SceneObject>(car);
+    }
+    // Where the rig settles for the car's pose: behind along its heading, up by its height.
+    Vec3 Behind() const {
+        const Transform& t = car->transform();
+        return t.position() - t.forward() * chase->distance + Vec3(0, chase->height, 0);
+    }
+};
+
+TEST_F(CameraWorld, TheChaseRigSnapsBehindTheCarWhenEnabledThenCatchesUpSmoothly) {
+    ChaseRig rig(engine);
+    rig.car->transform().SetPosition(Vec3(10, 0, 5));
+    rig.car->transform().SetEulerAngles(Vec3(0, 90, 0));  // heading +X
+    rig.chase->SetEnabled(true);
+    ExpectNear(rig.cam->transform().position(), Vec3(3, 2.6f, 5));
+    const Vec3 aim = Vec3(10, 0, 5) + Vec3(1, 0, 0) * rig.chase->lookAhead;
+    ExpectNear(rig.cam->transform().forward(), glm::normalize(aim - Vec3(3, 2.6f, 5)));
+
+    // The car jumps 10 m ahead: one frame covers a part of the way, a few seconds all of it.
+    rig.car->transform().SetPosition(Vec3(20, 0, 5));
+    engine.Frame(1.0f / 60);
+    const float covered = rig.cam->transform().position().x - 3;
+    EXPECT_NEAR(covered, 10 * (1 - std::exp(-rig.chase->positionDamping / 60)), 1e-3f);
+    for (int i = 0; i < 180; ++i) engine.Frame(1.0f / 60);
+    ExpectNear(rig.cam->transform().position(), rig.Behind(), 1e-3f);
+
+    // Switched off, it stays where it was left; switched on again, it snaps.
+    rig.chase->SetEnabled(false);
+    rig.car->transform().SetPosition(Vec3(-40, 0, 0));
+    rig.car->transform().SetEulerAngles(Vec3(0, 180, 0));
+    for (int i = 0; i < 30; ++i) engine.Frame(1.0f / 60);
+    ExpectNear(rig.cam->transform().position(), Vec3(13, 2.6f, 5), 1e-3f);
+    rig.chase->SetEnabled(true);
+    ExpectNear(rig.cam->transform().position(), Vec3(-40, 2.6f, 7));
+
+    // Without a car it does nothing.
+    rig.chase->target.Reset();
+    engine.Frame(1.0f / 60);
+    ExpectNear(rig.cam->transform().position(), Vec3(-40, 2.6f, 7));
+}
+
+// The car drives a circle at 8 m/s for three seconds; the rig's path and what the brain shows,
+// sampled every 1/30 s.
+struct ChaseRun {
+    std::vector<Vec3> rig, shown;
+};
+
+ChaseRun DriveAt(int fps) {
+    Engine engine;
+    SceneObject* o = engine.CreateObject("Main Camera");
+    o->AddComponent<Camera>();
+    auto* brain = o->AddComponent<CameraBrain>();  // steps before the rig that comes later
+    brain->defaultBlend.style = CameraBlendStyle::Cut;
+    ChaseRig rig(engine);
+    constexpr float kRadius = 20, kSpeed = 8;
+    auto place = [&](double t) {
+        const float a = static_cast<float>(t) * kSpeed / kRadius;
+        rig.car->transform().SetPosition(Vec3(kRadius * std::sin(a), 0, kRadius * std::cos(a)));
+        rig.car->transform().SetEulerAngles(Vec3(0, glm::degrees(a) + 90, 0));  // along the circle
+    };
+    place(0);
+    rig.chase->SetEnabled(true);
+    ChaseRun run;
+    const float dt = 1.0f / static_cast<float>(fps);
+    const int perSample = fps / 30;
+    for (int frame = 1; frame <= 3 * fps; ++frame) {
+        place(frame * static_cast<double>(dt));
+        engine.Frame(dt);
+        if (frame % perSample) continue;
+        run.rig.push_back(rig.cam->transform().position());
+        run.shown.push_back(brain->transform().position());
+    }
+    return run;
+}
+
+TEST(VehicleCamera, TheSamePathAtThirtyAndSixtyFramesASecondAndTheBrainShowsItTheSameFrame) {
+    UseGameTypes();
+    AddRegistryFiller(&RegisterVirtualCameraTypes);
+    const ChaseRun slow = DriveAt(30);
+    const ChaseRun fast = DriveAt(60);
+    ASSERT_EQ(slow.rig.size(), 90u);
+    ASSERT_EQ(fast.rig.size(), 90u);
+    float most = 0;
+    for (size_t i = 0; i < slow.rig.size(); ++i) {
+        most = std::max(most, glm::distance(slow.rig[i], fast.rig[i]));
+        // The brain shows the rig where it is this frame, not where it was the frame before.
+        ExpectNear(slow.shown[i], slow.rig[i], 1e-4f);
+        ExpectNear(fast.shown[i], fast.rig[i], 1e-4f);
+    }
+    // Centimetres apart, where a catch-up by a fixed share of each frame would be about a metre off.
+    EXPECT_LT(most, 0.1f);
 }
 
 TEST(VirtualCameraTypes, RegisteringTwiceIsHarmless) {

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The game from its first frame: splash, menu, level selection, level 0 played to its reward, and
+# The game from its first frame: splash, menu, level selection, level 0 (its opening cutscene skipped,
+# the talk with mum clicked through) played to its reward, and
 # on to level 1, by the kinhold program with an input script; the save holds the progress.
 set -u
 bin="$1"
@@ -13,7 +14,7 @@ trap 'rm -rf "$work"' EXIT
 check "the run exits 0" test $? -eq 0
 # Each line once, in this order.
 expected=("Scene 'Splash' loaded" "Default" "MainMenu" "Screen view: Level Selection" "Scene 'Home' loaded"
-          "Scene 'HomeContent' loaded (added)" "MorningAtHome Activity Start" "Make breakfast"
+          "Scene 'HomeContent' loaded (added)" "MorningAtHome Activity Start" "Opening cutscene ended" "Make breakfast"
           "Wake the kids" "Water the plants" "Wash the car" "MorningAtHome Activity Completed" "OffToSchool Activity Start")
 last=0
 for line in "${expected[@]}"; do
@@ -24,6 +25,9 @@ for line in "${expected[@]}"; do
         last=$n
     fi
 done
+# Skipped, the cutscene still ends once; the talk with mum ends once, completing breakfast once.
+check "the cutscene's end list ran once" test "$(grep -cxF "Opening cutscene ended" "$work/run.log")" -eq 1
+check "breakfast completed once" test "$(grep -cxF "Make breakfast" "$work/run.log")" -eq 1
 "$bin" save show --data-dir "$work/data" > "$work/save.json"
 check "save show exits 0" test $? -eq 0
 python3 - "$work/save.json" <<'PY'

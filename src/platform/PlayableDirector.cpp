@@ -34,6 +34,10 @@ void PlayableDirector::OnEnable() {
 void PlayableDirector::OnDisable() {
     if (system_) system_->Remove(*this);
     ReleaseBrain();
+    // Enabled again mid-play, a cut track takes the brain back at its next step.
+    if (asset_)
+        for (size_t ti = 0; ti < asset_->tracks.size() && ti < tracks_.size(); ++ti)
+            if (asset_->tracks[ti].kind == TimelineTrackKind::CameraCut) tracks_[ti].clip = kUnknown;
 }
 
 void PlayableDirector::OnStart() {
@@ -140,13 +144,14 @@ void PlayableDirector::Pause() {
 }
 
 void PlayableDirector::Stop() {
-    if (state_ == PlayState::Stopped) return;
+    const bool wasPlaying = state_ != PlayState::Stopped;
     state_ = PlayState::Stopped;
     time_ = 0;
     for (auto& t : tracks_) t.clip = kUnknown;
+    // Also when already stopped: a jump while stopped may have cut to a shot or lent a controller.
     ReturnControllers();
     ReleaseBrain();
-    onStopped.Invoke();
+    if (wasPlaying) onStopped.Invoke();
 }
 
 void PlayableDirector::SetTime(double seconds) {
@@ -252,8 +257,10 @@ void PlayableDirector::ReturnControllers() {
 }
 
 void PlayableDirector::ReleaseBrain() {
-    if (CameraBrain* b = brain_.get()) b->SetOverride(nullptr);
+    // Only while it still shows our shot: another director may have cut to one of its own since.
+    if (CameraBrain* b = brain_.get(); b && b->Override() == shot_.get()) b->SetOverride(nullptr);
     brain_.Reset();
+    shot_.Reset();
 }
 
 void PlayableDirector::Cut(const TimelineTrack& track, int clip) {
@@ -274,8 +281,13 @@ void PlayableDirector::Cut(const TimelineTrack& track, int clip) {
     VirtualCamera* cam = shot ? shot->GetComponent<VirtualCamera>() : nullptr;
     if (shot && !cam)
         log().Warning("PlayableDirector on '" + object().name + "': shot '" + shot->name + "' has no VirtualCamera");
+    if (!cam) {
+        ReleaseBrain();
+        return;
+    }
     brain->SetOverride(cam);
-    brain_ = cam ? Ref<CameraBrain>(brain) : Ref<CameraBrain>();
+    brain_ = Ref<CameraBrain>(brain);
+    shot_ = Ref<VirtualCamera>(cam);
 }
 
 // ---- System and registration ------------------------------------------------------------------

@@ -19,6 +19,7 @@ namespace kh {
 class CameraBrain;
 class DirectorSystem;
 class SceneObject;
+class VirtualCamera;
 
 enum class DirectorWrapMode { None, Loop, Hold };
 enum class PlayState { Stopped, Paused, Playing };
@@ -48,7 +49,9 @@ public:
     // ---- Playback ----
     void Play();   // from the current time
     void Pause();
-    void Stop();   // time back to 0; objects keep what the timeline last set
+    // Time back to 0; objects keep what the timeline last set, but lent controllers go back and the
+    // brain is released (also when already stopped, after a jump).
+    void Stop();
     // Jumps: every track takes the state of the new time at once, without replaying skipped clips.
     void SetTime(double seconds);
     double time() const { return time_; }
@@ -105,7 +108,8 @@ private:
     double time_ = 0;
     PlayState state_ = PlayState::Stopped;
     CameraCutFn cameraCut_;
-    Ref<CameraBrain> brain_;  // the brain this director's camera cuts override
+    Ref<CameraBrain> brain_;    // the brain this director's camera cuts override...
+    Ref<VirtualCamera> shot_;   // ...with this shot's camera
     DirectorSystem* system_ = nullptr;
     int32_t systemSlot_ = -1;
 };

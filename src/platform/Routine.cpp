@@ -9,13 +9,20 @@ namespace kh {
 namespace {
 
 void DestroyChain(Routine::Handle h) {
-    // Innermost first: a parent's frame must outlive the child it awaits.
-    std::vector<Routine::Handle> chain;
+    // Innermost first: a parent's frame must outlive the child it awaits. Chains are a few deep,
+    // so walking down again for each one beats a list that would allocate as every routine ends.
     while (h) {
-        chain.push_back(h);
-        h = h.promise().wait == WaitKind::Child ? h.promise().child : Routine::Handle{};
+        Routine::Handle parent{};
+        Routine::Handle inner = h;
+        while (inner.promise().wait == WaitKind::Child && inner.promise().child) {
+            parent = inner;
+            inner = inner.promise().child;
+        }
+        inner.destroy();
+        if (!parent) return;
+        parent.promise().wait = WaitKind::None;  // its child is gone
+        parent.promise().child = Routine::Handle{};
     }
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) it->destroy();
 }
 
 bool WaitOver(Routine::promise_type& p, float dt, float udt) {

@@ -8,9 +8,18 @@
 
 namespace kh {
 
-void VehicleCamera::OnEnable() { Follow(0, true); }
+void VehicleCamera::OnEnable() {
+    followedAt_ = engine().time().time;
+    Follow(0, true);
+}
 
-void VehicleCamera::OnLateFrame() { Follow(engine().time().deltaTime, false); }
+void VehicleCamera::CatchUp() {
+    const double now = engine().time().time;
+    const auto dt = static_cast<float>(now - followedAt_);
+    if (!(dt > 0)) return;
+    followedAt_ = now;
+    Follow(dt, false);
+}
 
 void VehicleCamera::Follow(float dt, bool snap) {
     SceneObject* car = target.get();

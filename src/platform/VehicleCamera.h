@@ -21,8 +21,12 @@ public:
     float rotationDamping = 6;
 
     void OnEnable() override;
-    void OnLateFrame() override;
+    void OnLateFrame() override { CatchUp(); }
 
+    // Moves the rig over the time since it last moved; a second call in the same frame does nothing.
+    // The camera on its object calls it before giving the brain its pose, so the brain never shows
+    // where the rig was a frame ago, whichever of the two runs its late hook first.
+    void CatchUp();
     // Moves the rig `dt` seconds toward its place behind the target; snaps when `snap`.
     void Follow(float dt, bool snap);
 
@@ -34,6 +38,9 @@ public:
             .field("positionDamping", &VehicleCamera::positionDamping)
             .field("rotationDamping", &VehicleCamera::rotationDamping);
     }
+
+private:
+    double followedAt_ = 0;  // scaled time the rig last moved to
 };
 
 }  // namespace kh

@@ -99,13 +99,16 @@ void VirtualCamera::Prioritize() {
 void VirtualCamera::ComputePose(float, Vec3& position, Quat& rotation) {
     Transform& t = transform();
     if (SceneObject* target = follow.get()) t.SetPosition(target->transform().position() + followOffset);
-    if (SceneObject* aim = lookAt.get()) t.SetRotation(LookRotation(aim->transform().position() - t.position(), t.rotation()));
+    if (SceneObject* aim = lookAt.get())
+        t.SetRotation(LookRotation(aim->transform().position() + lookAtOffset - t.position(), t.rotation()));
     position = t.position();
     rotation = t.rotation();
 }
 
 void VirtualCamera::UpdateState(float dt) {
     if (!std::isfinite(dt) || dt < 0) dt = 0;
+    // A rig that moves this camera brings it up to this frame first.
+    if (VehicleCamera* rig = object().GetComponent<VehicleCamera>(); rig && rig->isActiveAndEnabled()) rig->CatchUp();
     Vec3 position;
     Quat rotation;
     ComputePose(dt, position, rotation);
@@ -188,7 +191,7 @@ void OrbitCamera::ComputePose(float dt, Vec3& position, Quat& rotation) {
     SceneObject* target = follow.get();
     if (target) t.SetPosition(OrbitPosition(target->transform().position()));
     SceneObject* aim = lookAt ? lookAt.get() : target;
-    if (aim) t.SetRotation(LookRotation(aim->transform().position() - t.position(), t.rotation()));
+    if (aim) t.SetRotation(LookRotation(aim->transform().position() + lookAtOffset - t.position(), t.rotation()));
     position = t.position();
     rotation = t.rotation();
 }

@@ -51,6 +51,7 @@ public:
     Ref<SceneObject> follow;
     Ref<SceneObject> lookAt;
     Vec3 followOffset{0};  // world offset from the follow target
+    Vec3 lookAtOffset{0};  // world offset from the look-at target: aim at a face, not the feet
     float fieldOfView = 60;
     // Handheld shake: metres of position and degrees of rotation at most, and how fast it wanders.
     float noiseAmplitudeGain = 0;
@@ -64,6 +65,7 @@ public:
           follow(other.follow),
           lookAt(other.lookAt),
           followOffset(other.followOffset),
+          lookAtOffset(other.lookAtOffset),
           fieldOfView(other.fieldOfView),
           noiseAmplitudeGain(other.noiseAmplitudeGain),
           noiseFrequencyGain(other.noiseFrequencyGain) {}
@@ -86,6 +88,7 @@ public:
             .field("follow", &VirtualCamera::follow)
             .field("lookAt", &VirtualCamera::lookAt)
             .field("followOffset", &VirtualCamera::followOffset)
+            .field("lookAtOffset", &VirtualCamera::lookAtOffset)
             .field("fieldOfView", &VirtualCamera::fieldOfView)
             .field("noiseAmplitudeGain", &VirtualCamera::noiseAmplitudeGain)
             .field("noiseFrequencyGain", &VirtualCamera::noiseFrequencyGain)

@@ -86,6 +86,8 @@ void CameraShaker::OnStart() {
     engine().Statics<ShakerSlot>().last = Ref<CameraShaker>(this);
 }
 
+void CameraShaker::OnDisable() { ResetToIdle(); }
+
 void CameraShaker::ShakeCamera(float duration) {
     StartRoutine(ShakeCameraCo(duration, DefaultShakeAmplitude, DefaultShakeFrequency));
 }

@@ -43,6 +43,8 @@ public:
 
     void OnCreate() override;
     void OnStart() override;
+    // Deactivation stops a running shake before its reset: the camera goes back to rest here.
+    void OnDisable() override;
 
     virtual void ShakeCamera(float duration);
     virtual void ShakeCamera_Custom(float duration, float amplitude, float frequency);

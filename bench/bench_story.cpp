@@ -1,0 +1,254 @@
+// Frame cost of level 0 on the Home scene headless, as on a phone, and heap allocations per frame
+// (counted by replacing the global allocator in this program): while the opening cutscene plays,
+// while the father walks with a finger turning the orbit camera, and while a dialogue line types.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "core/GameTypes.h"
+#include "platform/Button.h"
+#include "platform/Engine.h"
+#include "platform/Input.h"
+#include "platform/Math.h"
+#include "platform/PlayableDirector.h"
+#include "platform/SceneManager.h"
+#include "platform/Text.h"
+#include "world/DialogueManager.h"
+#include "world/DialogueTrigger.h"
+#include "world/TimelineManager.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+// g++ cannot see that these replace the global pair together.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr float kDt = 1.0f / 60;
+
+std::string TempFolder() {
+    char tmpl[] = "/tmp/kinhold-bench-story-XXXXXX";
+    const char* made = mkdtemp(tmpl);
+    return made ? made : "/tmp";
+}
+
+// The Home scene as a phone plays it: level 0 ("MorningAtHome") starts when it loads and opens
+// with its cutscene.
+struct Home {
+    kh::Engine engine;
+    kh::Input& input;
+    bool fingerDown = false;
+    float fingerX = 0;
+
+    Home()
+        : engine([] {
+              kh::UseGameTypes();
+              kh::Engine::Options o;
+              o.dataFolder = TempFolder();
+              o.contentRoot = std::string(KINHOLD_SOURCE_DIR) + "/content";
+              o.mobile = true;
+              return o;
+          }()),
+          input(engine.Service<kh::Input>()) {
+        engine.sceneManager().LoadSceneNow("Home", kh::LoadMode::Single);
+    }
+
+    template <class T>
+    T* Find(const char* path) const {
+        kh::SceneObject* o = engine.FindByPath(path);
+        return o ? o->GetComponent<T>() : nullptr;
+    }
+
+    kh::PlayableDirector* Cutscene() {
+        kh::TimelineManager* tm = kh::TimelineManager::Instance(engine);
+        return tm ? tm->activeCutscene.get() : nullptr;
+    }
+
+    kh::Vec3 FatherPosition() const {
+        kh::SceneObject* father = engine.FindByPath("Father");
+        return father ? father->transform().position() : kh::Vec3(0, 0, 0);
+    }
+
+    // Runs frames until the opening cutscene has played `seconds`; false when it does not play.
+    bool PlayCutsceneTo(double seconds) {
+        for (int i = 0; i < 600; ++i) {
+            kh::PlayableDirector* d = Cutscene();
+            if (d && d->state() == kh::PlayState::Playing && d->time() >= seconds - 1e-4) return true;
+            engine.Frame(kDt);
+        }
+        return false;
+    }
+
+    // One frame's input while walking: the stick held forward, and a finger swiping right across
+    // the right of the screen, lifted and put back at the end of each swipe, so the camera keeps
+    // turning and the father walks in a small circle rather than into a wall.
+    void Drive() {
+        constexpr float kFrom = 850, kTo = 1250, kStep = 8, kY = 400;
+        input.SetVirtualAxis("Vertical", 1, kh::InputSource::Script);
+        if (!fingerDown) {
+            fingerX = kFrom;
+            input.TouchBegin(0, kh::Vec2(fingerX, kY));
+            fingerDown = true;
+        } else if (fingerX + kStep > kTo) {
+            input.TouchEnd(0, kh::Vec2(fingerX, kY));
+            fingerDown = false;
+        } else {
+            fingerX += kStep;
+            input.TouchMove(0, kh::Vec2(fingerX, kY));
+        }
+    }
+
+    // Skips the opening cutscene with the HUD's button, waits out the fade, closes the alert and
+    // walks for a while. Returns what went wrong, or null.
+    const char* StartWalking() {
+        if (!PlayCutsceneTo(0.5)) return "the opening cutscene does not play";
+        kh::Button* skip = Find<kh::Button>("HUD/SkipCutscene");
+        if (!skip) return "no Button at HUD/SkipCutscene";
+        skip->Press();
+        for (int i = 0; i < 180; ++i) engine.Frame(kDt);
+        kh::PlayableDirector* d = Cutscene();
+        if (d && d->state() != kh::PlayState::Stopped) return "the cutscene still plays after the skip";
+        kh::Button* ok = Find<kh::Button>("HUD/Alert/Ok");
+        if (!ok) return "no Button at HUD/Alert/Ok";
+        ok->Press();
+        engine.Frame(kDt);
+        if (ok->object().activeInHierarchy()) return "the alert did not close";
+        for (int i = 0; i < 120; ++i) {
+            Drive();
+            engine.Frame(kDt);
+        }
+        return nullptr;
+    }
+};
+
+double PerFrame(long total, int64_t frames) {
+    return frames ? static_cast<double>(total) / static_cast<double>(frames) : 0;
+}
+
+// Frames 0.5 s to 5.5 s of the opening cutscene.
+void BM_HomeCutsceneFrame(benchmark::State& state) {
+    Home home;
+    if (!home.PlayCutsceneTo(0.5)) {
+        state.SkipWithError("the opening cutscene does not play");
+        return;
+    }
+    long allocations = 0;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        const long before = g_allocations.load(std::memory_order_relaxed);
+        home.engine.Frame(kDt);
+        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        ++frames;
+    }
+    kh::PlayableDirector* d = home.Cutscene();
+    if (!d || d->state() != kh::PlayState::Playing || d->time() > 5.5 + 1e-3) {
+        state.SkipWithError("the frames measured were not all inside the cutscene");
+        return;
+    }
+    state.counters["allocs_per_frame"] = PerFrame(allocations, frames);
+}
+
+// The father walking under the orbit camera while a finger drags on the right of the screen.
+void BM_HomeWalkFrame(benchmark::State& state) {
+    Home home;
+    if (const char* error = home.StartWalking()) {
+        state.SkipWithError(error);
+        return;
+    }
+    long allocations = 0;
+    int64_t frames = 0;
+    double walked = 0;
+    kh::Vec3 last = home.FatherPosition();
+    for (auto _ : state) {
+        home.Drive();
+        const long before = g_allocations.load(std::memory_order_relaxed);
+        home.engine.Frame(kDt);
+        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        ++frames;
+        const kh::Vec3 now = home.FatherPosition();
+        walked += glm::length(now - last);
+        last = now;
+    }
+    state.counters["allocs_per_frame"] = PerFrame(allocations, frames);
+    // Shows that he really walked rather than stood at a wall.
+    state.counters["walk_m_per_s"] = frames ? walked / (static_cast<double>(frames) * kDt) : 0;
+}
+
+// A dialogue line typing, one character a frame; the first line starts over when it is out.
+void BM_HomeDialogueTypingFrame(benchmark::State& state) {
+    Home home;
+    if (const char* error = home.StartWalking()) {
+        state.SkipWithError(error);
+        return;
+    }
+    auto* trigger = home.Find<kh::DialogueTrigger>("Activities/MorningAtHome/TalkWithMom");
+    kh::DialogueManager* manager = kh::DialogueManager::Instance(home.engine);
+    if (!trigger || !manager || trigger->dialogues.dialogue.empty()) {
+        state.SkipWithError("no DialogueTrigger with lines at Activities/MorningAtHome/TalkWithMom, or no DialogueManager");
+        return;
+    }
+    kh::Text* label = manager->dialogueText.get();
+    if (!label) {
+        state.SkipWithError("the DialogueManager has no dialogueText");
+        return;
+    }
+    const kh::Dialogue line = trigger->dialogues.dialogue.front();
+    trigger->TriggerDialogue();
+    if (!manager->isDialoging) {
+        state.SkipWithError("the dialogue did not open");
+        return;
+    }
+    long allocations = 0, startAllocations = 0;
+    int64_t frames = 0, restarts = 0;
+    for (auto _ : state) {
+        // Typed, and its routine has ended: the same line again.
+        if (manager->RunningRoutines() == 0) {
+            state.PauseTiming();
+            if (label->text != line.sentences) {
+                state.SkipWithError("the line ended without being typed out");
+                break;
+            }
+            manager->AllDialogues.push_front(line);
+            const long before = g_allocations.load(std::memory_order_relaxed);
+            manager->DisplayNextSentence();
+            startAllocations += g_allocations.load(std::memory_order_relaxed) - before;
+            ++restarts;
+            state.ResumeTiming();
+        }
+        home.Drive();
+        const long before = g_allocations.load(std::memory_order_relaxed);
+        home.engine.Frame(kDt);
+        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        ++frames;
+    }
+    if (!manager->isDialoging) {
+        state.SkipWithError("the dialogue closed while measuring");
+        return;
+    }
+    state.counters["allocs_per_frame"] = PerFrame(allocations, frames);
+    state.counters["frames_per_line"] = PerFrame(frames, restarts + 1);
+    // Outside the frames measured: what starting a line costs.
+    state.counters["allocs_per_line_start"] = restarts ? static_cast<double>(startAllocations) / static_cast<double>(restarts) : 0;
+}
+
+}  // namespace
+
+BENCHMARK(BM_HomeCutsceneFrame)->Unit(benchmark::kMicrosecond)->Iterations(300)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_HomeWalkFrame)->Unit(benchmark::kMicrosecond)->Iterations(600)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_HomeDialogueTypingFrame)->Unit(benchmark::kMicrosecond);
