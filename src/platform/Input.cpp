@@ -8,6 +8,7 @@
 
 #include "platform/Engine.h"
 #include "platform/TypeRegistry.h"
+#include "platform/Utf8.h"
 
 namespace kh {
 
@@ -46,24 +47,6 @@ float Strongest(float first, const std::array<float, N>& rest) {
     for (float v : rest)
         if (std::abs(v) > std::abs(best)) best = v;
     return best;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
 }
 
 constexpr char32_t kReplacement = 0xFFFD;

@@ -6,37 +6,12 @@
 
 #include "core/GameManager.h"
 #include "platform/SceneObject.h"
+#include "platform/Utf8.h"
 #include "world/CameraManager.h"
 
 namespace kh {
 
 namespace {
-
-// One character at byte `i` of UTF-8 `s`: how many bytes it takes and how many UTF-16 code units it
-// counts as (two above U+FFFF). A broken sequence is one byte, one unit and shown as U+FFFD, the way
-// the text fields read broken UTF-8.
-struct Utf8Char {
-    size_t bytes = 1;
-    int units = 1;
-    bool valid = true;
-};
-
-Utf8Char NextUtf8Char(std::string_view s, size_t i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) return {};
-    const int extra = (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
-    constexpr Utf8Char kBroken{1, 1, false};
-    if (extra < 0 || i + static_cast<size_t>(extra) >= s.size()) return kBroken;
-    char32_t c = extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
-    for (int k = 1; k <= extra; ++k) {
-        const auto cb = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-        if ((cb & 0xC0) != 0x80) return kBroken;
-        c = (c << 6) | (cb & 0x3F);
-    }
-    static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};  // shortest forms only
-    if (c < kMin[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return kBroken;
-    return {static_cast<size_t>(extra) + 1, c >= 0x10000 ? 2 : 1, true};
-}
 
 constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";  // U+FFFD
 
@@ -156,8 +131,8 @@ Routine DialogueManager::TypeSentence(std::string text) {
     // character on its second, so the label never holds half a character.
     size_t i = 0;
     while (i < text.size()) {
-        const Utf8Char c = NextUtf8Char(text, i);
-        if (c.units == 2) co_await NextFrame{};
+        const Utf8Char c = DecodeUtf8(text, i);
+        if (c.units() == 2) co_await NextFrame{};
         if (Text* label = dialogueText.get()) {
             if (c.valid) label->text.append(text, i, c.bytes);
             else label->text.append(kReplacementUtf8);

@@ -18,6 +18,7 @@
 #include "platform/PrimitiveMesh.h"
 #include "platform/Sprite.h"
 #include "platform/UI.h"
+#include "platform/Utf8.h"
 
 namespace kh {
 
@@ -227,16 +228,9 @@ void AddPlane(MeshData& m) {
 
 // One UTF-8 code point from s at i (moving i on); U+FFFD for a broken sequence.
 uint32_t NextCodepoint(std::string_view s, size_t& i) {
-    const auto c = static_cast<unsigned char>(s[i++]);
-    if (c < 0x80) return c;
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
-    if (extra < 0) return 0xFFFD;
-    uint32_t cp = c & (0x3F >> extra);
-    for (int k = 0; k < extra; ++k) {
-        if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
-        cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
-    }
-    return cp;
+    const Utf8Char c = DecodeUtf8(s, i);
+    i += c.bytes;
+    return c.codePoint;
 }
 
 int HexDigit(char c) {
