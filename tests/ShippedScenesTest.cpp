@@ -1,5 +1,5 @@
-// The shipped front-end scenes as a player meets them: level buttons from a new save, the advert
-// unlock, and the back key on the menu.
+// The shipped scenes as a player meets them: level buttons from a new save, the advert unlock, the
+// back key on the menu, and the Home camera rig's hit.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +12,9 @@
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/SceneManager.h"
+#include "platform/VirtualCamera.h"
+#include "world/CameraManager.h"
+#include "world/CameraShaker.h"
 
 namespace kh {
 namespace {
@@ -97,6 +100,32 @@ TEST_F(ShippedScene, TheBackKeyClosesOnlyThePrivacyPanel) {
     EXPECT_FALSE(panel->activeSelf());
     EXPECT_TRUE(engine.FindByPath("MenuCanvas")->activeSelf());
     EXPECT_TRUE(engine.FindByPath("MenuCanvas/Play")->activeSelf());
+}
+
+// The Home camera rig: a camera hit plays "HitCamera" on the orbit camera, whose state jolts its
+// shaker for a moment, and the rings settle back to their idle sway.
+TEST_F(ShippedScene, ACameraHitInHomeShakesTheOrbitCameraBriefly) {
+    Load("Home");
+    auto* cm = CameraManager::Instance(engine);
+    ASSERT_NE(cm, nullptr);
+    OrbitCamera* orbit = cm->MainCamera.get();
+    ASSERT_NE(orbit, nullptr);
+    auto* shaker = orbit->object().GetComponent<CameraShaker>();
+    ASSERT_NE(shaker, nullptr);
+    for (int i = 0; i < 5; ++i) engine.Frame(kDt);
+    ASSERT_FLOAT_EQ(orbit->middleRig.noise.amplitudeGain, shaker->IdleAmplitude);
+
+    cm->Shake();
+    for (int i = 0; i < 3; ++i) engine.Frame(kDt);
+    for (int rig = 0; rig < 3; ++rig) {
+        EXPECT_FLOAT_EQ(orbit->Rig(rig)->noise.amplitudeGain, shaker->DefaultShakeAmplitude) << "rig " << rig;
+        EXPECT_FLOAT_EQ(orbit->Rig(rig)->noise.frequencyGain, shaker->DefaultShakeFrequency) << "rig " << rig;
+    }
+    for (int i = 0; i < 30; ++i) engine.Frame(kDt);
+    for (int rig = 0; rig < 3; ++rig) {
+        EXPECT_FLOAT_EQ(orbit->Rig(rig)->noise.amplitudeGain, shaker->IdleAmplitude) << "rig " << rig;
+        EXPECT_FLOAT_EQ(orbit->Rig(rig)->noise.frequencyGain, shaker->IdleFrequency) << "rig " << rig;
+    }
 }
 
 }  // namespace
