@@ -21,15 +21,6 @@ int AnimatorStringToHash(std::string_view name) {
     return static_cast<int>(h);
 }
 
-bool IsValidControllerName(std::string_view name) {
-    if (name.empty()) return false;
-    for (char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                        c == '-' || c == ' ';
-        if (!ok) return false;
-    }
-    return true;
-}
 
 // ---- Behaviour types --------------------------------------------------------------------------
 
@@ -428,36 +419,7 @@ bool ParseAnimatorController(const std::string& name, const std::string& path, c
 bool LoadAnimatorControllerFile(const std::string& name, const std::string& path, AnimatorController& out,
                                 std::string& error) {
     constexpr size_t kMaxControllerBytes = 4u << 20;
-    std::string why;
-    auto bytes = ReadFileBytes(path, kMaxControllerBytes, why);
-    if (!bytes) {
-        error = path + ": " + why;
-        return false;
-    }
-    return ParseAnimatorController(name, path, std::string(bytes->begin(), bytes->end()), out, error);
-}
-
-// ---- The cache --------------------------------------------------------------------------------
-
-std::string AnimatorControllerCache::PathOf(std::string_view name) const {
-    return engine_.contentRoot() + "/animators/" + std::string(name) + ".json";
-}
-
-std::shared_ptr<const AnimatorController> AnimatorControllerCache::Get(std::string_view name, std::string& error) {
-    auto it = entries_.find(std::string(name));
-    if (it == entries_.end()) {
-        Entry e;
-        if (!IsValidControllerName(name)) {
-            e.error = "animator controller name '" + std::string(name) +
-                      "' may use only letters, digits, '_', '-' and ' '";
-        } else {
-            auto c = std::make_shared<AnimatorController>();
-            if (LoadAnimatorControllerFile(std::string(name), PathOf(name), *c, e.error)) e.controller = std::move(c);
-        }
-        it = entries_.emplace(std::string(name), std::move(e)).first;
-    }
-    if (!it->second.controller) error = it->second.error;
-    return it->second.controller;
+    return LoadContentFile(name, path, kMaxControllerBytes, out, error, &ParseAnimatorController);
 }
 
 }  // namespace kh

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ContentCache.h"
 #include "platform/Math.h"
 #include "platform/Operation.h"
 #include "platform/TypeRegistry.h"
@@ -170,30 +171,11 @@ bool ParseAnimatorController(const std::string& name, const std::string& path, c
 bool LoadAnimatorControllerFile(const std::string& name, const std::string& path, AnimatorController& out,
                                 std::string& error);
 
-// Letters, digits, '_', '-' and ' ' only, not empty: a controller name can never leave its folder.
-bool IsValidControllerName(std::string_view name);
-
-// Loads controllers from engine.contentRoot()/animators/NAME.json once each; failures are kept too,
-// so many animators naming a broken file read it once.
-class AnimatorControllerCache {
+// Loads controllers from engine.contentRoot()/animators/NAME.json once each (an engine service).
+class AnimatorControllerCache : public ContentCache<AnimatorController> {
 public:
-    explicit AnimatorControllerCache(Engine& engine) : engine_(engine) {}
-    AnimatorControllerCache(const AnimatorControllerCache&) = delete;
-    AnimatorControllerCache& operator=(const AnimatorControllerCache&) = delete;
-
-    // Null with `error` set when the name is not allowed or the file does not load.
-    std::shared_ptr<const AnimatorController> Get(std::string_view name, std::string& error);
-    std::string PathOf(std::string_view name) const;
-    // Forgets everything loaded; animators keep the controllers they hold until swapped.
-    void Clear() { entries_.clear(); }
-
-private:
-    struct Entry {
-        std::shared_ptr<const AnimatorController> controller;
-        std::string error;
-    };
-    Engine& engine_;
-    std::unordered_map<std::string, Entry> entries_;
+    explicit AnimatorControllerCache(Engine& engine)
+        : ContentCache(engine, "animators", "animator controller", &LoadAnimatorControllerFile) {}
 };
 
 // ---- Template parts ---------------------------------------------------------------------------

@@ -11,8 +11,6 @@
 
 namespace kh {
 
-bool IsValidTimelineName(std::string_view name) { return IsValidControllerName(name); }
-
 int Timeline::FindStream(std::string_view stream) const {
     for (size_t i = 0; i < streams.size(); ++i)
         if (streams[i] == stream) return static_cast<int>(i);
@@ -114,33 +112,7 @@ bool ParseTimeline(const std::string& name, const std::string& path, const std::
 
 bool LoadTimelineFile(const std::string& name, const std::string& path, Timeline& out, std::string& error) {
     constexpr size_t kMaxTimelineBytes = 4u << 20;
-    std::string why;
-    auto bytes = ReadFileBytes(path, kMaxTimelineBytes, why);
-    if (!bytes) {
-        error = path + ": " + why;
-        return false;
-    }
-    return ParseTimeline(name, path, std::string(bytes->begin(), bytes->end()), out, error);
-}
-
-std::string TimelineCache::PathOf(std::string_view name) const {
-    return engine_.contentRoot() + "/timelines/" + std::string(name) + ".json";
-}
-
-std::shared_ptr<const Timeline> TimelineCache::Get(std::string_view name, std::string& error) {
-    auto it = entries_.find(std::string(name));
-    if (it == entries_.end()) {
-        Entry e;
-        if (!IsValidTimelineName(name)) {
-            e.error = "timeline name '" + std::string(name) + "' may use only letters, digits, '_', '-' and ' '";
-        } else {
-            auto t = std::make_shared<Timeline>();
-            if (LoadTimelineFile(std::string(name), PathOf(name), *t, e.error)) e.timeline = std::move(t);
-        }
-        it = entries_.emplace(std::string(name), std::move(e)).first;
-    }
-    if (!it->second.timeline) error = it->second.error;
-    return it->second.timeline;
+    return LoadContentFile(name, path, kMaxTimelineBytes, out, error, &ParseTimeline);
 }
 
 }  // namespace kh

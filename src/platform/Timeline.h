@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ContentCache.h"
+
 namespace kh {
 
 class Engine;
@@ -50,28 +52,10 @@ bool ParseTimeline(const std::string& name, const std::string& path, const std::
                    std::string& error);
 bool LoadTimelineFile(const std::string& name, const std::string& path, Timeline& out, std::string& error);
 
-// Letters, digits, '_', '-' and ' ' only, not empty.
-bool IsValidTimelineName(std::string_view name);
-
-// Loads timelines from engine.contentRoot()/timelines/NAME.json once each; failures are kept too.
-class TimelineCache {
+// Loads timelines from engine.contentRoot()/timelines/NAME.json once each (an engine service).
+class TimelineCache : public ContentCache<Timeline> {
 public:
-    explicit TimelineCache(Engine& engine) : engine_(engine) {}
-    TimelineCache(const TimelineCache&) = delete;
-    TimelineCache& operator=(const TimelineCache&) = delete;
-
-    // Null with `error` set when the name is not allowed or the file does not load.
-    std::shared_ptr<const Timeline> Get(std::string_view name, std::string& error);
-    std::string PathOf(std::string_view name) const;
-    void Clear() { entries_.clear(); }
-
-private:
-    struct Entry {
-        std::shared_ptr<const Timeline> timeline;
-        std::string error;
-    };
-    Engine& engine_;
-    std::unordered_map<std::string, Entry> entries_;
+    explicit TimelineCache(Engine& engine) : ContentCache(engine, "timelines", "timeline", &LoadTimelineFile) {}
 };
 
 }  // namespace kh
