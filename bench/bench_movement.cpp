@@ -2,42 +2,15 @@
 // steady-state frame (counted by replacing the global allocator in this program).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "CountingAllocator.h"
 #include "core/GameTypes.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/SceneManager.h"
 
 namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-// g++ cannot see that these replace the global pair together.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-
-namespace {
 
 constexpr float kDt = 1.0f / 60;
-
-std::string TempFolder() {
-    char tmpl[] = "/tmp/kinhold-bench-move-XXXXXX";
-    const char* made = mkdtemp(tmpl);
-    return made ? made : "/tmp";
-}
 
 struct Yard {
     kh::Engine engine;
@@ -45,7 +18,7 @@ struct Yard {
         : engine([] {
               kh::UseGameTypes();
               kh::Engine::Options o;
-              o.dataFolder = TempFolder();
+              o.dataFolder = bench::TempFolder("move");
               o.contentRoot = std::string(KINHOLD_SOURCE_DIR) + "/content";
               return o;
           }()) {
@@ -63,9 +36,9 @@ void BM_MovementYardFrame(benchmark::State& state) {
     long allocations = 0;
     int64_t frames = 0;
     for (auto _ : state) {
-        const long before = g_allocations.load(std::memory_order_relaxed);
+        const long before = bench::AllocationCount();
         yard.engine.Frame(kDt);
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        allocations += bench::AllocationCount() - before;
         ++frames;
     }
     state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;

@@ -3,11 +3,9 @@
 // while the father walks with a finger turning the orbit camera, and while a dialogue line types.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
+#include "CountingAllocator.h"
 #include "core/GameTypes.h"
 #include "platform/Button.h"
 #include "platform/Engine.h"
@@ -21,32 +19,8 @@
 #include "world/TimelineManager.h"
 
 namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-// g++ cannot see that these replace the global pair together.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-
-namespace {
 
 constexpr float kDt = 1.0f / 60;
-
-std::string TempFolder() {
-    char tmpl[] = "/tmp/kinhold-bench-story-XXXXXX";
-    const char* made = mkdtemp(tmpl);
-    return made ? made : "/tmp";
-}
 
 // The Home scene as a phone plays it: level 0 ("MorningAtHome") starts when it loads and opens
 // with its cutscene.
@@ -60,7 +34,7 @@ struct Home {
         : engine([] {
               kh::UseGameTypes();
               kh::Engine::Options o;
-              o.dataFolder = TempFolder();
+              o.dataFolder = bench::TempFolder("story");
               o.contentRoot = std::string(KINHOLD_SOURCE_DIR) + "/content";
               o.mobile = true;
               return o;
@@ -151,9 +125,9 @@ void BM_HomeCutsceneFrame(benchmark::State& state) {
     long allocations = 0;
     int64_t frames = 0;
     for (auto _ : state) {
-        const long before = g_allocations.load(std::memory_order_relaxed);
+        const long before = bench::AllocationCount();
         home.engine.Frame(kDt);
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        allocations += bench::AllocationCount() - before;
         ++frames;
     }
     kh::PlayableDirector* d = home.Cutscene();
@@ -177,9 +151,9 @@ void BM_HomeWalkFrame(benchmark::State& state) {
     kh::Vec3 last = home.FatherPosition();
     for (auto _ : state) {
         home.Drive();
-        const long before = g_allocations.load(std::memory_order_relaxed);
+        const long before = bench::AllocationCount();
         home.engine.Frame(kDt);
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        allocations += bench::AllocationCount() - before;
         ++frames;
         const kh::Vec3 now = home.FatherPosition();
         walked += glm::length(now - last);
@@ -225,16 +199,16 @@ void BM_HomeDialogueTypingFrame(benchmark::State& state) {
                 break;
             }
             manager->AllDialogues.push_front(line);
-            const long before = g_allocations.load(std::memory_order_relaxed);
+            const long before = bench::AllocationCount();
             manager->DisplayNextSentence();
-            startAllocations += g_allocations.load(std::memory_order_relaxed) - before;
+            startAllocations += bench::AllocationCount() - before;
             ++restarts;
             state.ResumeTiming();
         }
         home.Drive();
-        const long before = g_allocations.load(std::memory_order_relaxed);
+        const long before = bench::AllocationCount();
         home.engine.Frame(kDt);
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        allocations += bench::AllocationCount() - before;
         ++frames;
     }
     if (!manager->isDialoging) {
