@@ -399,19 +399,7 @@ bool ParseAnimatorController(const std::string& name, const std::string& path, c
     AnimatorController c;
     c.name = name;
     c.path = path;
-    json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        error = path + ": not valid JSON: " + e.what();
-        return false;
-    }
-    try {
-        ControllerParser(c).Parse(root);
-    } catch (const ParseFailure& f) {
-        error = path + ": " + (f.key.empty() ? std::string() : f.key + ": ") + f.message;
-        return false;
-    }
+    if (!ReadContent(path, text, error, [&c](const json& root) { ControllerParser(c).Parse(root); })) return false;
     out = std::move(c);
     return true;
 }

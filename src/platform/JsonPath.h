@@ -60,4 +60,24 @@ inline bool Bool(const json& v, const std::string& at) {
     return v.get<bool>();
 }
 
+// Parses `text` as JSON and hands the root to `read`, which fails through Fail. False with `error`
+// naming `path`, and the key when there is one.
+template <class Read>
+bool ReadContent(const std::string& path, const std::string& text, std::string& error, Read&& read) {
+    json root;
+    try {
+        root = json::parse(text);
+    } catch (const json::parse_error& e) {
+        error = path + ": not valid JSON: " + e.what();
+        return false;
+    }
+    try {
+        read(root);
+    } catch (const ParseFailure& f) {
+        error = path + ": " + (f.key.empty() ? std::string() : f.key + ": ") + f.message;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace kh::jsonpath

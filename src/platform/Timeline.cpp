@@ -93,19 +93,7 @@ bool ParseTimeline(const std::string& name, const std::string& path, const std::
     Timeline t;
     t.name = name;
     t.path = path;
-    json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        error = path + ": not valid JSON: " + e.what();
-        return false;
-    }
-    try {
-        ParseRoot(root, t);
-    } catch (const ParseFailure& f) {
-        error = path + ": " + (f.key.empty() ? std::string() : f.key + ": ") + f.message;
-        return false;
-    }
+    if (!ReadContent(path, text, error, [&t](const json& root) { ParseRoot(root, t); })) return false;
     out = std::move(t);
     return true;
 }
