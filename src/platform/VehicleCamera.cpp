@@ -5,12 +5,19 @@
 
 #include "platform/Engine.h"
 #include "platform/SceneObject.h"
+#include "platform/VirtualCamera.h"
 
 namespace kh {
 
 void VehicleCamera::OnEnable() {
     followedAt_ = engine().time().time;
     Follow(0, true);
+    // Found once here, so the camera never looks for its rig frame by frame.
+    if (VirtualCamera* cam = object().GetComponent<VirtualCamera>()) cam->rig_ = Ref<VehicleCamera>(this);
+}
+
+void VehicleCamera::OnDisable() {
+    if (VirtualCamera* cam = object().GetComponent<VirtualCamera>(); cam && cam->rig_.get() == this) cam->rig_.Reset();
 }
 
 void VehicleCamera::CatchUp() {

@@ -21,6 +21,7 @@ public:
     float rotationDamping = 6;
 
     void OnEnable() override;
+    void OnDisable() override;
     void OnLateFrame() override { CatchUp(); }
 
     // Moves the rig over the time since it last moved; a second call in the same frame does nothing.

@@ -108,7 +108,7 @@ void VirtualCamera::ComputePose(float, Vec3& position, Quat& rotation) {
 void VirtualCamera::UpdateState(float dt) {
     if (!std::isfinite(dt) || dt < 0) dt = 0;
     // A rig that moves this camera brings it up to this frame first.
-    if (VehicleCamera* rig = object().GetComponent<VehicleCamera>(); rig && rig->isActiveAndEnabled()) rig->CatchUp();
+    if (VehicleCamera* rig = rig_.get(); rig && rig->isActiveAndEnabled()) rig->CatchUp();
     Vec3 position;
     Quat rotation;
     ComputePose(dt, position, rotation);

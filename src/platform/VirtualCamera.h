@@ -15,6 +15,7 @@ namespace kh {
 
 class Engine;
 class SceneObject;
+class VehicleCamera;
 class VirtualCameraRegistry;
 
 enum class CameraBlendStyle { Cut, EaseInOut, Linear, Custom };
@@ -101,7 +102,9 @@ protected:
 
 private:
     friend class VirtualCameraRegistry;
+    friend class VehicleCamera;
     CameraState state_;
+    Ref<VehicleCamera> rig_;  // set by a chase rig on this object while it is enabled
     VirtualCameraRegistry* registry_ = nullptr;
     int32_t slot_ = -1;
     uint64_t stamp_ = 0;
