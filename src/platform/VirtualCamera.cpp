@@ -199,6 +199,7 @@ void OrbitCamera::ComputePose(float dt, Vec3& position, Quat& rotation) {
 // ---- CameraBrain ------------------------------------------------------------------------------
 
 void CameraBrain::OnEnable() {
+    registry_ = &engine().Service<VirtualCameraRegistry>();
     lens_ = object().GetComponent<Camera>();
     hasShown_ = false;
     active_.Reset();
@@ -220,7 +221,7 @@ void CameraBrain::SetOverride(VirtualCamera* camera) { override_ = Ref<VirtualCa
 
 VirtualCamera* CameraBrain::Choose() const {
     if (VirtualCamera* o = override_.get(); o && o->isActiveAndEnabled()) return o;
-    const VirtualCameraRegistry* reg = engine().FindService<VirtualCameraRegistry>();
+    const VirtualCameraRegistry* reg = registry_;
     if (!reg) return nullptr;
     VirtualCamera* best = nullptr;
     for (VirtualCamera* c : reg->cameras()) {

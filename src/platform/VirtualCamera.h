@@ -218,6 +218,7 @@ private:
     Ref<VirtualCamera> active_;
     Ref<VirtualCamera> override_;
     Ref<Camera> lens_;
+    const VirtualCameraRegistry* registry_ = nullptr;  // the engine's; set when enabled
     // A blend runs from a snapshot of what was shown when the switch happened, so an interrupted
     // blend carries on smoothly from wherever it had got to.
     CameraState from_;

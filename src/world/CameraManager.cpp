@@ -101,7 +101,9 @@ void CameraManager::CameraInputCheck() {
         v.inputValue = 0;
         return;
     }
-    const UIEventSystem* ui = engine().FindService<UIEventSystem>();
+    // Made by the first UI component; kept once found, as services live as long as the engine.
+    if (!ui_) ui_ = engine().FindService<UIEventSystem>();
+    const UIEventSystem* ui = ui_;
     const float rightOf = static_cast<float>(input_->screenWidth()) / 2.5f;
     for (int i = 0; i < input_->touchCount(); ++i) {
         const Touch& touch = input_->GetTouch(i);

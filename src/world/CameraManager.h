@@ -15,6 +15,7 @@ namespace kh {
 
 class ControllerInputManager;
 class GameManager;
+class UIEventSystem;
 
 class CameraManager : public Script, public IUpdateOptimizer {
 public:
@@ -58,6 +59,7 @@ public:
 
 private:
     Input* input_ = nullptr;
+    const UIEventSystem* ui_ = nullptr;
     InputAxisId mouseX_, mouseY_;
 };
 
