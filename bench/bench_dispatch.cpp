@@ -1,8 +1,8 @@
 // Cost of the game hub's per-frame callback list beside a plain loop over the same calls.
 #include <benchmark/benchmark.h>
 
-#include "platform/CallbackList.h"
-#include "platform/Engine.h"
+#include "engine/reflect/CallbackList.h"
+#include "engine/scene/Engine.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/GameTypes.h"
-#include "platform/Engine.h"
-#include "platform/InputScript.h"
-#include "platform/SceneManager.h"
+#include "game/core/GameTypes.h"
+#include "engine/scene/Engine.h"
+#include "engine/input/InputScript.h"
+#include "engine/scene/SceneManager.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include "CountingAllocator.h"
-#include "core/GameTypes.h"
-#include "platform/Engine.h"
-#include "platform/Input.h"
-#include "platform/SceneManager.h"
+#include "game/core/GameTypes.h"
+#include "engine/scene/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/scene/SceneManager.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "core/GameData.h"
-#include "core/SaveLoadData.h"
-#include "platform/Engine.h"
+#include "game/core/GameData.h"
+#include "game/core/SaveLoadData.h"
+#include "engine/scene/Engine.h"
 
 namespace {
 

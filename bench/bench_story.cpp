@@ -6,17 +6,17 @@
 #include <string>
 
 #include "CountingAllocator.h"
-#include "core/GameTypes.h"
-#include "platform/Button.h"
-#include "platform/Engine.h"
-#include "platform/Input.h"
-#include "platform/Math.h"
-#include "platform/PlayableDirector.h"
-#include "platform/SceneManager.h"
-#include "platform/Text.h"
-#include "world/DialogueManager.h"
-#include "world/DialogueTrigger.h"
-#include "world/TimelineManager.h"
+#include "game/core/GameTypes.h"
+#include "engine/ui/Button.h"
+#include "engine/scene/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/base/Math.h"
+#include "engine/anim/PlayableDirector.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Text.h"
+#include "game/world/DialogueManager.h"
+#include "game/world/DialogueTrigger.h"
+#include "game/world/TimelineManager.h"
 
 namespace {
 

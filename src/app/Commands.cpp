@@ -9,17 +9,17 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
-#include "core/GameTypes.h"
-#include "core/SaveLoadData.h"
-#include "platform/Engine.h"
-#include "platform/Analytics.h"
-#include "platform/AnimatorController.h"
-#include "platform/FileIO.h"
-#include "platform/InputScript.h"
-#include "platform/SceneLoader.h"
-#include "platform/Timeline.h"
-#include "platform/SceneManager.h"
-#include "platform/TypeRegistry.h"
+#include "game/core/GameTypes.h"
+#include "game/core/SaveLoadData.h"
+#include "engine/scene/Engine.h"
+#include "engine/services/Analytics.h"
+#include "engine/anim/AnimatorController.h"
+#include "engine/base/FileIO.h"
+#include "engine/input/InputScript.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/anim/Timeline.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/reflect/TypeRegistry.h"
 
 namespace kh {
 

@@ -4,7 +4,8 @@
 
 #include "app/Commands.h"
 #ifdef KINHOLD_WINDOW
-#include "app/window/Window.h"
+#include "engine/scene/Engine.h"
+#include "platform/sdl/Window.h"
 #endif
 
 int main(int argc, char** argv) {
@@ -51,7 +52,11 @@ int main(int argc, char** argv) {
     if (run.headless) return kh::RunGame(run);
 #ifdef KINHOLD_WINDOW
     std::string whyNot;
-    if (const int rc = kh::RunWindow(run, whyNot); rc != kh::kNoWindow) return rc;
+    const kh::WindowOptions window{run.screenshot, run.frames};
+    const auto start = [&run](const std::function<void(kh::Engine&)>& prepare, int& rc) {
+        return kh::StartEngine(run, rc, prepare);
+    };
+    if (const int rc = kh::RunWindow(window, start, whyNot); rc != kh::kNoWindow) return rc;
     if (!run.screenshot.empty()) {
         std::cerr << "kinhold: no window for the screenshot: " << whyNot << "\n";
         return 1;

@@ -1,0 +1,322 @@
+// PlayableDirector: stepping a timeline and applying its tracks to the bound objects.
+#include "engine/anim/PlayableDirector.h"
+
+#include <cmath>
+
+#include "engine/scene/Engine.h"
+#include "engine/base/Log.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/camera/VirtualCamera.h"
+
+namespace kh {
+
+void TimelineBinding::Reflect(TypeBuilder<TimelineBinding>& t) {
+    t.field("track", &TimelineBinding::track).field("target", &TimelineBinding::target);
+}
+
+PlayableDirector::PlayableDirector(const PlayableDirector& other)
+    : Component(other),
+      timeline(other.timeline),
+      playOnAwake(other.playOnAwake),
+      wrapMode(other.wrapMode),
+      bindings(other.bindings),
+      onStopped(other.onStopped) {}
+
+PlayableDirector::~PlayableDirector() {
+    if (system_) system_->Remove(*this);
+}
+
+void PlayableDirector::OnEnable() {
+    if (!system_) system_ = &engine().Service<DirectorSystem>();
+    system_->Add(*this);
+}
+
+void PlayableDirector::OnDisable() {
+    if (system_) system_->Remove(*this);
+    ReleaseBrain();
+    // Enabled again mid-play, a cut track takes the brain back at its next step.
+    if (asset_)
+        for (size_t ti = 0; ti < asset_->tracks.size() && ti < tracks_.size(); ++ti)
+            if (asset_->tracks[ti].kind == TimelineTrackKind::CameraCut) tracks_[ti].clip = kUnknown;
+}
+
+void PlayableDirector::OnStart() {
+    if (playOnAwake) Play();
+}
+
+// ---- Loading and bindings ---------------------------------------------------------------------
+
+bool PlayableDirector::EnsureLoaded() {
+    if (loadedName_ == timeline && (asset_ || loadFailed_)) return asset_ != nullptr;
+    loadedName_ = timeline;
+    asset_.reset();
+    loadFailed_ = false;
+    std::string error;
+    if (timeline.empty()) error = "no timeline named";
+    else asset_ = engine().Service<TimelineCache>().Get(timeline, error);
+    if (!asset_) {
+        loadFailed_ = true;
+        log().Error("PlayableDirector on '" + object().name + "': " + error);
+        streams_.clear();
+        tracks_.clear();
+        return false;
+    }
+    streams_.assign(asset_->streams.size(), Ref<SceneObject>());
+    tracks_.assign(asset_->tracks.size(), TrackRuntime{});
+    for (const auto& b : bindings) {
+        const int s = asset_->FindStream(b.track);
+        if (s < 0) {
+            log().Warning("PlayableDirector on '" + object().name + "': binding '" + b.track +
+                          "' names no track or shot of timeline '" + timeline + "'");
+            continue;
+        }
+        streams_[s] = b.target;
+    }
+    for (size_t s = 0; s < streams_.size(); ++s) RefreshStream(static_cast<int>(s));
+    return true;
+}
+
+// Re-reads what a stream's object offers and makes the tracks using it apply themselves again.
+void PlayableDirector::RefreshStream(int stream) {
+    SceneObject* target = Stream(stream);
+    for (size_t ti = 0; ti < asset_->tracks.size(); ++ti) {
+        const TimelineTrack& track = asset_->tracks[ti];
+        bool uses = track.stream == stream;
+        for (const auto& c : track.clips) uses = uses || c.shotStream == stream;
+        if (!uses) continue;
+        tracks_[ti].clip = kUnknown;
+        if (track.kind != TimelineTrackKind::Animation || track.stream != stream) continue;
+        if (tracks_[ti].lent) {
+            if (Animator* old = tracks_[ti].animator.get()) old->SetController(tracks_[ti].ownController);
+            tracks_[ti].lent = false;
+        }
+        Animator* a = target ? target->GetComponent<Animator>() : nullptr;
+        tracks_[ti].animator = Ref<Animator>(a);
+        if (target && !a)
+            log().Warning("PlayableDirector on '" + object().name + "': animation track '" + track.name +
+                          "' is bound to '" + target->name + "', which has no Animator");
+    }
+}
+
+SceneObject* PlayableDirector::Stream(int stream) const {
+    if (stream < 0 || stream >= static_cast<int>(streams_.size())) return nullptr;
+    return streams_[stream].get();
+}
+
+void PlayableDirector::SetBinding(std::string_view track, SceneObject* target) {
+    bool found = false;
+    for (auto& b : bindings)
+        if (b.track == track) {
+            b.target = Ref<SceneObject>(target);
+            found = true;
+        }
+    if (!found) bindings.push_back(TimelineBinding{std::string(track), Ref<SceneObject>(target)});
+    if (!asset_ || loadedName_ != timeline) return;  // applied when the timeline loads
+    const int s = asset_->FindStream(track);
+    if (s < 0) {
+        log().Warning("PlayableDirector on '" + object().name + "': SetBinding: timeline '" + timeline +
+                      "' has no track or shot '" + std::string(track) + "'");
+        return;
+    }
+    streams_[s] = Ref<SceneObject>(target);
+    RefreshStream(s);
+    if (state_ != PlayState::Stopped) Evaluate(time_, time_, true);
+}
+
+SceneObject* PlayableDirector::GetBinding(std::string_view track) const {
+    for (const auto& b : bindings)
+        if (b.track == track) return b.target.get();
+    return nullptr;
+}
+
+// ---- Playback ---------------------------------------------------------------------------------
+
+double PlayableDirector::duration() const { return asset_ ? asset_->duration : 0.0; }
+
+void PlayableDirector::Play() {
+    if (!EnsureLoaded() || state_ == PlayState::Playing) return;
+    state_ = PlayState::Playing;
+    Evaluate(time_, time_, true);
+}
+
+void PlayableDirector::Pause() {
+    if (state_ == PlayState::Playing) state_ = PlayState::Paused;
+}
+
+void PlayableDirector::Stop() {
+    const bool wasPlaying = state_ != PlayState::Stopped;
+    state_ = PlayState::Stopped;
+    time_ = 0;
+    for (auto& t : tracks_) t.clip = kUnknown;
+    // Also when already stopped: a jump while stopped may have cut to a shot or lent a controller.
+    ReturnControllers();
+    ReleaseBrain();
+    if (wasPlaying) onStopped.Invoke();
+}
+
+void PlayableDirector::SetTime(double seconds) {
+    if (!std::isfinite(seconds)) {
+        log().Warning("PlayableDirector on '" + object().name + "': SetTime: not a number");
+        return;
+    }
+    if (!EnsureLoaded()) return;
+    time_ = seconds < 0 ? 0.0 : (seconds > asset_->duration ? asset_->duration : seconds);
+    Evaluate(time_, time_, true);
+}
+
+void PlayableDirector::Step(float dt) {
+    if (state_ != PlayState::Playing || !asset_) return;
+    const double from = time_;
+    const double to = time_ + dt;
+    const double end = asset_->duration;
+    if (to < end) {
+        time_ = to;
+        Evaluate(from, to, false);
+        return;
+    }
+    switch (wrapMode) {
+        case DirectorWrapMode::Hold:
+            time_ = end;
+            Evaluate(from, end, false);
+            break;
+        case DirectorWrapMode::Loop:
+            Evaluate(from, end, false);
+            if (state_ != PlayState::Playing) return;  // a clip callback stopped or paused it
+            time_ = std::fmod(to, end);
+            Evaluate(-1.0, time_, false);  // -1 so clips starting at 0 count as reached
+            break;
+        case DirectorWrapMode::None:
+            time_ = end;
+            Evaluate(from, end, false);
+            if (state_ == PlayState::Playing) Stop();
+            break;
+    }
+}
+
+void PlayableDirector::Evaluate(double from, double to, bool jumped) {
+    if (!asset_) return;
+    for (size_t ti = 0; ti < asset_->tracks.size() && ti < tracks_.size(); ++ti) EvaluateTrack(ti, from, to, jumped);
+}
+
+void PlayableDirector::EvaluateTrack(size_t ti, double from, double to, bool jumped) {
+    const TimelineTrack& track = asset_->tracks[ti];
+    const auto& clips = track.clips;
+    int cur = -1;
+    for (size_t i = 0; i < clips.size() && clips[i].start <= to; ++i)
+        if (to < clips[i].end) cur = static_cast<int>(i);
+
+    if (track.kind == TimelineTrackKind::Activation) {
+        if (cur == tracks_[ti].clip) return;
+        const bool wasOn = tracks_[ti].clip >= 0;
+        const bool unknown = tracks_[ti].clip == kUnknown;
+        tracks_[ti].clip = cur;
+        if (unknown || wasOn != (cur >= 0))
+            if (SceneObject* o = Stream(track.stream)) o->SetActive(cur >= 0);
+        return;
+    }
+
+    // Played forward, clips that began and ended inside this step still fire, in order.
+    bool reported = false;
+    if (!jumped)
+        for (size_t i = 0; i < clips.size() && clips[i].start <= to; ++i)
+            if (clips[i].start > from && clips[i].end <= to) {
+                EnterClip(ti, static_cast<int>(i));
+                reported = true;
+            }
+    if (cur == tracks_[ti].clip && !reported) return;
+    tracks_[ti].clip = cur;
+    if (track.kind == TimelineTrackKind::CameraCut || cur >= 0) EnterClip(ti, cur);
+}
+
+void PlayableDirector::EnterClip(size_t ti, int clip) {
+    const TimelineTrack& track = asset_->tracks[ti];
+    if (track.kind == TimelineTrackKind::CameraCut) {
+        Cut(track, clip);
+        return;
+    }
+    if (clip < 0 || clip >= static_cast<int>(track.clips.size())) return;
+    Animator* a = tracks_[ti].animator.get();
+    if (!a) return;
+    TrackRuntime& rt = tracks_[ti];
+    if (!track.controller.empty() && a->controller != track.controller) {
+        if (!rt.lent) {
+            rt.ownController = a->controller;
+            rt.lent = true;
+        }
+        a->SetController(track.controller);
+    }
+    a->Play(track.clips[clip].stateId);
+}
+
+void PlayableDirector::ReturnControllers() {
+    for (TrackRuntime& rt : tracks_) {
+        if (!rt.lent) continue;
+        rt.lent = false;
+        if (Animator* a = rt.animator.get()) a->SetController(rt.ownController);
+    }
+}
+
+void PlayableDirector::ReleaseBrain() {
+    // Only while it still shows our shot: another director may have cut to one of its own since.
+    if (CameraBrain* b = brain_.get(); b && b->Override() == shot_.get()) b->SetOverride(nullptr);
+    brain_.Reset();
+    shot_.Reset();
+}
+
+void PlayableDirector::Cut(const TimelineTrack& track, int clip) {
+    SceneObject* shot = clip >= 0 && clip < static_cast<int>(track.clips.size())
+                            ? Stream(track.clips[clip].shotStream)
+                            : nullptr;
+    if (cameraCut_) {
+        cameraCut_(shot);
+        return;
+    }
+    for (const auto& c : track.clips)
+        if (SceneObject* o = Stream(c.shotStream); o && o != shot && o->activeSelf()) o->SetActive(false);
+    if (shot && !shot->activeSelf()) shot->SetActive(true);
+    SceneObject* bound = Stream(track.stream);
+    CameraBrain* brain = bound ? bound->GetComponent<CameraBrain>() : nullptr;
+    if (!brain) return;
+    if (brain_.get() != brain) ReleaseBrain();
+    VirtualCamera* cam = shot ? shot->GetComponent<VirtualCamera>() : nullptr;
+    if (shot && !cam)
+        log().Warning("PlayableDirector on '" + object().name + "': shot '" + shot->name + "' has no VirtualCamera");
+    if (!cam) {
+        ReleaseBrain();
+        return;
+    }
+    brain->SetOverride(cam);
+    brain_ = Ref<CameraBrain>(brain);
+    shot_ = Ref<VirtualCamera>(cam);
+}
+
+// ---- System and registration ------------------------------------------------------------------
+
+DirectorSystem::DirectorSystem(Engine& engine) : engine_(engine), roster_(&PlayableDirector::systemSlot_) {
+    engine_.AddSystem(Phase::Animation, [this](Engine& e) {
+        const float dt = e.time().deltaTime;
+        roster_.Run([dt](PlayableDirector& d) {
+            if (d.alive() && d.isActiveAndEnabled()) d.Step(dt);
+        });
+    });
+}
+
+void PlayableDirector::Reflect(TypeBuilder<PlayableDirector>& t) {
+    t.field("timeline", &PlayableDirector::timeline)
+        .field("playOnAwake", &PlayableDirector::playOnAwake)
+        .field("wrapMode", &PlayableDirector::wrapMode)
+        .field("bindings", &PlayableDirector::bindings)
+        .field("onStopped", &PlayableDirector::onStopped)
+        .op("Play", &PlayableDirector::PlayOp)
+        .op("Pause", &PlayableDirector::PauseOp)
+        .op("Stop", &PlayableDirector::StopOp);
+}
+
+void RegisterTimelineTypes(TypeRegistry& r) {
+    if (r.Find("PlayableDirector")) return;  // the game's list and a test may both add it
+    r.Enum<DirectorWrapMode>("DirectorWrapMode", {{"None", 0}, {"Loop", 1}, {"Hold", 2}});
+    r.Record<TimelineBinding>("TimelineBinding");
+    r.Add<PlayableDirector, Component>("PlayableDirector");
+}
+
+}  // namespace kh

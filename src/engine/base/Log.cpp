@@ -1,0 +1,50 @@
+#include "engine/base/Log.h"
+
+#include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/spdlog.h>
+
+namespace kh {
+
+Log::Log() = default;
+Log::~Log() = default;
+
+void Log::SetEcho(bool echo) {
+    if (!echo) { echo_.reset(); return; }
+    if (echo_) return;
+    auto sink = std::make_shared<spdlog::sinks::stdout_sink_st>();
+    echo_ = std::make_shared<spdlog::logger>("kinhold", sink);
+    echo_->set_pattern("%v");
+    echo_->set_level(spdlog::level::info);
+    echo_->flush_on(spdlog::level::info);
+}
+
+void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
+void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+
+void Log::Write(LogLevel level, std::string_view text) {
+    if (capture_) lines_.push_back({level, std::string(text)});
+    if (echo_) {
+        auto lvl = level == LogLevel::Error     ? spdlog::level::err
+                   : level == LogLevel::Warning ? spdlog::level::warn
+                                                : spdlog::level::info;
+        echo_->log(lvl, "{}", text);
+    }
+}
+
+bool Log::Contains(std::string_view text) const { return Count(text) > 0; }
+
+bool Log::ContainsSubstring(std::string_view text) const {
+    for (const auto& l : lines_)
+        if (l.text.find(text) != std::string::npos) return true;
+    return false;
+}
+
+size_t Log::Count(std::string_view text) const {
+    size_t n = 0;
+    for (const auto& l : lines_)
+        if (l.text == text) ++n;
+    return n;
+}
+
+}  // namespace kh

@@ -1,0 +1,222 @@
+// SQLite-backed preferences with an in-memory fallback; no failure here ever stops the game.
+#include "engine/base/PrefsStore.h"
+
+#include <sqlite3.h>
+
+#include <climits>
+
+#include "engine/base/Log.h"
+
+namespace kh {
+
+namespace {
+
+// kind: 0 = int, 1 = string. `value` has no declared type, so SQLite keeps each value exactly as
+// bound (INTEGER or TEXT).
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS prefs ("
+    " key TEXT PRIMARY KEY NOT NULL,"
+    " kind INTEGER NOT NULL CHECK (kind IN (0, 1)),"
+    " value NOT NULL)";
+
+// Default rollback journal with synchronous=FULL: every Set is its own autocommit transaction
+// and is on disk when it returns. Prefs change rarely, so WAL's cheaper commits buy nothing,
+// and this keeps the store a single file at rest (no -wal/-shm beside it to copy or lose).
+constexpr const char* kSetup = "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;";
+
+constexpr const char* kSql[] = {
+    "SELECT value FROM prefs WHERE key = ?1 AND kind = 0",
+    "SELECT value FROM prefs WHERE key = ?1 AND kind = 1",
+    "SELECT 1 FROM prefs WHERE key = ?1",
+    "INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, 0, ?2)",
+    "INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, 1, ?2)",
+    "DELETE FROM prefs WHERE key = ?1",
+    "DELETE FROM prefs",
+};
+
+// sqlite3_bind_text binds SQL NULL for a null pointer, which an empty string_view may carry.
+void BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
+    sqlite3_bind_text64(stmt, index, text.data() ? text.data() : "", text.size(), SQLITE_STATIC, SQLITE_UTF8);
+}
+
+// Resets a cached statement when the call using it ends, so no read stays open on the file.
+class Using {
+public:
+    explicit Using(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    ~Using() {
+        if (stmt_) {
+            sqlite3_reset(stmt_);
+            sqlite3_clear_bindings(stmt_);
+        }
+    }
+    Using(const Using&) = delete;
+    Using& operator=(const Using&) = delete;
+
+private:
+    sqlite3_stmt* stmt_;
+};
+
+}  // namespace
+
+PrefsStore::PrefsStore(Log* log) : log_(log) {}
+
+PrefsStore::~PrefsStore() { Close(); }
+
+void PrefsStore::Close() {
+    for (sqlite3_stmt*& s : statements_) {
+        sqlite3_finalize(s);
+        s = nullptr;
+    }
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+    persistent_ = false;
+}
+
+bool PrefsStore::OpenDatabase(const std::string& path, std::string& error) {
+    Close();
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        error = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close_v2(db);
+        return false;
+    }
+    db_ = db;
+    sqlite3_busy_timeout(db_, 2000);
+    // Opening is lazy: a file that is not a database only fails here, on first use.
+    char* message = nullptr;
+    if (sqlite3_exec(db_, kSetup, nullptr, nullptr, &message) != SQLITE_OK ||
+        sqlite3_exec(db_, kSchema, nullptr, nullptr, &message) != SQLITE_OK) {
+        error = message ? message : sqlite3_errmsg(db_);
+        sqlite3_free(message);
+        Close();
+        return false;
+    }
+    // Preparing everything up front also catches a prefs table of some other shape.
+    for (int i = 0; i < kStatementCount; ++i) {
+        if (sqlite3_prepare_v3(db_, kSql[i], -1, SQLITE_PREPARE_PERSISTENT, &statements_[i], nullptr) != SQLITE_OK) {
+            error = sqlite3_errmsg(db_);
+            Close();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PrefsStore::Open(const std::string& dbPath, Log* log) {
+    if (log) log_ = log;
+    std::string error = "no path given";
+    if (!dbPath.empty() && OpenDatabase(dbPath, error)) {
+        persistent_ = true;
+        return true;
+    }
+    if (log_)
+        log_->Error("prefs: cannot use " + dbPath + " (" + error + "); settings will not be kept after this run");
+    std::string memoryError;
+    if (!OpenDatabase(":memory:", memoryError)) Report("open in-memory store: " + memoryError);
+    return false;
+}
+
+void PrefsStore::EnsureUsable() {
+    if (db_) return;
+    if (log_) log_->Error("prefs: used before Open; settings will not be kept after this run");
+    std::string error;
+    if (!OpenDatabase(":memory:", error)) Report("open in-memory store: " + error);
+}
+
+void PrefsStore::Report(std::string_view what) {
+    if (log_) log_->Error("prefs: " + std::string(what));
+}
+
+sqlite3_stmt* PrefsStore::Prepared(Statement which) {
+    EnsureUsable();
+    return db_ ? statements_[which] : nullptr;
+}
+
+bool PrefsStore::Step(Statement which, std::string_view what) {
+    sqlite3_stmt* stmt = statements_[which];
+    if (sqlite3_step(stmt) == SQLITE_DONE) return true;
+    Report(std::string(what) + " failed: " + sqlite3_errmsg(db_));
+    return false;
+}
+
+int PrefsStore::GetInt(std::string_view key, int defaultValue) {
+    sqlite3_stmt* stmt = Prepared(kGetInt);
+    if (!stmt) return defaultValue;
+    Using use(stmt);
+    BindText(stmt, 1, key);
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE) return defaultValue;
+    if (rc != SQLITE_ROW) {
+        Report("read " + std::string(key) + " failed: " + sqlite3_errmsg(db_));
+        return defaultValue;
+    }
+    // Only a file edited by hand can hold something else here.
+    if (sqlite3_column_type(stmt, 0) != SQLITE_INTEGER) return defaultValue;
+    const sqlite3_int64 v = sqlite3_column_int64(stmt, 0);
+    if (v < INT_MIN || v > INT_MAX) return defaultValue;
+    return static_cast<int>(v);
+}
+
+std::string PrefsStore::GetString(std::string_view key, const std::string& defaultValue) {
+    sqlite3_stmt* stmt = Prepared(kGetString);
+    if (!stmt) return defaultValue;
+    Using use(stmt);
+    BindText(stmt, 1, key);
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE) return defaultValue;
+    if (rc != SQLITE_ROW) {
+        Report("read " + std::string(key) + " failed: " + sqlite3_errmsg(db_));
+        return defaultValue;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    const int size = sqlite3_column_bytes(stmt, 0);
+    if (!text) return sqlite3_errcode(db_) == SQLITE_NOMEM ? defaultValue : std::string();
+    return std::string(text, static_cast<size_t>(size));
+}
+
+bool PrefsStore::HasKey(std::string_view key) {
+    sqlite3_stmt* stmt = Prepared(kHas);
+    if (!stmt) return false;
+    Using use(stmt);
+    BindText(stmt, 1, key);
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        Report("look up " + std::string(key) + " failed: " + sqlite3_errmsg(db_));
+    return rc == SQLITE_ROW;
+}
+
+void PrefsStore::SetInt(std::string_view key, int value) {
+    sqlite3_stmt* stmt = Prepared(kSetInt);
+    if (!stmt) return;
+    Using use(stmt);
+    BindText(stmt, 1, key);
+    sqlite3_bind_int64(stmt, 2, value);
+    Step(kSetInt, "write " + std::string(key));
+}
+
+void PrefsStore::SetString(std::string_view key, std::string_view value) {
+    sqlite3_stmt* stmt = Prepared(kSetString);
+    if (!stmt) return;
+    Using use(stmt);
+    BindText(stmt, 1, key);
+    BindText(stmt, 2, value);
+    Step(kSetString, "write " + std::string(key));
+}
+
+void PrefsStore::DeleteKey(std::string_view key) {
+    sqlite3_stmt* stmt = Prepared(kDelete);
+    if (!stmt) return;
+    Using use(stmt);
+    BindText(stmt, 1, key);
+    Step(kDelete, "delete " + std::string(key));
+}
+
+void PrefsStore::DeleteAll() {
+    sqlite3_stmt* stmt = Prepared(kDeleteAll);
+    if (!stmt) return;
+    Using use(stmt);
+    Step(kDeleteAll, "delete all");
+}
+
+}  // namespace kh

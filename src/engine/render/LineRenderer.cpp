@@ -1,0 +1,75 @@
+// The line renderer's named floats and the registry the window draws lines from.
+#include "engine/render/LineRenderer.h"
+
+#include "engine/scene/Engine.h"
+
+namespace kh {
+
+namespace {
+constexpr const char* kAlpha = "_Alpha";
+}
+
+LineRenderer::~LineRenderer() {
+    // Engine teardown deletes objects without their hooks; the registry outlives them.
+    if (registry_) registry_->Remove(*this);
+}
+
+void LineRenderer::OnEnable() { engine().Service<LineRendererRegistry>().Add(*this); }
+
+void LineRenderer::OnDisable() {
+    if (registry_) registry_->Remove(*this);
+}
+
+void LineRenderer::SetFloat(const std::string& name, float value) {
+    if (name == kAlpha) {
+        alpha = value;
+        return;
+    }
+    for (auto& [n, v] : floats_)
+        if (n == name) {
+            v = value;
+            return;
+        }
+    floats_.emplace_back(name, value);
+}
+
+float LineRenderer::GetFloat(const std::string& name) const {
+    if (name == kAlpha) return alpha;
+    for (const auto& [n, v] : floats_)
+        if (n == name) return v;
+    return 0;
+}
+
+LineRendererRegistry::~LineRendererRegistry() {
+    for (LineRenderer* l : lines_) {
+        l->registry_ = nullptr;
+        l->slot_ = -1;
+    }
+}
+
+void LineRendererRegistry::Add(LineRenderer& line) {
+    if (line.registry_) return;
+    line.registry_ = this;
+    line.slot_ = static_cast<int32_t>(lines_.size());
+    lines_.push_back(&line);
+}
+
+void LineRendererRegistry::Remove(LineRenderer& line) {
+    const int32_t slot = line.slot_;
+    if (line.registry_ == this && slot >= 0 && static_cast<size_t>(slot) < lines_.size() && lines_[slot] == &line) {
+        LineRenderer* last = lines_.back();
+        lines_[slot] = last;
+        last->slot_ = slot;
+        lines_.pop_back();
+    }
+    line.registry_ = nullptr;
+    line.slot_ = -1;
+}
+
+void RegisterLineRendererTypes(TypeRegistry& r) {
+    r.Enum<LineAlignment>("LineAlignment", {{"View", 0}, {"TransformZ", 1}});
+    r.Enum<LineTextureMode>("LineTextureMode", {{"Stretch", 0}, {"Tile", 1}});
+    r.Add<LineRenderer, Component>("LineRenderer");
+}
+
+}  // namespace kh

@@ -1,0 +1,124 @@
+// The particle simulation and the registry that steps it each frame.
+#include "engine/render/ParticleSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/scene/Engine.h"
+
+namespace kh {
+
+ParticleSystem::~ParticleSystem() {
+    // Engine teardown deletes objects without their hooks; the registry outlives them.
+    if (registry_) registry_->Remove(*this);
+}
+
+void ParticleSystem::OnEnable() {
+    engine().Service<ParticleSystemRegistry>().Add(*this);
+    if (playOnAwake) Play();
+}
+
+void ParticleSystem::OnDisable() {
+    playing_ = false;
+    count_ = 0;
+    pending_ = 0;
+    if (registry_) registry_->Remove(*this);
+}
+
+void ParticleSystem::Play() {
+    if (!playing_) {
+        elapsed_ = 0;
+        pending_ = 0;
+    }
+    playing_ = true;
+}
+
+void ParticleSystem::Emit(float age) {
+    if (count_ >= kCapacity) return;
+    Random& random = engine().random();
+    // A direction within the cone about +Y, spread evenly over the cap.
+    const float cosMax = std::cos(kConeHalfAngle);
+    const float y = random.Range(cosMax, 1.0f);
+    const float around = random.Range(0.0f, 2 * glm::pi<float>());
+    const float r = std::sqrt(std::max(0.0f, 1 - y * y));
+    const Vec3 dir(r * std::cos(around), y, r * std::sin(around));
+    Particle& p = particles_[static_cast<size_t>(count_++)];
+    p.velocity = dir * startSpeed;
+    p.position = transform().position() + p.velocity * age;
+    p.age = age;
+    p.lifetime = std::max(startLifetime, 0.001f);
+}
+
+void ParticleSystem::Step(float dt) {
+    if (dt < 0 || !std::isfinite(dt)) return;
+    // Age and move the live ones; a dead one takes the last one's place.
+    for (int i = 0; i < count_;) {
+        Particle& p = particles_[static_cast<size_t>(i)];
+        p.age += dt;
+        if (p.age >= p.lifetime) {
+            p = particles_[static_cast<size_t>(--count_)];
+            continue;
+        }
+        p.position += p.velocity * dt;
+        ++i;
+    }
+    if (!playing_) return;
+    float emitTime = dt;
+    if (!loop) {
+        emitTime = std::min(dt, std::max(0.0f, duration - elapsed_));
+        elapsed_ += dt;
+    }
+    if (emissionRate > 0) {
+        pending_ += emissionRate * emitTime;
+        // Each one owed is as old as the time since it was due, so a long frame does not bunch them.
+        while (pending_ >= 1) {
+            pending_ -= 1;
+            const float age = pending_ / emissionRate + (dt - emitTime);
+            if (count_ < kCapacity && age < startLifetime) Emit(age);
+        }
+    }
+    if (!loop && elapsed_ >= duration) playing_ = false;
+}
+
+Color ParticleSystem::ColorOf(const Particle& p) const {
+    Color c = startColor;
+    c.a *= std::clamp(1 - p.age / p.lifetime, 0.0f, 1.0f);
+    return c;
+}
+
+ParticleSystemRegistry::ParticleSystemRegistry(Engine& engine) {
+    systems_.reserve(64);
+    engine.AddSystem(Phase::Late, [this](Engine& e) {
+        const float dt = e.time().deltaTime;
+        for (ParticleSystem* s : systems_)
+            if (s->object().activeInHierarchy()) s->Step(dt);
+    });
+}
+
+ParticleSystemRegistry::~ParticleSystemRegistry() {
+    for (ParticleSystem* s : systems_) {
+        s->registry_ = nullptr;
+        s->slot_ = -1;
+    }
+}
+
+void ParticleSystemRegistry::Add(ParticleSystem& system) {
+    if (system.registry_) return;
+    system.registry_ = this;
+    system.slot_ = static_cast<int32_t>(systems_.size());
+    systems_.push_back(&system);
+}
+
+void ParticleSystemRegistry::Remove(ParticleSystem& system) {
+    const int32_t slot = system.slot_;
+    if (system.registry_ == this && slot >= 0 && static_cast<size_t>(slot) < systems_.size() && systems_[slot] == &system) {
+        ParticleSystem* last = systems_.back();
+        systems_[slot] = last;
+        last->slot_ = slot;
+        systems_.pop_back();
+    }
+    system.registry_ = nullptr;
+    system.slot_ = -1;
+}
+
+}  // namespace kh

@@ -1,0 +1,105 @@
+// Sprites: PNG header checks and decoding through stb_image, with the answers kept per engine.
+#include "engine/render/Sprite.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#include <stb_image.h>
+
+#include <cstring>
+#include <memory>
+
+#include "engine/scene/Engine.h"
+#include "engine/base/FileIO.h"
+
+namespace kh {
+
+namespace {
+
+std::string_view Stem(std::string_view name) {
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".png") name.remove_suffix(4);
+    return name;
+}
+
+constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+// Reads a sprite file and checks it starts as a PNG; `bytes` holds it on success. `reason` names
+// the file.
+bool ReadPng(const std::string& path, std::vector<uint8_t>& bytes, std::string& reason) {
+    std::string error;
+    auto data = ReadFileBytes(path, SpriteCache::kMaxFileBytes, error);
+    if (!data) {
+        reason = error.empty() ? path + ": cannot be read" : error;
+        return false;
+    }
+    if (data->size() < sizeof kPngSignature || std::memcmp(data->data(), kPngSignature, sizeof kPngSignature) != 0) {
+        reason = path + ": not a PNG file";
+        return false;
+    }
+    bytes = std::move(*data);
+    return true;
+}
+
+}  // namespace
+
+SpriteCache::SpriteCache(Engine& engine) : engine_(engine) {}
+
+std::string SpriteCache::PathOf(std::string_view name) const {
+    return engine_.contentRoot() + "/sprites/" + std::string(Stem(name)) + ".png";
+}
+
+const SpriteInfo* SpriteCache::Find(std::string_view name, std::string* error) {
+    const std::string stem(Stem(name));
+    auto it = entries_.find(stem);
+    if (it == entries_.end()) {
+        Entry e;
+        e.info.name = stem;
+        e.info.path = PathOf(stem);
+        std::vector<uint8_t> bytes;
+        std::string reason;
+        if (stem.empty()) {
+            reason = "no sprite name given";
+        } else if (ReadPng(e.info.path, bytes, reason)) {
+            int w = 0, h = 0, channels = 0;
+            if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels))
+                reason = e.info.path + ": broken PNG (" + stbi_failure_reason() + ")";
+            else if (w <= 0 || h <= 0)
+                reason = e.info.path + ": PNG has no pixels";
+            e.info.width = w;
+            e.info.height = h;
+        }
+        if (!reason.empty()) {
+            e.error = "sprite '" + stem + "': " + reason;
+            engine_.log().Error(e.error);
+        }
+        it = entries_.emplace(stem, std::move(e)).first;
+    }
+    if (!it->second.error.empty()) {
+        if (error) *error = it->second.error;
+        return nullptr;
+    }
+    return &it->second.info;
+}
+
+bool SpriteCache::LoadPixels(std::string_view name, std::vector<uint8_t>& rgba, int& width, int& height,
+                             std::string& error) {
+    const std::string path = PathOf(name);
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    if (!ReadPng(path, bytes, reason)) {
+        error = "sprite '" + std::string(Stem(name)) + "': " + reason;
+        return false;
+    }
+    int channels = 0;
+    std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
+        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4),
+        stbi_image_free);
+    if (!pixels) {
+        error = "sprite '" + std::string(Stem(name)) + "': " + path + ": broken PNG (" + stbi_failure_reason() + ")";
+        return false;
+    }
+    rgba.assign(pixels.get(), pixels.get() + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    return true;
+}
+
+}  // namespace kh

@@ -1,0 +1,121 @@
+// Scene loading by name.
+#include "engine/scene/SceneManager.h"
+
+#include <filesystem>
+
+#include "engine/scene/Engine.h"
+
+namespace kh {
+
+SceneManager::~SceneManager() {
+    for (auto& a : async_)
+        if (!a->staged_.empty()) engine_.DiscardStaged(a->staged_);
+}
+
+bool SceneManager::IsValidName(const std::string& name) {
+    if (name.empty() || name.size() > 128) return false;
+    for (char c : name)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == ' ' || c == '_' || c == '-')) return false;
+    return true;
+}
+
+std::string SceneManager::ScenePath(const std::string& name) const {
+    return engine_.contentRoot() + "/scenes/" + name + ".json";
+}
+
+bool SceneManager::Exists(const std::string& name) const {
+    std::error_code ec;
+    return IsValidName(name) && std::filesystem::is_regular_file(ScenePath(name), ec);
+}
+
+bool SceneManager::LoadScene(const std::string& name, LoadMode mode) {
+    if (!Exists(name)) {
+        engine_.log().Error("Scene '" + name + "' was not found in " + engine_.contentRoot() + "/scenes");
+        return false;
+    }
+    queued_.push_back({name, mode});
+    return true;
+}
+
+std::shared_ptr<AsyncLoad> SceneManager::LoadSceneAsync(const std::string& name, LoadMode mode) {
+    auto load = std::make_shared<AsyncLoad>();
+    load->name_ = name;
+    load->mode_ = mode;
+    if (!Exists(name)) {
+        load->failed_ = true;
+        load->done_ = true;
+        load->error_ = "Scene '" + name + "' was not found in " + engine_.contentRoot() + "/scenes";
+        engine_.log().Error(load->error_);
+        return load;
+    }
+    async_.push_back(load);
+    return load;
+}
+
+Scene* SceneManager::Activate(const std::string& name, LoadMode mode, const std::vector<SceneObject*>& roots) {
+    if (mode == LoadMode::Single) engine_.UnloadAllScenesExceptKept();
+    Scene* scene = engine_.CreateScene(name);
+    engine_.log().Info("Scene '" + name + "' loaded" + (mode == LoadMode::Additive ? " (added)" : ""));
+    engine_.ActivateStagedRoots(*scene, roots);
+    return scene;
+}
+
+Scene* SceneManager::LoadSceneNow(const std::string& name, LoadMode mode, std::string* errorOut) {
+    std::string error;
+    SceneDocument doc;
+    std::vector<SceneObject*> roots;
+    if (!IsValidName(name)) error = "'" + name + "' is not a scene name";
+    else if (ReadSceneText(ScenePath(name), doc, error) && ParseSceneText(doc, error) &&
+             BuildSceneObjects(engine_, doc, roots, error))
+        return Activate(name, mode, roots);
+    engine_.log().Error("Scene '" + name + "' did not load: " + error);
+    if (errorOut) *errorOut = error;
+    return nullptr;
+}
+
+void SceneManager::Step(AsyncLoad& a) {
+    // One stage per frame, so a loading screen has frames to show its progress.
+    switch (a.stage_) {
+        case 0:
+            if (!ReadSceneText(ScenePath(a.name_), a.doc_, a.error_)) break;
+            a.progress_ = 0.3f;
+            a.stage_ = 1;
+            return;
+        case 1:
+            if (!ParseSceneText(a.doc_, a.error_)) break;
+            a.progress_ = 0.6f;
+            a.stage_ = 2;
+            return;
+        case 2:
+            if (!BuildSceneObjects(engine_, a.doc_, a.staged_, a.error_)) break;
+            a.progress_ = 0.9f;
+            a.stage_ = 3;
+            return;
+        default: {
+            auto roots = std::move(a.staged_);
+            a.staged_.clear();
+            Activate(a.name_, a.mode_, roots);
+            a.progress_ = 1.0f;
+            a.done_ = true;
+            return;
+        }
+    }
+    a.failed_ = true;
+    a.done_ = true;
+    engine_.log().Error("Scene '" + a.name_ + "' did not load: " + a.error_);
+}
+
+void SceneManager::EndOfFrame() {
+    if (!queued_.empty()) {
+        auto queued = std::move(queued_);
+        queued_.clear();
+        for (auto& q : queued) LoadSceneNow(q.name, q.mode);
+    }
+    if (!async_.empty()) {
+        auto loads = async_;  // activation runs hooks, which may start further loads
+        for (auto& a : loads) Step(*a);
+        std::erase_if(async_, [](const std::shared_ptr<AsyncLoad>& a) { return a->done_; });
+    }
+}
+
+}  // namespace kh

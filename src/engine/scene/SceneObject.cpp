@@ -1,0 +1,226 @@
+// Scene objects and transforms: hierarchy, activation and poses.
+#include "engine/scene/SceneObject.h"
+
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/scene/Engine.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/SceneTypes.h"
+
+namespace kh {
+
+// ---- Transform -------------------------------------------------------------------------------
+
+Mat4 Transform::localToWorld() const {
+    Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1), localScale_);
+    if (SceneObject* p = owner_.parent()) return p->transform().localToWorld() * local;
+    return local;
+}
+
+Vec3 Transform::position() const {
+    if (SceneObject* p = owner_.parent()) return p->transform().TransformPoint(localPosition_);
+    return localPosition_;
+}
+
+Quat Transform::rotation() const {
+    if (SceneObject* p = owner_.parent()) return glm::normalize(p->transform().rotation() * localRotation_);
+    return localRotation_;
+}
+
+Vec3 Transform::lossyScale() const {
+    if (SceneObject* p = owner_.parent()) return p->transform().lossyScale() * localScale_;
+    return localScale_;
+}
+
+void Transform::SetPosition(const Vec3& p) {
+    if (SceneObject* parent = owner_.parent()) localPosition_ = parent->transform().InverseTransformPoint(p);
+    else localPosition_ = p;
+}
+
+void Transform::SetRotation(const Quat& q) {
+    if (SceneObject* parent = owner_.parent())
+        localRotation_ = glm::normalize(glm::inverse(parent->transform().rotation()) * q);
+    else localRotation_ = glm::normalize(q);
+}
+
+void Transform::LookAt(const Vec3& target, const Vec3& worldUp) {
+    Vec3 dir = target - position();
+    if (glm::length(dir) < 1e-6f) return;
+    dir = glm::normalize(dir);
+    Vec3 up = worldUp;
+    if (std::abs(glm::dot(dir, glm::normalize(up))) > 0.9999f) up = std::abs(dir.y) < 0.9f ? kUp : kForward;
+    // quatLookAtLH points +Z at the target, as our forward is +Z.
+    SetRotation(glm::quatLookAtLH(dir, up));
+}
+
+void Transform::Rotate(const Vec3& eulerDegrees) { SetLocalRotation(localRotation_ * QuatFromEulerDegrees(eulerDegrees)); }
+
+// ---- SceneObject -----------------------------------------------------------------------------
+
+SceneObject::SceneObject() : transform_(*this) {}
+SceneObject::~SceneObject() = default;
+
+void SceneObject::SetActive(bool value) {
+    if (activeSelf_ == value) return;
+    activeSelf_ = value;
+    if (alive()) engine().RefreshActivation(*this);
+}
+
+SceneObject* SceneObject::GetChild(int index) const {
+    if (index < 0 || index >= childCount()) {
+        if (alive())
+            engine().log().Error("Child index " + std::to_string(index) + " is out of range for '" + Path() + "' (" +
+                                 std::to_string(childCount()) + " children)");
+        return nullptr;
+    }
+    return children_[static_cast<size_t>(index)];
+}
+
+int SceneObject::siblingIndex() const {
+    const auto& list = parent_ ? parent_->children_ : (scene_ ? scene_->roots : std::vector<SceneObject*>{});
+    auto it = std::find(list.begin(), list.end(), this);
+    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+SceneObject* SceneObject::FindChild(std::string_view childName) const {
+    for (SceneObject* c : children_)
+        if (c->alive() && c->name == childName) return c;
+    return nullptr;
+}
+
+std::string SceneObject::Path() const {
+    std::string p = name;
+    for (const SceneObject* o = parent_; o; o = o->parent_) p = o->name + "/" + p;
+    return p;
+}
+
+void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
+    if (newParent == parent_) return;
+    for (SceneObject* a = newParent; a; a = a->parent_)
+        if (a == this) {
+            if (alive()) engine().log().Error("Cannot parent '" + Path() + "' under its own child");
+            return;
+        }
+    const Vec3 pos = transform_.position();
+    const Quat rot = transform_.rotation();
+    const Vec3 scale = transform_.lossyScale();
+
+    if (parent_) std::erase(parent_->children_, this);
+    else if (scene_) std::erase(scene_->roots, this);
+    parent_ = newParent;
+    Scene* newScene = newParent ? newParent->scene_ : scene_;
+    if (newParent) newParent->children_.push_back(this);
+    else if (scene_) scene_->roots.push_back(this);
+    if (newScene != scene_) {
+        std::vector<SceneObject*> stack{this};
+        while (!stack.empty()) {
+            SceneObject* x = stack.back();
+            stack.pop_back();
+            x->scene_ = newScene;
+            for (SceneObject* c : x->children_) stack.push_back(c);
+        }
+    }
+    if (worldPositionStays) {
+        transform_.SetPosition(pos);
+        transform_.SetRotation(rot);
+        Vec3 ps = newParent ? newParent->transform_.lossyScale() : Vec3(1);
+        transform_.SetLocalScale(Vec3(ps.x != 0 ? scale.x / ps.x : scale.x, ps.y != 0 ? scale.y / ps.y : scale.y,
+                                      ps.z != 0 ? scale.z / ps.z : scale.z));
+    }
+    if (alive()) engine().RefreshActivation(*this);
+}
+
+Component* SceneObject::AddComponent(std::unique_ptr<Component> c) {
+    Component* raw = c.get();
+    if (!alive()) return nullptr;
+    engine().AttachComponent(*this, std::move(c));
+    return raw;
+}
+
+// ---- Component and Script --------------------------------------------------------------------
+
+Transform& Component::transform() const { return object_->transform(); }
+
+std::string_view Component::TypeName() const { return type_ ? std::string_view(type_->name) : std::string_view("Component"); }
+
+Log& Component::log() const { return engine().log(); }
+
+void Component::SetEnabled(bool value) {
+    if (enabled_ == value) return;
+    enabled_ = value;
+    if (alive()) engine().OnComponentEnabledChanged(*this);
+}
+
+bool Component::isActiveAndEnabled() const { return object_ && alive() && enabled_ && object_->activeInHierarchy(); }
+
+Script::~Script() = default;
+
+RoutineHandle Script::StartRoutine(Routine routine) {
+    if (!alive() || !object().activeInHierarchy()) {
+        if (alive())
+            log().Error("Cannot start a routine on " + std::string(TypeName()) + " of '" + object().Path() +
+                        "': the object is inactive");
+        return {};
+    }
+    return engine().routines().Start(this, std::move(routine));
+}
+
+void Script::StopRoutine(RoutineHandle handle) {
+    if (alive()) engine().routines().Stop(handle);
+}
+
+void Script::StopAllRoutines() {
+    if (alive()) engine().routines().StopAll(this);
+}
+
+void Script::Invoke(std::string_view op, float delay) {
+    if (!alive()) return;
+    const OpInfo* info = type() ? type()->FindOp(op) : nullptr;
+    if (!info || info->arg != ArgKind::None) {
+        log().Error("Invoke: " + std::string(TypeName()) + " has no operation '" + std::string(op) + "' without argument");
+        return;
+    }
+    engine().InvokeLater(this, info, delay);
+}
+
+void Script::CancelInvoke() {
+    if (alive()) engine().CancelInvokes(this);
+}
+
+bool Script::IsInvoking() const { return alive() && engine().HasInvokes(this); }
+
+}  // namespace kh
+
+namespace kh {
+
+const TypeInfo* SceneObject::reflectedType() const { return Registry().Find(typeid(SceneObject)); }
+
+EngineObject* SceneObject::FirstPartWhere(const std::function<bool(EngineObject*)>& fits) const {
+    for (const auto& c : components())
+        if (fits(c.get())) return c.get();
+    return nullptr;
+}
+
+namespace {
+struct SceneObjectOps {
+    static void Reflect(TypeBuilder<SceneObject>& t) { t.op("SetActive", &SceneObject::SetActive); }
+};
+}  // namespace
+
+void RegisterSceneTypes(TypeRegistry& r) {
+    TypeInfo& so = r.Add<SceneObject, EngineObject>("SceneObject");
+    TypeBuilder<SceneObject> b(so);
+    SceneObjectOps::Reflect(b);
+    TypeInfo& comp = r.Add<Component, EngineObject>("Component");
+    TypeBuilder<Component>(comp).op("SetEnabled", &Component::SetEnabled);
+    comp.factory = nullptr;  // only concrete types are placed in scenes
+    comp.clone = nullptr;
+    TypeInfo& script = r.Add<Script, Component>("Script");
+    script.factory = nullptr;
+    script.clone = nullptr;
+}
+
+void UseSceneTypes() { AddRegistryFiller(&RegisterSceneTypes); }
+
+}  // namespace kh

@@ -1,0 +1,22 @@
+// A rich-text label: `text` keeps markup such as <b>, <i>, <color=#hex> and <size=n>.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "engine/ui/Text.h"
+#include "engine/reflect/TypeRegistry.h"
+
+namespace kh {
+
+class RichText : public Text {
+public:
+    // `text` without its tags. Only the tags above (and their closing forms) are markup; any other
+    // '<' is kept as written.
+    std::string PlainText() const { return StripTags(text); }
+    std::string DisplayText() const override { return PlainText(); }
+
+    static std::string StripTags(std::string_view marked);
+    static void Reflect(TypeBuilder<RichText>&) {}
+};
+
+}  // namespace kh

@@ -1,0 +1,168 @@
+// Tweens: punch, scale-in and fade curves, and the late-phase system that steps them.
+#include "engine/ui/Tween.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/ui/CanvasGroup.h"
+#include "engine/scene/Engine.h"
+#include "engine/ui/Graphic.h"
+
+namespace kh {
+
+Tween::Tween(const Tween& other)
+    : Component(other),
+      id(other.id),
+      kind(other.kind),
+      duration(other.duration),
+      strength(other.strength),
+      delay(other.delay),
+      fromAlpha(other.fromAlpha),
+      toAlpha(other.toAlpha),
+      playOnEnable(other.playOnEnable) {}
+
+Tween::~Tween() {
+    if (system_) system_->Remove(*this);
+}
+
+void Tween::OnEnable() {
+    engine().Service<TweenSystem>().Add(*this);
+    if (playOnEnable) Play();
+}
+
+void Tween::OnDisable() {
+    if (system_) system_->Remove(*this);
+}
+
+void Tween::Play() {
+    if (!hasBase_) {
+        baseScale_ = transform().localScale();
+        // An object authored at zero scale (hidden until it scales in) grows to 1.
+        if (baseScale_ == Vec3(0, 0, 0)) baseScale_ = Vec3(1, 1, 1);
+        hasBase_ = true;
+    }
+    elapsed_ = 0;
+    delayLeft_ = std::max(0.0f, delay);
+    playing_ = true;
+    if (kind == TweenKind::Fade) {
+        fadeGroup_ = Ref<CanvasGroup>(object().GetComponent<CanvasGroup>());
+        fadeGraphic_ = fadeGroup_ ? Ref<Graphic>() : Ref<Graphic>(object().GetComponent<Graphic>());
+        if (!fadeGroup_ && !fadeGraphic_) {
+            log().Error("Tween '" + id + "' on '" + object().Path() +
+                        "': a fade needs a CanvasGroup, Text or Image on the object");
+            playing_ = false;
+            return;
+        }
+        const float current = fadeGroup_ ? fadeGroup_->alpha : fadeGraphic_->color.a;
+        startAlpha_ = fromAlpha >= 0 ? fromAlpha : current;
+    }
+    // Show the first pose at once, so nothing pops during the delay.
+    Apply(0);
+}
+
+void Tween::Restart(std::string tweenId) {
+    if (RestartTweens(object(), tweenId) == 0)
+        log().Warning("Tween: no tween '" + tweenId + "' on '" + object().Path() + "' to restart");
+}
+
+void Tween::Stop(bool complete) {
+    if (playing_ && complete) Apply(1);
+    playing_ = false;
+}
+
+void Tween::Step(float dt) {
+    if (!playing_) return;
+    if (delayLeft_ > 0) {
+        delayLeft_ -= dt;
+        if (delayLeft_ > 0) return;
+        dt = -delayLeft_;
+        delayLeft_ = 0;
+    }
+    elapsed_ += dt;
+    const float t = duration > 0 ? std::min(elapsed_ / duration, 1.0f) : 1.0f;
+    Apply(t);
+    if (t >= 1) playing_ = false;
+}
+
+void Tween::Apply(float t) {
+    switch (kind) {
+        case TweenKind::PunchScale: {
+            // Three half-waves dying away; exactly the base at both ends.
+            const float f = t >= 1 ? 0 : strength * (1 - t) * std::sin(3 * std::numbers::pi_v<float> * t);
+            transform().SetLocalScale(baseScale_ * (1 + f));
+            break;
+        }
+        case TweenKind::ScaleIn: {
+            // Ease out with overshoot ("back"): 0 at the start, 1 at the end.
+            const float c = std::max(0.0f, strength);
+            const float u = t - 1;
+            const float e = t >= 1 ? 1 : 1 + (c + 1) * u * u * u + c * u * u;
+            transform().SetLocalScale(baseScale_ * e);
+            break;
+        }
+        case TweenKind::Fade: {
+            const float a = t >= 1 ? toAlpha : startAlpha_ + (toAlpha - startAlpha_) * t;
+            if (CanvasGroup* g = fadeGroup_.get()) g->alpha = a;
+            else if (Graphic* gr = fadeGraphic_.get()) gr->color.a = a;
+            else playing_ = false;  // its target went away
+            break;
+        }
+    }
+}
+
+void Tween::Reflect(TypeBuilder<Tween>& t) {
+    t.field("id", &Tween::id)
+        .field("kind", &Tween::kind)
+        .field("duration", &Tween::duration)
+        .field("strength", &Tween::strength)
+        .field("delay", &Tween::delay)
+        .field("fromAlpha", &Tween::fromAlpha)
+        .field("toAlpha", &Tween::toAlpha)
+        .field("playOnEnable", &Tween::playOnEnable)
+        .op("Play", &Tween::Play)
+        .op("Restart", &Tween::Restart);
+}
+
+int RestartTweens(SceneObject& object, std::string_view id) {
+    int n = 0;
+    for (size_t i = 0; i < object.components().size(); ++i)
+        if (auto* t = dynamic_cast<Tween*>(object.components()[i].get()); t && t->alive() && t->id == id) {
+            t->Play();
+            ++n;
+        }
+    return n;
+}
+
+// ---- The system ------------------------------------------------------------------------------
+
+TweenSystem::TweenSystem(Engine& engine) {
+    tweens_.reserve(64);
+    engine.AddSystem(Phase::Late, [this](Engine& e) { StepAll(e.time().deltaTime); });
+}
+
+void TweenSystem::Add(Tween& t) {
+    if (t.system_) return;
+    t.system_ = this;
+    t.slot_ = static_cast<int32_t>(tweens_.size());
+    tweens_.push_back(&t);
+}
+
+void TweenSystem::Remove(Tween& t) {
+    if (t.system_ != this) return;
+    if (t.slot_ >= 0 && static_cast<size_t>(t.slot_) < tweens_.size() && tweens_[t.slot_] == &t) {
+        Tween* last = tweens_.back();
+        tweens_[t.slot_] = last;
+        last->slot_ = t.slot_;
+        tweens_.pop_back();
+    }
+    t.system_ = nullptr;
+    t.slot_ = -1;
+}
+
+void TweenSystem::StepAll(float dt) {
+    // Stepping runs no game code, so the list cannot change under the loop.
+    for (Tween* t : tweens_) t->Step(dt);
+}
+
+}  // namespace kh

@@ -1,0 +1,94 @@
+// Character actions and the characters that perform them.
+#include "game/activities/ActionTrigger.h"
+
+#include "game/activities/HumanoidBehavior.h"
+#include "game/core/GameManager.h"
+
+namespace kh {
+
+void ActionTrigger::Reflect(TypeBuilder<ActionTrigger>& t) {
+    t.field("ActionToPerform", &ActionTrigger::ActionToPerform)
+        .field("Behavior", &ActionTrigger::Behavior)
+        .field("TeleportPosition", &ActionTrigger::TeleportPosition)
+        .field("PositionSet", &ActionTrigger::PositionSet)
+        .field("OnActionStart", &ActionTrigger::OnActionStart)
+        .field("OnActionEnd", &ActionTrigger::OnActionEnd)
+        .op("SetAction", &ActionTrigger::SetAction)
+        .op("StopAction", &ActionTrigger::StopAction)
+        .op("SetDefaultState", &ActionTrigger::SetDefaultState);
+}
+
+void ActionTrigger::SetAction() {
+    PositionSet = false;
+    timer = 0;
+    if (HumanoidBehavior* b = Behavior.get()) b->SetAction(ActionToPerform, this);
+    else log().Error("ActionTrigger '" + object().Path() + "' has no Behavior to perform '" + ActionToPerform + "'");
+    if (TeleportPosition) AddUpdate();
+    OnActionStart.Invoke();
+}
+
+void ActionTrigger::StopAction(bool OnlyEvents) {
+    if (!OnlyEvents)
+        if (HumanoidBehavior* b = Behavior.get()) b->StopAction();
+    OnActionEnd.Invoke();
+}
+
+void ActionTrigger::AddUpdate() {
+    if (registered_) return;
+    if (GameManager* gm = GameManager::Instance(engine())) {
+        gm->m_TickUpdate.Add<&ActionTrigger::TickUpdate>(this);
+        registered_ = true;
+    }
+}
+
+void ActionTrigger::RemoveUpdate() {
+    if (!registered_) return;
+    if (GameManager* gm = GameManager::Instance(engine())) gm->m_TickUpdate.Remove<&ActionTrigger::TickUpdate>(this);
+    registered_ = false;
+}
+
+void ActionTrigger::TickUpdate() {
+    if (PositionSet) return;
+    HumanoidBehavior* b = Behavior.get();
+    SceneObject* at = TeleportPosition.get();
+    if (b && at) b->object().transform().SetPositionAndRotation(at->transform().position(), at->transform().rotation());
+    timer += engine().time().deltaTime;
+    if (timer >= positionSetTimer) {
+        PositionSet = true;
+        RemoveUpdate();
+    }
+}
+
+void HumanoidBehavior::Reflect(TypeBuilder<HumanoidBehavior>& t) {
+    t.field("CharacterName", &HumanoidBehavior::CharacterName)
+        .field("DefaultAction", &HumanoidBehavior::DefaultAction)
+        .op("Init", &HumanoidBehavior::Init)
+        .op("SetDefaultState", &HumanoidBehavior::SetDefaultState)
+        .op("StopAction", &HumanoidBehavior::StopAction);
+}
+
+void HumanoidBehavior::Init() {
+    m_Animator = Ref<Animator>(object().GetComponent<Animator>());
+    SetDefaultState();
+}
+
+void HumanoidBehavior::SetDefaultState() {
+    if (ActionTrigger* d = DefaultAction.get()) d->SetAction();
+}
+
+void HumanoidBehavior::SetAction(const std::string& action, ActionTrigger* trigger) {
+    // The previous action's end list runs; its animation is simply replaced.
+    if (ActionTrigger* previous = CurrentTrigger.get()) previous->StopAction(true);
+    ActionPerforming = action;
+    CurrentTrigger = Ref<ActionTrigger>(trigger);
+    if (Animator* a = m_Animator ? m_Animator.get() : object().GetComponent<Animator>()) {
+        a->CrossFadeInFixedTime(action, 0.1f);
+        a->SetBool("Action", true);
+    }
+}
+
+void HumanoidBehavior::StopAction() {
+    if (Animator* a = m_Animator ? m_Animator.get() : object().GetComponent<Animator>()) a->SetBool("Action", false);
+}
+
+}  // namespace kh

@@ -1,0 +1,155 @@
+// The level-selection screen's operations and its loading routine.
+#include "game/activities/ActivitySelection.h"
+
+#include <algorithm>
+
+#include "game/ads/AdsCalls.h"
+#include "game/audio/AudioMNGR.h"
+#include "game/core/DataManager.h"
+#include "engine/scene/SceneManager.h"
+
+namespace kh {
+
+namespace {
+
+// The level table entry at `index`, or null (with an error line naming `op`).
+LevelData* LevelAt(GameData& d, int index, Log& log, const char* op) {
+    if (index < 0 || static_cast<size_t>(index) >= d.m_LevelsData.size() || !d.m_LevelsData[static_cast<size_t>(index)]) {
+        log.Error(std::string(op) + ": level " + std::to_string(index) + " is not in the level table");
+        return nullptr;
+    }
+    return d.m_LevelsData[static_cast<size_t>(index)].get();
+}
+
+GameData* Record(Engine& engine, const char* op) {
+    DataManager* dm = DataManager::Instance(engine);
+    if (!dm || !dm->Data) {
+        engine.log().Error(std::string(op) + ": there is no game record");
+        return nullptr;
+    }
+    return dm->Data.get();
+}
+
+}  // namespace
+
+void ActivitySelection::OnStart() {
+    engine().time().timeScale = 1;
+    UnlockLevelsChecker();
+    CheckForLevelUnlock();
+    ScreenView("Level Selection");
+}
+
+void ActivitySelection::UnlockLevelsChecker() {
+    GameData* d = Record(engine(), "UnlockLevelsChecker");
+    if (!d) return;
+    const int u = d->UnlockActivity;
+    log().Info(std::to_string(u) + "Unlocked");
+    SceneObject* parent = ActivityParent.get();
+    if (!parent) {
+        log().Error("UnlockLevelsChecker: ActivityParent is not set");
+        return;
+    }
+    // Every button up to u follows the entry at u, not its own: the game only ever writes
+    // records where that entry is unlocked.
+    LevelData* atU = u >= 0 ? LevelAt(*d, u, log(), "UnlockLevelsChecker") : nullptr;
+    const int levels = std::min(parent->childCount(), static_cast<int>(d->m_LevelsData.size()));
+    for (int index = 0; index <= u; ++index) {
+        if (index >= levels) {
+            // One line for the whole range, however large a broken record makes it.
+            log().Error("UnlockLevelsChecker: levels " + std::to_string(index) + " to " + std::to_string(u) +
+                        " have no button or table entry; skipped");
+            break;
+        }
+        log().Info(std::to_string(index) + "Index");
+        if (!atU || !atU->Unlock) continue;
+        if (Button* b = parent->children()[static_cast<size_t>(index)]->GetComponent<Button>()) b->interactable = true;
+        else log().Error("UnlockLevelsChecker: the button of level " + std::to_string(index) + " has no Button");
+    }
+}
+
+void ActivitySelection::CheckForLevelUnlock() {
+    SceneObject* parent = ActivityParent.get();
+    if (!parent) {
+        log().Error("CheckForLevelUnlock: ActivityParent is not set");
+        return;
+    }
+    const auto& levels = parent->children();
+    for (size_t i = 0; i < levels.size(); ++i) {
+        Button* level = levels[i]->GetComponent<Button>();
+        if (!level) {
+            log().Error("CheckForLevelUnlock: the button of level " + std::to_string(i) + " has no Button");
+            continue;
+        }
+        if (level->interactable) continue;
+        Button* templ = AdButton.get();
+        if (!templ) {
+            log().Error("CheckForLevelUnlock: AdButton is not set");
+            return;
+        }
+        SceneObject* clone = engine().Instantiate(templ->object(), &level->object(), true);
+        Button* shown = clone->GetComponent<Button>();
+        btn1 = Ref<Button>(shown);
+        if (!shown) {
+            log().Error("CheckForLevelUnlock: the copy of AdButton has no Button");
+            return;
+        }
+        // The clone lives under a level button and may outlast this script.
+        const int index = static_cast<int>(i);
+        shown->onClick.AddListener([self = Ref<ActivitySelection>(this), index] {
+            if (ActivitySelection* s = self.get()) s->UnlockPetLevel(index);
+        });
+        return;
+    }
+}
+
+void ActivitySelection::UnlockPetLevel(int i) {
+    GameData* d = Record(engine(), "UnlockPetLevel");
+    if (!d) return;
+    LevelData* level = LevelAt(*d, i, log(), "UnlockPetLevel");
+    if (!level) return;
+    if (Button* b = btn1.get()) engine().Destroy(&b->object());
+    d->UnlockActivity = i;
+    level->Unlock = true;
+    if (DataManager* dm = DataManager::Instance(engine())) dm->SaveAndLoad();  // replaces the record
+    UnlockLevelsChecker();
+    CheckForLevelUnlock();
+    ScreenView("Press Video Ad Button To Unlock Level");
+    // The level is granted before the advert, whatever the advert does.
+    CallAds(engine(), "No rewarded ads", [](AdsLayer& ads) { ads.ShowRewardedVideo(); });
+}
+
+void ActivitySelection::selectLevel(int levelIndex) {
+    GameData* d = Record(engine(), "selectLevel");
+    if (!d) return;
+    LevelData* level = LevelAt(*d, levelIndex, log(), "selectLevel");
+    if (!level) return;
+    d->Activity = levelIndex;
+    levelLoadSelection(level->LevelSceneName);
+}
+
+void ActivitySelection::levelLoadSelection(std::string sceneName) {
+    if (AudioMNGR* audio = AudioMNGR::Instance(engine())) audio->buttonClick();
+    StartRoutine(loadLevel(std::move(sceneName)));
+}
+
+Routine ActivitySelection::loadLevel(std::string scene) {
+    if (SceneObject* panel = loadingPanel.get()) panel->SetActive(true);
+    co_await WaitSeconds{1};
+    std::shared_ptr<AsyncLoad> load = engine().sceneManager().LoadSceneAsync(scene, LoadMode::Single);
+    while (!load->isDone()) {
+        // The screen always scaled it this way; the slider clamps to its own range.
+        if (Slider* bar = loadingBar.get()) bar->SetValue(load->progress() / 90 * 100);
+        co_await NextFrame{};
+    }
+}
+
+void ActivitySelection::Rating() {
+    CallAds(engine(), "Rating", [](AdsLayer& ads) { ads.ShowRatingPage(); });
+}
+
+void ActivitySelection::ScreenView(const char* name) {
+    if (AnalyticsSink* sink = engine().analytics()) sink->ScreenView(name);
+    else log().Info(std::string("Screen view: ") + name);
+}
+
+}  // namespace kh

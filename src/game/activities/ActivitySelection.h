@@ -1,0 +1,57 @@
+// The level-selection screen: unlocks level buttons from the save, offers an advert unlock, and loads the chosen level.
+#pragma once
+#include <string>
+
+#include "engine/ui/Button.h"
+#include "engine/scene/Engine.h"
+#include "engine/ui/Slider.h"
+#include "engine/reflect/TypeRegistry.h"
+
+namespace kh {
+
+class ActivitySelection : public Script {
+public:
+    Ref<SceneObject> ActivityParent;  // child i is the button of level i
+    Ref<Slider> loadingBar;
+    Ref<SceneObject> loadingPanel;
+    std::string ImgMaterial;  // scene data names it; nothing reads it
+    Ref<Button> AdButton;     // inactive template of the advert-unlock button
+
+    void OnStart() override;
+
+    // Makes the buttons of levels 0..UnlockActivity interactable.
+    void UnlockLevelsChecker();
+    // Puts a copy of AdButton on the first button that is not interactable.
+    void CheckForLevelUnlock();
+    // The advert unlock: level i becomes the furthest unlocked level, saved at once.
+    void UnlockPetLevel(int i);
+    void selectLevel(int levelIndex);
+    void levelLoadSelection(std::string sceneName);
+    void Rating();
+
+    // The advert-unlock button on show, if any.
+    Button* adButtonShown() const { return btn1.get(); }
+
+    static void Reflect(TypeBuilder<ActivitySelection>& t) {
+        t.field("ActivityParent", &ActivitySelection::ActivityParent)
+            .field("loadingBar", &ActivitySelection::loadingBar)
+            .field("loadingPanel", &ActivitySelection::loadingPanel)
+            .field("ImgMaterial", &ActivitySelection::ImgMaterial)
+            .field("AdButton", &ActivitySelection::AdButton)
+            .op("UnlockLevelsChecker", &ActivitySelection::UnlockLevelsChecker)
+            .op("CheckForLevelUnlock", &ActivitySelection::CheckForLevelUnlock)
+            .op("UnlockPetLevel", &ActivitySelection::UnlockPetLevel)
+            .op("selectLevel", &ActivitySelection::selectLevel)
+            .op("levelLoadSelection", &ActivitySelection::levelLoadSelection)
+            .op("Rating", &ActivitySelection::Rating);
+    }
+
+private:
+    Routine loadLevel(std::string scene);
+    void ScreenView(const char* name);
+
+    Ref<Button> btn1;
+    [[maybe_unused]] Ref<Button> btn2;  // the screen always had it; nothing uses it
+};
+
+}  // namespace kh

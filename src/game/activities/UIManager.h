@@ -1,0 +1,110 @@
+// The in-game HUD: coins, controls, task list, action and tap buttons, counters, alerts, mission panels, loading.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/core/UpdateOptimizer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/scene/Engine.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RichText.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Tween.h"
+#include "engine/reflect/TypeRegistry.h"
+
+namespace kh {
+
+class GameManager;
+
+class UIManager : public Script, public IUpdateOptimizer {
+public:
+    bool InitFromGameManager = true;
+    Ref<CanvasGroup> ControlsGroup;
+    Ref<SceneObject> PlayerControls;
+    Ref<SceneObject> CarControls;
+    Ref<CanvasGroup> HUDIndicatorGroup;
+    Ref<Text> PlayerCoinsTxt;
+    Ref<Text> MissionRewardTxt;
+    Ref<SceneObject> MissionCompletePanel;
+    Ref<SceneObject> MissionFailedPanel;
+    Ref<Button> NextLevel;
+    Ref<Button> LastLevelBtn;
+    Ref<Button> TapButton;
+    Ref<Slider> ProgressSlider;
+    Ref<Image> TaskImage;
+    Ref<SceneObject> TaskPanel;
+    Ref<Button> TaskPanelBtn;
+    Ref<SceneObject> TaskDetails;  // template of one task-list entry
+    Ref<SceneObject> TaskInfoArea;
+    Ref<Button> TaskInfoBtn;
+    Ref<Button> ActionButton;
+    std::vector<std::string> ActionButtonSprite;  // sprite names, indexed by ButtonSpriteType
+    Ref<Button> TapButton1;
+    Ref<Button> TapButton2;
+    Ref<RichText> CountDownTxt;
+    Ref<RichText> TimerTxt;
+    Ref<RichText> RepCountAnimTxt;
+    Ref<RichText> RepCountTxt;
+    Ref<RichText> TotalRepTxt;
+    Ref<SceneObject> ExerciseInfoPanel;
+    Ref<SceneObject> Loading;
+    Ref<Slider> LoadingSlider;
+    Ref<RichText> LoadingText;
+    Ref<SceneObject> AlertPanel;
+    Ref<Text> AlertTxt;
+
+    // Set on creation when empty, and found on demand.
+    static UIManager* Instance(Engine& engine) { return FindOnDemand<UIManager>(engine); }
+
+    void OnCreate() override;
+    void OnEnable() override { AddUpdate(); }
+    void OnDisable() override { RemoveUpdate(); }
+    void OnStart() override;
+    void AddUpdate() override;
+    void RemoveUpdate() override;
+    void TickUpdate() override { HudFader(); }
+
+    void Init();
+    void SetCoins(int c);
+    void MissionComplete(int Coins, bool levelLast);
+    void DoubleReward();
+    void MissionFailed();
+    void NextLevelLoad();
+    void Restart();
+    void SkipLevel();
+    void LoadScene(std::string str);
+    void LoadingScene(std::string scene);
+    void Focus(bool focus);
+    void HudFader();
+    void ActiveAlertPanel(std::string Msg);
+    void StartCountDown(std::string s);
+    void ExerciseStartInfo(int totalrep);
+    void RepCountAnim(int rep);
+    float BoolFloat(bool Value, float PositiveValue, float NegativeValue) const;
+    bool FloatBool(float value, float PositiveValue, float NegativeValue) const;
+
+    bool isFocused() const { return isFocus; }
+    const AsyncLoad* loading() const { return operation.get(); }
+
+    static void Reflect(TypeBuilder<UIManager>& t);
+
+private:
+    Routine RepCount(int score);
+    Routine LoadingRoutine(std::string scene);
+
+    std::shared_ptr<AsyncLoad> operation;
+    Ref<GameManager> gameManager;
+    bool isFocus = false;
+    [[maybe_unused]] int DoubleCoins = 0;  // kept as the HUD always had it; nothing reads it
+    Ref<Tween> TweenTimertxt;
+};
+
+// The loading display: progress / 0.9, clamped, and its whole percentage.
+float LoadingFraction(float progress);
+std::string LoadingPercentText(float progress);
+
+}  // namespace kh

@@ -1,0 +1,63 @@
+// The sound manager's operations; every missing source or clip is skipped with one log line.
+#include "game/audio/AudioMNGR.h"
+
+#include "game/audio/AudioHandler.h"
+
+namespace kh {
+
+void AudioMNGR::OnCreate() { SetOnCreation(engine(), this); }
+
+AudioSource* AudioMNGR::Source(const char* op, const Ref<AudioSource>& ref, const char* field) {
+    AudioSource* s = ref.get();
+    if (!s) log().Warning(std::string("AudioMNGR.") + op + ": no " + field + "; skipped");
+    return s;
+}
+
+std::shared_ptr<const AudioClip> AudioMNGR::Clip(const char* op, const char* field, const std::string& name) {
+    if (name.empty()) {
+        log().Warning(std::string("AudioMNGR.") + op + ": no '" + field + "' clip set; skipped");
+        return nullptr;
+    }
+    std::string error;
+    auto clip = engine().Service<AudioService>().clips().Get(name, error);
+    if (!clip) log().Warning(std::string("AudioMNGR.") + op + ": '" + field + "' clip '" + name + "' skipped: " + error);
+    return clip;
+}
+
+void AudioMNGR::PlayResult(const char* op, const char* field, const std::string& name) {
+    AudioSource* s = Source(op, aud_Source, "aud_Source");
+    if (!s) return;
+    auto clip = Clip(op, field, name);
+    if (!clip) return;
+    s->SetClip(std::move(clip));
+    s->Play();
+}
+
+void AudioMNGR::OneShot(const char* op, const char* field, const std::string& name) {
+    AudioSource* s = Source(op, aud_Source, "aud_Source");
+    if (!s) return;
+    if (auto clip = Clip(op, field, name)) s->PlayOneShot(clip);
+}
+
+void AudioMNGR::activityWin() { PlayResult("activityWin", "win", win); }
+void AudioMNGR::HealthLose() { PlayResult("HealthLose", "lose", lose); }
+void AudioMNGR::buttonClick() { OneShot("buttonClick", "buttonclick", buttonclick); }
+void AudioMNGR::PickSFX() { OneShot("PickSFX", "PickAbleClip", PickAbleClip); }
+void AudioMNGR::Purchased() { OneShot("Purchased", "PurchasedSFX", PurchasedSFX); }
+
+void AudioMNGR::PlayTimer() {
+    if (AudioSource* s = Source("PlayTimer", TimerSource, "TimerSource")) s->Play();
+}
+
+void AudioMNGR::StopTimer() {
+    if (AudioSource* s = Source("StopTimer", TimerSource, "TimerSource")) s->Stop();
+}
+
+void RegisterSoundScripts(TypeRegistry& r) {
+    RegisterAudioTypes(r);
+    if (r.Find("AudioMNGR")) return;  // the game's list and a test may both add them
+    r.Add<AudioMNGR, Script>("AudioMNGR");
+    r.Add<AudioHandler, Script>("AudioHandler");
+}
+
+}  // namespace kh

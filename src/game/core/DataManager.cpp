@@ -1,0 +1,71 @@
+// The data manager: the first one wins and survives every scene load.
+#include "game/core/DataManager.h"
+
+#include "game/core/SaveLoadData.h"
+#include "engine/base/FileIO.h"
+
+namespace kh {
+
+void DataManager::Initialized() {
+    Engine& e = engine();
+    Ref<DataManager>& slot = e.Statics<SingletonSlot<DataManager>>()._Instance;
+    if (DataManager* first = slot.get(); first && first != this && first->alive()) {
+        e.Destroy(&object());
+        return;
+    }
+    slot = Ref<DataManager>(this);
+    e.KeepAcrossLoads(&object());
+
+    if (SaveLoadData::FileCheck(e)) {
+        std::string reason;
+        Data = SaveLoadData::LoadData(e, &reason);
+        if (Data) {
+            log().Info("Load From file");
+            return;
+        }
+        // Never lose a save: the unreadable file is kept beside the new one.
+        std::string error;
+        const std::string kept = MoveAside(SaveLoadData::FilePath(e), error);
+        if (kept.empty())
+            log().Error("The save file could not be read (" + reason + ") and could not be moved aside: " + error);
+        else
+            log().Error("The save file could not be read (" + reason + "); kept as " + kept);
+    }
+    Data = std::make_shared<GameData>();
+    SaveLoadData::SaveData(e, *Data);
+    log().Info("Default");
+}
+
+void DataManager::SetCoins(int coins, Text* label) {
+    if (!Data) return;
+    Data->m_PlayerData->PlayerCoins += coins;
+    if (label) label->text = "$" + std::to_string(Data->m_PlayerData->PlayerCoins);
+    SaveAndLoad();
+}
+
+int DataManager::GetCoins() const { return Data ? Data->m_PlayerData->PlayerCoins : 0; }
+
+void DataManager::Save() {
+    if (Data) SaveLoadData::SaveData(engine(), *Data);
+}
+
+void DataManager::Load() { ReloadFromFile(); }
+
+void DataManager::SaveAndLoad() {
+    if (!Data) return;
+    // A failed write leaves the file as it was; reading that back would undo the change.
+    if (!SaveLoadData::SaveData(engine(), *Data)) return;
+    ReloadFromFile();
+}
+
+void DataManager::ReloadFromFile() {
+    std::string reason;
+    auto loaded = SaveLoadData::LoadData(engine(), &reason);
+    if (!loaded) {
+        log().Error("The save file could not be read back (" + reason + "); keeping the record in memory");
+        return;
+    }
+    Data = std::move(loaded);
+}
+
+}  // namespace kh

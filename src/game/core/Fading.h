@@ -1,0 +1,42 @@
+// The screen fader: fades the full-screen overlay and blocks input while it runs.
+#pragma once
+#include "engine/ui/CanvasGroup.h"
+#include "engine/scene/Engine.h"
+#include "engine/reflect/EventList.h"
+#include "engine/reflect/TypeRegistry.h"
+
+namespace kh {
+
+// The numeric value is the target alpha.
+enum class FadingMode : int32_t { FadeOut = 0, FadeIn = 1 };
+
+class Fading : public Script {
+public:
+    bool InitFromGameManager = true;
+    Ref<CanvasGroup> Fader;
+    bool FadeOutOnLoad = false;
+    EventList OnFadeEnd;
+
+    // Set on creation when empty; found on demand.
+    static Fading* Instance(Engine& engine) { return FindOnDemand<Fading>(engine); }
+
+    void OnCreate() override;
+    void OnStart() override;
+    void Init();
+    void DoFadingDo();
+    void DoFading(FadingMode Mode, float Speed, float wait);
+
+    static void Reflect(TypeBuilder<Fading>& t) {
+        t.field("InitFromGameManager", &Fading::InitFromGameManager)
+            .field("Fader", &Fading::Fader)
+            .field("FadeOutOnLoad", &Fading::FadeOutOnLoad)
+            .field("OnFadeEnd", &Fading::OnFadeEnd)
+            .op("Init", &Fading::Init)
+            .op("DoFadingDo", &Fading::DoFadingDo);
+    }
+
+private:
+    Routine FadingNumerator(FadingMode Mode, float Speed, float wait);
+};
+
+}  // namespace kh

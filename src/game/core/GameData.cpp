@@ -1,0 +1,245 @@
+// Default game record, save encoding and the checks that make a decoded save safe to use.
+#include "game/core/GameData.h"
+
+#include <map>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+#include "engine/base/ObjectGraph.h"
+
+namespace kh {
+
+PlayerData::PlayerData(int32_t Coins, int32_t XP) : PlayerCoins(Coins), PlayerXP(XP) {}
+
+LevelData::LevelData(std::string sceneName, bool isUnlock)
+    : LevelSceneName(std::move(sceneName)), Unlock(isUnlock) {}
+
+GameData::GameData() : m_PlayerData(std::make_shared<PlayerData>(0, 0)) {
+    static const char* const kScenes[kLevelCount] = {
+        "Home", "Home", "City", "Office", "Office", "Home",
+        "Home", "Home", "City", "ShopingMall", "City",
+    };
+    m_LevelsData.reserve(kLevelCount);
+    for (size_t i = 0; i < kLevelCount; ++i)
+        m_LevelsData.push_back(std::make_shared<LevelData>(kScenes[i], i == 0));
+}
+
+namespace {
+
+constexpr const char* kGameDataClass = "GameData";
+constexpr const char* kPlayerDataClass = "PlayerData";
+constexpr const char* kLevelDataClass = "LevelData";
+
+}  // namespace
+
+std::vector<uint8_t> EncodeGameData(const GameData& data) {
+    ObjectGraph g;
+    const uint32_t gameClass = g.AddClass(kGameDataClass, {{"Activity", ValueType::Int32},
+                                                           {"UnlockActivity", ValueType::Int32},
+                                                           {"m_PlayerData", ValueType::Ref},
+                                                           {"m_LevelsData", ValueType::Ref},
+                                                           {"TaskGenerateFirstTime", ValueType::Bool}});
+    const uint32_t playerClass = g.AddClass(kPlayerDataClass, {{"PlayerCoins", ValueType::Int32},
+                                                               {"PlayerXP", ValueType::Int32}});
+    const uint32_t levelClass = g.AddClass(kLevelDataClass, {{"LevelSceneName", ValueType::Ref},
+                                                             {"Unlock", ValueType::Bool}});
+
+    const NodeRef root = g.AddObject(gameClass);
+    NodeRef player = NodeRef::Null();
+    if (data.m_PlayerData)
+        player = g.AddObject(playerClass, {data.m_PlayerData->PlayerCoins, data.m_PlayerData->PlayerXP});
+    const NodeRef levels = g.AddArray();
+
+    // One record per LevelData object and one string node per distinct scene name.
+    std::unordered_map<const LevelData*, NodeRef> levelNodes;
+    std::map<std::string, NodeRef, std::less<>> sceneNodes;
+    std::vector<NodeRef> items;
+    items.reserve(data.m_LevelsData.size());
+    for (const auto& level : data.m_LevelsData) {
+        if (!level) { items.push_back(NodeRef::Null()); continue; }
+        if (auto it = levelNodes.find(level.get()); it != levelNodes.end()) {
+            items.push_back(it->second);
+            continue;
+        }
+        auto [scene, isNew] = sceneNodes.try_emplace(level->LevelSceneName);
+        if (isNew) scene->second = g.AddString(level->LevelSceneName);
+        const NodeRef node = g.AddObject(levelClass, {scene->second, level->Unlock});
+        levelNodes.emplace(level.get(), node);
+        items.push_back(node);
+    }
+    g.MutableNode(levels).items = std::move(items);
+    g.MutableNode(root).values = {data.Activity, data.UnlockActivity, player, levels,
+                                  data.TaskGenerateFirstTime};
+    return EncodeGraph(g);
+}
+
+namespace {
+
+// Checks that a non-null, in-range reference names a node of the expected kind (and class).
+const GraphNode* RefTarget(const ObjectGraph& g, NodeRef ref, NodeKind kind, const char* className,
+                           const std::string& label, std::string& error) {
+    const GraphNode* target = g.Find(ref);  // in range: the decoder checked every reference
+    if (target->kind != kind) {
+        error = label + " refers to a " + NodeKindName(target->kind) + ", expected " +
+                (className ? className : NodeKindName(kind));
+        return nullptr;
+    }
+    if (className && g.ClassOf(*target)->name != className) {
+        error = label + " refers to " + g.ClassOf(*target)->name + ", expected " + className;
+        return nullptr;
+    }
+    return target;
+}
+
+// Reads typed members of one decoded object, naming the member in any error.
+class MemberReader {
+public:
+    MemberReader(const ObjectGraph& g, const GraphNode& node, std::string& error)
+        : g_(g), node_(node), cls_(*g.ClassOf(node)), error_(error) {}
+
+    std::optional<int32_t> Int(const char* name) {
+        const GraphValue* v = Get(name, ValueType::Int32, ValueType::Int32);
+        return v ? std::optional(std::get<int32_t>(*v)) : std::nullopt;
+    }
+    std::optional<bool> Bool(const char* name) {
+        const GraphValue* v = Get(name, ValueType::Bool, ValueType::Bool);
+        return v ? std::optional(std::get<bool>(*v)) : std::nullopt;
+    }
+    // A non-null reference to a node of the given kind (and class, for objects).
+    const GraphNode* Ref(const char* name, NodeKind kind, const char* className = nullptr) {
+        const GraphValue* v = Get(name, ValueType::Ref, ValueType::Ref);
+        return v ? Target(name, std::get<NodeRef>(*v), kind, className) : nullptr;
+    }
+    // Strings may be inline or shared through a String node.
+    std::optional<std::string> String(const char* name) {
+        const GraphValue* v = Get(name, ValueType::String, ValueType::Ref);
+        if (!v) return std::nullopt;
+        if (const auto* s = std::get_if<std::string>(v)) return *s;
+        const GraphNode* node = Target(name, std::get<NodeRef>(*v), NodeKind::String, nullptr);
+        return node ? std::optional(node->text) : std::nullopt;
+    }
+
+private:
+    std::string Label(const char* name) const { return cls_.name + "." + name; }
+
+    // The member's value when its declared type is `type` or `alsoOk`.
+    const GraphValue* Get(const char* name, ValueType type, ValueType alsoOk) {
+        const int i = cls_.FindMember(name);
+        if (i < 0) {
+            error_ = Label(name) + " missing";
+            return nullptr;
+        }
+        const ValueType actual = cls_.members[static_cast<size_t>(i)].type;
+        if (actual != type && actual != alsoOk) {
+            error_ = Label(name) + " is " + ValueTypeName(actual) + ", expected " + ValueTypeName(type);
+            return nullptr;
+        }
+        return &node_.values[static_cast<size_t>(i)];
+    }
+
+    const GraphNode* Target(const char* name, NodeRef ref, NodeKind kind, const char* className) {
+        if (ref.IsNull()) {
+            error_ = Label(name) + " is null";
+            return nullptr;
+        }
+        return RefTarget(g_, ref, kind, className, Label(name), error_);
+    }
+
+    const ObjectGraph& g_;
+    const GraphNode& node_;
+    const ClassLayout& cls_;
+    std::string& error_;
+};
+
+}  // namespace
+
+std::shared_ptr<GameData> DecodeGameData(std::span<const uint8_t> bytes, std::string& error) {
+    ObjectGraph g;
+    if (!DecodeGraph(bytes, g, error)) return nullptr;
+
+    const GraphNode& rootNode = g.Nodes()[0];
+    if (rootNode.kind != NodeKind::Object) {
+        error = std::string("root is a ") + NodeKindName(rootNode.kind) + ", expected GameData";
+        return nullptr;
+    }
+    if (g.ClassOf(rootNode)->name != kGameDataClass) {
+        error = "root is " + g.ClassOf(rootNode)->name + ", expected GameData";
+        return nullptr;
+    }
+
+    // Built from scratch so a default level table never leaks into a loaded save.
+    auto data = std::make_shared<GameData>();
+    data->m_LevelsData.clear();
+
+    MemberReader root(g, rootNode, error);
+    const auto activity = root.Int("Activity");
+    if (!activity) return nullptr;
+    const auto unlockActivity = root.Int("UnlockActivity");
+    if (!unlockActivity) return nullptr;
+    const GraphNode* playerNode = root.Ref("m_PlayerData", NodeKind::Object, kPlayerDataClass);
+    if (!playerNode) return nullptr;
+    const GraphNode* levelsNode = root.Ref("m_LevelsData", NodeKind::Array);
+    if (!levelsNode) return nullptr;
+    const auto taskFirstTime = root.Bool("TaskGenerateFirstTime");
+    if (!taskFirstTime) return nullptr;
+
+    MemberReader player(g, *playerNode, error);
+    const auto coins = player.Int("PlayerCoins");
+    if (!coins) return nullptr;
+    const auto xp = player.Int("PlayerXP");
+    if (!xp) return nullptr;
+
+    if (levelsNode->items.size() != kLevelCount) {
+        error = "m_LevelsData has " + std::to_string(levelsNode->items.size()) + " entries, expected " +
+                std::to_string(kLevelCount);
+        return nullptr;
+    }
+    std::unordered_map<uint32_t, std::shared_ptr<LevelData>> levels;  // by node id
+    for (size_t i = 0; i < kLevelCount; ++i) {
+        const NodeRef ref = levelsNode->items[i];
+        const std::string label = "m_LevelsData[" + std::to_string(i) + "]";
+        if (ref.IsNull()) {
+            error = label + " is null";
+            return nullptr;
+        }
+        auto& level = levels[ref.id];
+        if (!level) {
+            const GraphNode* levelNode = RefTarget(g, ref, NodeKind::Object, kLevelDataClass, label, error);
+            if (!levelNode) return nullptr;
+            MemberReader reader(g, *levelNode, error);
+            auto scene = reader.String("LevelSceneName");
+            if (!scene) return nullptr;
+            const auto unlock = reader.Bool("Unlock");
+            if (!unlock) return nullptr;
+            level = std::make_shared<LevelData>(std::move(*scene), *unlock);
+        }
+        data->m_LevelsData.push_back(level);
+    }
+
+    data->Activity = *activity;
+    data->UnlockActivity = *unlockActivity;
+    data->m_PlayerData = std::make_shared<PlayerData>(*coins, *xp);
+    data->TaskGenerateFirstTime = *taskFirstTime;
+    return data;
+}
+
+nlohmann::ordered_json GameDataToJson(const GameData& data) {
+    nlohmann::ordered_json player = nullptr;
+    if (data.m_PlayerData)
+        player = {{"PlayerCoins", data.m_PlayerData->PlayerCoins}, {"PlayerXP", data.m_PlayerData->PlayerXP}};
+    nlohmann::ordered_json levels = nlohmann::ordered_json::array();
+    for (const auto& level : data.m_LevelsData) {
+        if (level)
+            levels.push_back({{"LevelSceneName", level->LevelSceneName}, {"Unlock", level->Unlock}});
+        else
+            levels.push_back(nullptr);
+    }
+    return {{"Activity", data.Activity},
+            {"UnlockActivity", data.UnlockActivity},
+            {"m_PlayerData", std::move(player)},
+            {"m_LevelsData", std::move(levels)},
+            {"TaskGenerateFirstTime", data.TaskGenerateFirstTime}};
+}
+
+}  // namespace kh

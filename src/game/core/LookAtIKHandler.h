@@ -1,0 +1,37 @@
+// The player's head look-at: turns the head toward the camera while the father stands still.
+#pragma once
+#include "game/core/UpdateOptimizer.h"
+#include "engine/scene/Engine.h"
+#include "engine/anim/IK.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/reflect/TypeRegistry.h"
+
+namespace kh {
+
+class LookAtIKHandler : public Script, public IUpdateOptimizer {
+public:
+    Ref<SceneObject> camera;
+    float viewAngle = 150;
+
+    void OnStart() override;
+    void OnEnable() override { AddUpdate(); }
+    void OnDisable() override { RemoveUpdate(); }
+    void AddUpdate() override;
+    void RemoveUpdate() override;
+    void TickUpdate() override;
+
+    float weight() const { return w; }
+    bool looking() const { return look; }
+
+    static void Reflect(TypeBuilder<LookAtIKHandler>& t) {
+        t.field("camera", &LookAtIKHandler::camera).field("viewAngle", &LookAtIKHandler::viewAngle);
+    }
+
+private:
+    Ref<LookAtIK> LIK;
+    bool look = false;
+    float w = 0;
+    Ref<Rigidbody> m_Rigidbody;
+};
+
+}  // namespace kh

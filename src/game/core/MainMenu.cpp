@@ -1,0 +1,72 @@
+// The main menu's buttons and its loading routine.
+#include "game/core/MainMenu.h"
+
+#include "game/activities/UIManager.h"
+#include "game/ads/AdsCalls.h"
+#include "engine/scene/Ads.h"
+#include "engine/base/PrefsStore.h"
+#include "engine/services/UrlOpener.h"
+
+namespace kh {
+
+void MainMenu::OnStart() {
+    engine().time().timeScale = 1;
+    LogAnalytic("MainMenu");
+}
+
+void MainMenu::LogAnalytic(std::string Msg) {
+    log().Info(Msg);
+    try {
+        if (AnalyticsSink* sink = engine().analytics()) sink->ScreenView(Msg);
+    } catch (...) {
+        log().Info("Analytic Error");
+    }
+}
+
+void MainMenu::SceneLoad(std::string scene) {
+    // A second tap while a level loads would load it twice over.
+    if (operation && !operation->isDone()) {
+        log().Warning("MainMenu: '" + operation->sceneName() + "' is already loading; '" + scene + "' ignored");
+        return;
+    }
+    StartRoutine(LoadingRoutine(std::move(scene)));
+}
+
+void MainMenu::ShowProgress(float progress) {
+    // The same display as the HUD's loading panel.
+    if (Slider* s = LoadingSlider.get()) s->SetValue(LoadingFraction(progress));
+    if (RichText* t = LoadingText.get()) t->text = LoadingPercentText(progress);
+}
+
+Routine MainMenu::LoadingRoutine(std::string scene) {
+    Adds();
+    if (SceneObject* l = Loading.get()) l->SetActive(true);
+    operation = engine().sceneManager().LoadSceneAsync(scene, LoadMode::Single);
+    while (!operation->isDone()) {
+        ShowProgress(operation->progress());
+        co_await NextFrame{};
+    }
+    if (operation->failed()) {
+        // The scene manager has said why; give the menu back to the player.
+        log().Error("MainMenu: '" + scene + "' did not load");
+        if (SceneObject* l = Loading.get()) l->SetActive(false);
+    }
+}
+
+void MainMenu::setPref(int num) { engine().prefs().SetInt("Mode", num); }
+
+void MainMenu::Rating() {
+    CallAds(engine(), "Rating", [](AdsLayer& ads) { ads.ShowRatingPage(); });
+}
+
+void MainMenu::MoreGames() {
+    CallAds(engine(), "More Games", [](AdsLayer& ads) { ads.ShowMoreGames(); });
+}
+
+void MainMenu::Adds() {
+    CallAds(engine(), "Ads Error", [](AdsLayer& ads) { ads.ShowInterstitial(); });
+}
+
+void MainMenu::PrivacyPolicy() { engine().Service<UrlOpener>().Open(PrivacyPolicyURL); }
+
+}  // namespace kh

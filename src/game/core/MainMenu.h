@@ -1,0 +1,55 @@
+// The main menu: level loading with its progress display, game mode, ads, rating, more games and the privacy page.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/scene/Engine.h"
+#include "engine/ui/RichText.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Slider.h"
+#include "engine/reflect/TypeRegistry.h"
+
+namespace kh {
+
+class MainMenu : public Script {
+public:
+    Ref<Slider> LoadingSlider;
+    Ref<RichText> LoadingText;
+    Ref<SceneObject> Loading;
+    std::string PrivacyPolicyURL;
+
+    void OnStart() override;
+
+    void LogAnalytic(std::string Msg);
+    void SceneLoad(std::string scene);
+    void setPref(int num);
+    void Rating();
+    void MoreGames();
+    void Adds();
+    void PrivacyPolicy();
+
+    // Puts a load's progress on the slider and the percentage label.
+    void ShowProgress(float progress);
+    const AsyncLoad* loading() const { return operation.get(); }
+
+    static void Reflect(TypeBuilder<MainMenu>& t) {
+        t.field("LoadingSlider", &MainMenu::LoadingSlider)
+            .field("LoadingText", &MainMenu::LoadingText)
+            .field("Loading", &MainMenu::Loading)
+            .field("PrivacyPolicyURL", &MainMenu::PrivacyPolicyURL)
+            .op("LogAnalytic", &MainMenu::LogAnalytic)
+            .op("SceneLoad", &MainMenu::SceneLoad)
+            .op("setPref", &MainMenu::setPref)
+            .op("Rating", &MainMenu::Rating)
+            .op("MoreGames", &MainMenu::MoreGames)
+            .op("Adds", &MainMenu::Adds)
+            .op("PrivacyPolicy", &MainMenu::PrivacyPolicy);
+    }
+
+private:
+    Routine LoadingRoutine(std::string scene);
+
+    std::shared_ptr<AsyncLoad> operation;
+};
+
+}  // namespace kh

@@ -1,0 +1,45 @@
+// The gameplay scene's starter: adds the level's content scene, waits for its game manager, then starts the saved activity.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/scene/Engine.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/reflect/TypeRegistry.h"
+
+namespace kh {
+
+class ActivityManager;
+
+class SceneHandler : public Script {
+public:
+    std::string SceneName;  // the content scene added to this one
+
+    // While waiting, the full search for a game manager runs this often (in frames); every other
+    // frame only reads the slot a game manager fills on creation.
+    static constexpr int kSearchEveryFrames = 30;
+
+    void OnStart() override { Initialization(); }
+    void Initialization();
+    void InitActivity();
+    void LoadScene(std::string scenename);
+
+    const AsyncLoad* loading() const { return operation_.get(); }
+    bool activityStarted() const { return activityStarted_; }
+
+    static void Reflect(TypeBuilder<SceneHandler>& t) {
+        t.field("SceneName", &SceneHandler::SceneName)
+            .op("Initialization", &SceneHandler::Initialization)
+            .op("InitActivity", &SceneHandler::InitActivity)
+            .op("LoadScene", &SceneHandler::LoadScene);
+    }
+
+private:
+    Routine LoadContent();
+
+    Ref<ActivityManager> activityManager;
+    std::shared_ptr<AsyncLoad> operation_;
+    bool activityStarted_ = false;
+};
+
+}  // namespace kh

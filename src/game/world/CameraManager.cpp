@@ -1,0 +1,145 @@
+// The camera rig's owner: drags on the right of the screen turn the orbit camera.
+#include "game/world/CameraManager.h"
+
+#include <algorithm>
+
+#include "game/core/ControllerInputManager.h"
+#include "game/core/GameManager.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/UIEventSystem.h"
+
+namespace kh {
+
+void CameraManager::Reflect(TypeBuilder<CameraManager>& t) {
+    t.field("InitFromGameManager", &CameraManager::InitFromGameManager)
+        .field("Target", &CameraManager::Target)
+        .field("CameraBrain", &CameraManager::CameraBrain)
+        .field("MainCamera", &CameraManager::MainCamera)
+        .field("vehicleCamera", &CameraManager::vehicleCamera)
+        .field("Car_VCam", &CameraManager::Car_VCam)
+        .field("CameraAnimators", &CameraManager::CameraAnimators)
+        .op("Init", &CameraManager::Init)
+        .op("CameraInputCheck", &CameraManager::CameraInputCheck)
+        .op("Shake", &CameraManager::Shake)
+        .op("CameraRotateTo", &CameraManager::CameraRotateTo)
+        .op("SetTarget", &CameraManager::SetTarget)
+        .op("ChangeCameraUpdateMode", &CameraManager::ChangeCameraUpdateMode);
+}
+
+void CameraManager::OnCreate() {
+    SetOnCreation(engine(), this);
+    if (!InitFromGameManager) return;
+    if (GameManager* gm = GameManager::Instance(engine())) gm->m_InitAllBehavior.Add<&CameraManager::Init>(this);
+    else log().Error("CameraManager: no GameManager to initialise from");
+}
+
+void CameraManager::OnStart() {
+    if (!InitFromGameManager) Init();
+}
+
+void CameraManager::AddUpdate() {
+    if (GameManager* gm = GameManager::Instance(engine())) gm->m_TickUpdate.Add<&CameraManager::TickUpdate>(this);
+}
+
+void CameraManager::RemoveUpdate() {
+    if (GameManager* gm = GameManager::Instance(engine())) gm->m_TickUpdate.Remove<&CameraManager::TickUpdate>(this);
+}
+
+void CameraManager::Init() {
+    GameManager* gm = GameManager::Instance(engine());
+    gameManager = Ref<GameManager>(gm);
+    OrbitCamera* orbit = MainCamera.get();
+    if (orbit) AddCameraAnimator(Ref<Animator>(orbit->object().GetComponent<Animator>()));
+    else log().Error("CameraManager: no MainCamera (orbit camera) set");
+    kh::CameraBrain* brain = CameraBrain.get();
+    camera = Ref<Camera>(brain ? brain->object().GetComponent<Camera>() : nullptr);
+    if (!camera) log().Error("CameraManager: no camera on the CameraBrain's object");
+    if (orbit) {
+        // The orbit moves only from what CameraInputCheck writes, never from an axis of its own.
+        orbit->xAxis.inputAxisName.clear();
+        orbit->yAxis.inputAxisName.clear();
+        orbit->RefreshInputAxes();
+    }
+    Animator* player = gm ? gm->Player.get() : nullptr;
+    Controller = Ref<ControllerInputManager>(player ? player->object().GetComponent<ControllerInputManager>() : nullptr);
+    if (!Controller) log().Error("CameraManager: no ControllerInputManager on the player");
+    if (Camera* lens = camera.get()) {
+        lens->layerCullDistances.assign(Camera::kLayers, 0.0f);
+        lens->layerCullDistances[kFarLayer] = kFarLayerDistance;
+    }
+    input_ = &engine().Service<Input>();
+    mouseX_ = input_->AxisId("Mouse X");
+    mouseY_ = input_->AxisId("Mouse Y");
+}
+
+void CameraManager::CameraInputCheck() {
+    OrbitCamera* orbit = MainCamera.get();
+    if (!orbit) return;
+    CameraAxis& h = orbit->xAxis;
+    CameraAxis& v = orbit->yAxis;
+    ControllerInputManager* c = Controller.get();
+    // Without a player there is nothing to turn the camera for.
+    if (!c || !c->CanControl) {
+        h.inputValue = 0;
+        v.inputValue = 0;
+        return;
+    }
+    if (!input_) Init();
+    const GameManager* gm = gameManager.get();
+    if (!gm || !gm->Mobile) {
+        if (input_->GetMouseButton(2)) {
+            v.inputValue = input_->GetAxis(mouseY_);
+            h.inputValue = input_->GetAxis(mouseX_);
+        } else {
+            h.inputValue = 0;
+            v.inputValue = 0;
+        }
+        return;
+    }
+    if (input_->touchCount() == 0) {
+        h.inputValue = 0;
+        v.inputValue = 0;
+        return;
+    }
+    // Made by the first UI component; kept once found, as services live as long as the engine.
+    if (!ui_) ui_ = engine().FindService<UIEventSystem>();
+    const UIEventSystem* ui = ui_;
+    const float rightOf = static_cast<float>(input_->screenWidth()) / 2.5f;
+    for (int i = 0; i < input_->touchCount(); ++i) {
+        const Touch& touch = input_->GetTouch(i);
+        if (ui && ui->IsPointerOverUI(touch.fingerId)) continue;
+        if (touch.phase == TouchPhase::Ended) {
+            h.inputValue = 0;
+            v.inputValue = 0;
+        } else if (touch.phase == TouchPhase::Moved && touch.position.x > rightOf) {
+            h.inputValue = touch.deltaPosition.x * 0.1f;
+            v.inputValue = touch.deltaPosition.y * 0.1f;
+        }
+    }
+}
+
+void CameraManager::AddCameraAnimator(Ref<Animator> animator) {
+    if (std::find(CameraAnimators.begin(), CameraAnimators.end(), animator) == CameraAnimators.end())
+        CameraAnimators.push_back(animator);
+}
+
+void CameraManager::Shake() {
+    for (const Ref<Animator>& a : CameraAnimators)
+        if (Animator* anim = a.get()) anim->Play("HitCamera");
+}
+
+void CameraManager::CameraRotateTo(float X) {
+    if (OrbitCamera* orbit = MainCamera.get()) orbit->xAxis.value = X;
+}
+
+void CameraManager::BlendModeChange(CameraBlend blend) {
+    if (kh::CameraBrain* brain = CameraBrain.get()) brain->defaultBlend = std::move(blend);
+    else log().Error("CameraManager: no CameraBrain to change the blend of");
+}
+
+void CameraManager::ChangeCameraUpdateMode(CameraUpdateMethod method) {
+    if (kh::CameraBrain* brain = CameraBrain.get()) brain->updateMethod = method;
+    else log().Error("CameraManager: no CameraBrain to change the update timing of");
+}
+
+}  // namespace kh

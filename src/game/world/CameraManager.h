@@ -1,0 +1,66 @@
+// The gameplay camera rig's owner: orbit input from drags, camera hits, and the brain's blend and timing.
+#pragma once
+#include <vector>
+
+#include "game/core/UpdateOptimizer.h"
+#include "engine/anim/Animator.h"
+#include "engine/camera/Camera.h"
+#include "engine/scene/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "engine/camera/VehicleCamera.h"
+#include "engine/camera/VirtualCamera.h"
+
+namespace kh {
+
+class ControllerInputManager;
+class GameManager;
+class UIEventSystem;
+
+class CameraManager : public Script, public IUpdateOptimizer {
+public:
+    static constexpr int kFarLayer = 11;            // props drawn only near the camera
+    static constexpr float kFarLayerDistance = 35;  // world units
+
+    bool InitFromGameManager = true;
+    Ref<SceneObject> Target;
+    Ref<kh::CameraBrain> CameraBrain;  // field named as scene data names it
+    Ref<OrbitCamera> MainCamera;
+    Ref<VehicleCamera> vehicleCamera;
+    Ref<VirtualCamera> Car_VCam;
+    Ref<Camera> camera;
+    Ref<GameManager> gameManager;
+    bool focus = false;
+    std::vector<Ref<Animator>> CameraAnimators;
+    Ref<ControllerInputManager> Controller;
+
+    // Set on creation when empty, and found on demand.
+    static CameraManager* Instance(Engine& engine) { return FindOnDemand<CameraManager>(engine); }
+
+    void OnCreate() override;
+    void OnStart() override;
+    void OnEnable() override { AddUpdate(); }
+    void OnDisable() override { RemoveUpdate(); }
+
+    void Init();
+    void AddUpdate() override;
+    void RemoveUpdate() override;
+    void TickUpdate() override { CameraInputCheck(); }
+    void CameraInputCheck();
+    void AddCameraAnimator(Ref<Animator> animator);
+    void Shake();
+    void CameraRotateTo(float X);
+    void SetTarget(Ref<SceneObject> target) { Target = target; }
+    // From code only: an operation argument is a single value, and a blend is a record.
+    void BlendModeChange(CameraBlend blend);
+    void ChangeCameraUpdateMode(CameraUpdateMethod method);
+
+    static void Reflect(TypeBuilder<CameraManager>& t);
+
+private:
+    Input* input_ = nullptr;
+    const UIEventSystem* ui_ = nullptr;
+    InputAxisId mouseX_, mouseY_;
+};
+
+}  // namespace kh

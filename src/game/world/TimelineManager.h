@@ -1,0 +1,47 @@
+// The scene's cutscene service: plays the cutscene asked for, wires and shows the skip button, and
+// switches the player, the HUD and the camera in and out of cutscene mode.
+#pragma once
+#include "engine/ui/Button.h"
+#include "engine/scene/Engine.h"
+#include "engine/anim/IK.h"
+#include "engine/anim/PlayableDirector.h"
+#include "engine/reflect/TypeRegistry.h"
+
+namespace kh {
+
+class TimelineHandler;
+
+class TimelineManager : public Script {
+public:
+    bool InitFromGameManager = true;
+    Ref<Button> SkipButton;
+    Ref<PlayableDirector> activeCutscene;  // the one PlayFromTimelines played last
+    Ref<TimelineHandler> Player;           // found by Init
+    Ref<LookAtIK> LIK;                     // found by Init
+
+    // Set on creation when empty; never searched for.
+    static TimelineManager* Instance(Engine& engine) {
+        TimelineManager* t = engine.Statics<SingletonSlot<TimelineManager>>()._Instance.get();
+        return t && t->alive() ? t : nullptr;
+    }
+
+    void OnCreate() override;
+    void OnStart() override;
+
+    void Init();
+    void PlayFromTimelines(PlayableDirector* director);
+    void isTimeLine(bool on);
+    void SkipButtonHandler(bool show);
+    void SkipCutscene();
+
+    static void Reflect(TypeBuilder<TimelineManager>& t) {
+        t.field("InitFromGameManager", &TimelineManager::InitFromGameManager)
+            .field("SkipButton", &TimelineManager::SkipButton)
+            .op("Init", &TimelineManager::Init)
+            .op("SkipButtonHandler", &TimelineManager::SkipButtonHandler)
+            .op("SkipCutscene", &TimelineManager::SkipCutscene)
+            .op("isTimeLine", &TimelineManager::isTimeLine);
+    }
+};
+
+}  // namespace kh

@@ -1,0 +1,294 @@
+// The window's frame loop: SDL events into Input, the engine's frame, drawing, pacing and screenshots.
+#include "platform/sdl/Window.h"
+
+#include <SDL.h>
+#include <GLES3/gl3.h>
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <array>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+#include "platform/gl/Renderer.h"
+#include "platform/sdl/SdlAudio.h"
+#include "engine/audio/Audio.h"
+#include "engine/scene/Engine.h"
+#include "engine/input/Input.h"
+
+namespace kh {
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+void OnSignal(int) { g_stop = 1; }
+
+constexpr int kDefaultWidth = 1280, kDefaultHeight = 720;
+constexpr int kDefaultScreenshotFrame = 5;
+constexpr float kLongestFrame = 0.1f;  // a stall (dragging the window, a breakpoint) counts as this much
+
+KeyCode KeyOf(const SDL_Keysym& k) {
+    const SDL_Keycode c = k.sym;
+    if (c >= SDLK_a && c <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (c - SDLK_a));
+    if (c >= SDLK_0 && c <= SDLK_9) return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (c - SDLK_0));
+    switch (c) {
+        case SDLK_UP: return KeyCode::UpArrow;
+        case SDLK_DOWN: return KeyCode::DownArrow;
+        case SDLK_LEFT: return KeyCode::LeftArrow;
+        case SDLK_RIGHT: return KeyCode::RightArrow;
+        case SDLK_SPACE: return KeyCode::Space;
+        case SDLK_LSHIFT: return KeyCode::LeftShift;
+        case SDLK_RSHIFT: return KeyCode::RightShift;
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK: return KeyCode::Escape;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return KeyCode::Return;
+        case SDLK_BACKSPACE: return KeyCode::Backspace;
+        case SDLK_TAB: return KeyCode::Tab;
+        default: return KeyCode::None;
+    }
+}
+
+// SDL's finger ids are arbitrary 64-bit numbers; the game's are small, 1 and up (0 is the mouse).
+class FingerMap {
+public:
+    int Begin(SDL_FingerID sdl) {
+        for (size_t i = 1; i < slots_.size(); ++i)
+            if (!used_[i]) {
+                used_[i] = true;
+                slots_[i] = sdl;
+                return static_cast<int>(i);
+            }
+        return -1;  // more fingers than the game tracks
+    }
+    int Find(SDL_FingerID sdl) const {
+        for (size_t i = 1; i < slots_.size(); ++i)
+            if (used_[i] && slots_[i] == sdl) return static_cast<int>(i);
+        return -1;
+    }
+    void End(int id) {
+        if (id > 0 && static_cast<size_t>(id) < used_.size()) used_[static_cast<size_t>(id)] = false;
+    }
+
+private:
+    std::array<SDL_FingerID, Input::kMaxTouches> slots_{};
+    std::array<bool, Input::kMaxTouches> used_{};
+};
+
+bool WriteScreenshot(const std::string& path, int w, int h, std::string& error) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    const size_t row = static_cast<size_t>(w) * 4;
+    for (size_t y = 0; y < static_cast<size_t>(h); ++y)  // opaque, whatever blending left in alpha
+        for (size_t x = 3; x < row; x += 4) pixels[y * row + x] = 255;
+    // GL rows start at the bottom; the PNG's at the top.
+    stbi_flip_vertically_on_write(1);
+    if (!stbi_write_png(path.c_str(), w, h, 4, pixels.data(), static_cast<int>(row))) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int RunWindow(const WindowOptions& o, const EngineStarter& start, std::string& whyNot) {
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // the mouse is finger 0 already
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // and touches are not the mouse
+    // Without a Wayland session, probing for one only prints a complaint.
+    if (!std::getenv("WAYLAND_DISPLAY") && !std::getenv("XDG_RUNTIME_DIR"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm,offscreen,dummy");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        whyNot = SDL_GetError();
+        return kNoWindow;
+    }
+    // Without a display SDL falls back to drawing off screen: fine for a screenshot, no use to a player.
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        o.screenshot.empty() && driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy")) {
+        whyNot = std::string("no display; SDL has only its ") + driver + " video driver";
+        SDL_Quit();
+        return kNoWindow;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_Window* window = SDL_CreateWindow("Kinhold", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth, kDefaultHeight,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        whyNot = SDL_GetError();
+        SDL_Quit();
+        return kNoWindow;
+    }
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context) {
+        whyNot = std::string("no OpenGL ES 3.0 context: ") + SDL_GetError();
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        return kNoWindow;
+    }
+    SDL_GL_MakeCurrent(window, context);
+    SDL_GL_SetSwapInterval(0);  // the loop paces itself to the game's frame rate
+
+    int drawW = 0, drawH = 0, winW = 0, winH = 0;
+    SDL_GL_GetDrawableSize(window, &drawW, &drawH);
+    SDL_GetWindowSize(window, &winW, &winH);
+
+    int rc = 0;
+    {
+        std::string audioError;
+        auto engine = start([&](Engine& e) {
+            Input& input = e.Service<Input>();
+            input.mouseActsAsTouch = true;
+            input.SetScreenSize(drawW, drawH);
+            if (auto device = SdlAudioDevice::Open(audioError)) e.Service<AudioService>().SetDevice(std::move(device));
+            else std::cout << "window: no sound (" << audioError << "); playing silent" << std::endl;
+        }, rc);
+        if (!engine) {
+            SDL_GL_DeleteContext(context);
+            SDL_DestroyWindow(window);
+            SDL_Quit();
+            return rc;
+        }
+        Input& input = engine->Service<Input>();
+        Renderer renderer;
+        std::string error;
+        if (!renderer.Init(*engine, error)) {
+            std::cerr << "kinhold: the window cannot draw: " << error << "\n";
+            engine.reset();
+            SDL_GL_DeleteContext(context);
+            SDL_DestroyWindow(window);
+            SDL_Quit();
+            return 1;
+        }
+        SDL_StartTextInput();
+        std::signal(SIGINT, OnSignal);
+        std::signal(SIGTERM, OnSignal);
+
+        const bool screenshot = !o.screenshot.empty();
+        const int lastFrame = screenshot ? (o.frames >= 0 ? o.frames : kDefaultScreenshotFrame) : o.frames;
+        FingerMap fingers;
+        // Window points to drawable pixels, origin bottom-left as the game's screen is.
+        auto toScreen = [&](float x, float y) {
+            const float sx = winW > 0 ? static_cast<float>(drawW) / static_cast<float>(winW) : 1.0f;
+            const float sy = winH > 0 ? static_cast<float>(drawH) / static_cast<float>(winH) : 1.0f;
+            return Vec2(x * sx, static_cast<float>(drawH) - y * sy);
+        };
+        const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
+        Uint64 last = SDL_GetPerformanceCounter();
+        double logicSeconds = 0, drawSeconds = 0, wallStart = static_cast<double>(last) / ticks;
+        int frames = 0;
+        bool running = true;
+        while (running && !engine->quitRequested() && !g_stop) {
+            const Uint64 frameStart = SDL_GetPerformanceCounter();
+            SDL_Event ev;
+            while (SDL_PollEvent(&ev)) {
+                switch (ev.type) {
+                    case SDL_QUIT: running = false; break;
+                    case SDL_WINDOWEVENT:
+                        if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                            SDL_GL_GetDrawableSize(window, &drawW, &drawH);
+                            SDL_GetWindowSize(window, &winW, &winH);
+                            input.SetScreenSize(drawW, drawH);
+                        }
+                        break;
+                    case SDL_MOUSEMOTION:
+                        if (ev.motion.which != SDL_TOUCH_MOUSEID)
+                            input.SetMouse(toScreen(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
+                        break;
+                    case SDL_MOUSEBUTTONDOWN:
+                    case SDL_MOUSEBUTTONUP: {
+                        if (ev.button.which == SDL_TOUCH_MOUSEID) break;
+                        const int b = ev.button.button == SDL_BUTTON_LEFT ? 0 : ev.button.button == SDL_BUTTON_RIGHT ? 1
+                                    : ev.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+                        if (b < 0) break;
+                        input.SetMouse(toScreen(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
+                        input.SetMouseButton(b, ev.type == SDL_MOUSEBUTTONDOWN);
+                        break;
+                    }
+                    case SDL_FINGERDOWN: {
+                        const int id = fingers.Begin(ev.tfinger.fingerId);
+                        if (id > 0)
+                            input.TouchBegin(id, Vec2(ev.tfinger.x * static_cast<float>(drawW), (1 - ev.tfinger.y) * static_cast<float>(drawH)));
+                        break;
+                    }
+                    case SDL_FINGERMOTION: {
+                        const int id = fingers.Find(ev.tfinger.fingerId);
+                        if (id > 0)
+                            input.TouchMove(id, Vec2(ev.tfinger.x * static_cast<float>(drawW), (1 - ev.tfinger.y) * static_cast<float>(drawH)));
+                        break;
+                    }
+                    case SDL_FINGERUP: {
+                        const int id = fingers.Find(ev.tfinger.fingerId);
+                        if (id > 0) {
+                            input.TouchEnd(id, Vec2(ev.tfinger.x * static_cast<float>(drawW), (1 - ev.tfinger.y) * static_cast<float>(drawH)));
+                            fingers.End(id);
+                        }
+                        break;
+                    }
+                    case SDL_KEYDOWN:
+                    case SDL_KEYUP:
+                        if (ev.key.repeat == 0)
+                            if (const KeyCode k = KeyOf(ev.key.keysym); k != KeyCode::None) input.SetKey(k, ev.type == SDL_KEYDOWN);
+                        break;
+                    case SDL_TEXTINPUT: input.TypeText(std::string_view(ev.text.text)); break;
+                    default: break;
+                }
+            }
+            if (!running) break;
+
+            // A screenshot run steps exactly 1/60 s a frame, as headless runs do, so frame N shows the same moment anywhere.
+            const Uint64 now = SDL_GetPerformanceCounter();
+            const float dt = screenshot ? 1.0f / 60.0f
+                                        : std::clamp(static_cast<float>(static_cast<double>(now - last) / ticks), 0.0f, kLongestFrame);
+            last = now;
+            engine->Frame(dt);
+            const Uint64 logicEnd = SDL_GetPerformanceCounter();
+            renderer.Draw(drawW, drawH);
+            ++frames;
+            if (screenshot && frames >= lastFrame) {
+                glFinish();
+                if (!WriteScreenshot(o.screenshot, drawW, drawH, error)) {
+                    std::cerr << "kinhold: " << error << "\n";
+                    rc = 1;
+                } else {
+                    std::cout << "window: frame " << frames << " written to " << o.screenshot << std::endl;
+                }
+                running = false;
+            }
+            SDL_GL_SwapWindow(window);
+            const Uint64 drawEnd = SDL_GetPerformanceCounter();
+            logicSeconds += static_cast<double>(logicEnd - now) / ticks;
+            drawSeconds += static_cast<double>(drawEnd - logicEnd) / ticks;
+            if (!screenshot && lastFrame >= 0 && frames >= lastFrame) running = false;
+
+            if (!screenshot) {
+                const int rate = engine->time().targetFrameRate > 0 ? engine->time().targetFrameRate : 60;
+                const double budget = 1.0 / rate;
+                const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / ticks;
+                if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
+            }
+        }
+        const double wall = static_cast<double>(SDL_GetPerformanceCounter()) / ticks - wallStart;
+        if (frames > 0 && wall > 0) {
+            char line[200];
+            std::snprintf(line, sizeof line, "window: %d frames in %.1f s (%.1f a second); a frame: logic %.2f ms, drawing %.2f ms",
+                          frames, wall, frames / wall, 1000 * logicSeconds / frames, 1000 * drawSeconds / frames);
+            std::cout << line << std::endl;
+        }
+        SDL_StopTextInput();
+        // The renderer goes first (while the context lives), then the engine and its sound device.
+    }
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return rc;
+}
+
+}  // namespace kh

@@ -1,0 +1,293 @@
+// Event lists (scene entries plus listeners) and callback lists of (target, operation).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/TestTypes.h"
+#include "engine/reflect/CallbackList.h"
+#include "engine/scene/Engine.h"
+#include "engine/reflect/EventList.h"
+
+namespace kh {
+namespace {
+
+using test::Journal;
+using test::Probe;
+using test::Recorder;
+using Lines = std::vector<std::string>;
+
+class EventLists : public ::testing::Test, protected test::TestTypesFirst {
+protected:
+    Engine engine;
+
+    EventEntry Entry(Component* target, const char* op) {
+        const OpInfo* info = target->type()->FindOp(op);
+        EXPECT_NE(info, nullptr) << op;
+        return EventEntry{target->id(), &engine.objects(), info, {}};
+    }
+    Recorder* Named(const std::string& name) {
+        auto* r = engine.CreateObject(name)->AddComponent<Recorder>();
+        Journal().clear();
+        return r;
+    }
+    std::function<void()> Say(std::string what) {
+        return [what] { Journal().push_back(what); };
+    }
+};
+
+TEST_F(EventLists, SceneEntriesRunFirstThenListenersEachInOrder) {
+    EventList list;
+    list.AddListener(Say("L1"));
+    list.AddEntry(Entry(Named("E1"), "Ping"));
+    list.AddListener(Say("L2"));
+    list.AddEntry(Entry(Named("E2"), "Ping"));
+    list.Invoke();
+    EXPECT_EQ(Journal(), (Lines{"E1.Ping", "E2.Ping", "L1", "L2"}));
+}
+
+TEST_F(EventLists, AnEntryCallsItsOperationWithItsConstantArgument) {
+    Probe* p = engine.CreateObject("P")->AddComponent<Probe>();
+    Probe* other = engine.CreateObject("Other")->AddComponent<Probe>();
+    SceneObject* thing = engine.CreateObject("Thing");
+    auto with = [&](const char* op, auto set) {
+        EventEntry e = Entry(p, op);
+        set(e.arg);
+        return e;
+    };
+    EventList list;
+    list.AddEntry(with("Add", [](ArgValue& a) { a.kind = ArgKind::Int; a.i = 4; }));
+    list.AddEntry(with("Add", [](ArgValue& a) { a.kind = ArgKind::Int; a.i = 3; }));
+    list.AddEntry(with("Scale", [](ArgValue& a) { a.kind = ArgKind::Float; a.f = 1.5f; }));
+    list.AddEntry(with("SetFlag", [](ArgValue& a) { a.kind = ArgKind::Bool; a.b = true; }));
+    list.AddEntry(with("Say", [](ArgValue& a) { a.kind = ArgKind::String; a.s = "hello"; }));
+    list.AddEntry(with("Take", [&](ArgValue& a) { a.kind = ArgKind::Object; a.id = thing->id(); a.table = &engine.objects(); }));
+    list.AddEntry(with("TakeProbe", [&](ArgValue& a) { a.kind = ArgKind::Object; a.id = other->id(); a.table = &engine.objects(); }));
+    list.Invoke();
+    EXPECT_EQ(p->added, 7);
+    EXPECT_FLOAT_EQ(p->scaled, 1.5f);
+    EXPECT_TRUE(p->flagged);
+    EXPECT_EQ(p->said, "hello");
+    EXPECT_EQ(p->taken.get(), thing);
+    EXPECT_EQ(p->takenProbe.get(), other);
+
+    // An object argument that has since been destroyed arrives as null.
+    engine.DestroyImmediate(thing);
+    p->taken = &p->object();
+    list.Invoke();
+    EXPECT_EQ(p->taken.get(), nullptr);
+}
+
+TEST_F(EventLists, EntriesWhoseTargetIsGoneAreSkipped) {
+    Recorder* a = Named("A");
+    Recorder* b = Named("B");
+    Recorder* c = Named("C");
+    EventList list;
+    for (Recorder* r : {a, b, c}) list.AddEntry(Entry(r, "Ping"));
+    engine.DestroyImmediate(&b->object());
+    Named("Reuser");  // may take B's slots
+    list.Invoke();
+    EXPECT_EQ(Journal(), (Lines{"A.Ping", "C.Ping"}));
+}
+
+TEST_F(EventLists, ChangesDuringAnInvocationShowFromTheNextOne) {
+    struct Case {
+        const char* name;
+        std::function<void(EventList&, uint64_t, uint64_t)> change;  // made by L1
+        Lines first, second;
+    };
+    const Case cases[] = {
+        {"remove a later listener",
+         [](EventList& l, uint64_t, uint64_t l2) { l.RemoveListener(l2); },
+         {"E.Ping", "L1", "L2", "L3"},
+         {"E.Ping", "L1", "L3"}},
+        {"remove itself",
+         [](EventList& l, uint64_t l1, uint64_t) { l.RemoveListener(l1); },
+         {"E.Ping", "L1", "L2", "L3"},
+         {"E.Ping", "L2", "L3"}},
+        {"remove all listeners",
+         [](EventList& l, uint64_t, uint64_t) { l.RemoveAllListeners(); },
+         {"E.Ping", "L1", "L2", "L3"},
+         {"E.Ping"}},
+        {"add a listener",
+         [](EventList& l, uint64_t, uint64_t) { l.AddListener([] { Journal().push_back("New"); }); },
+         {"E.Ping", "L1", "L2", "L3"},
+         {"E.Ping", "L1", "L2", "L3", "New"}},
+    };
+    Recorder* e = Named("E");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        EventList list;
+        list.AddEntry(Entry(e, "Ping"));
+        bool changed = false;
+        uint64_t l1 = 0, l2 = 0;
+        l1 = list.AddListener([&] {
+            Journal().push_back("L1");
+            if (!changed) k.change(list, l1, l2);
+            changed = true;
+        });
+        l2 = list.AddListener(Say("L2"));
+        list.AddListener(Say("L3"));
+        Journal().clear();
+        list.Invoke();
+        EXPECT_EQ(Journal(), k.first);
+        Journal().clear();
+        list.Invoke();
+        EXPECT_EQ(Journal(), k.second);
+    }
+}
+
+TEST_F(EventLists, RemovingAllListenersKeepsSceneEntriesAndCopiesCarryOnlyEntries) {
+    EventList empty;
+    empty.Invoke();  // nothing to call
+    EXPECT_TRUE(empty.empty());
+
+    EventList list;
+    list.AddEntry(Entry(Named("E"), "Ping"));
+    const uint64_t l = list.AddListener(Say("L"));
+    list.AddListener(Say("M"));
+    EXPECT_EQ(list.ListenerCount(), 2u);
+
+    EventList copy = list;
+    EXPECT_EQ(copy.ListenerCount(), 0u);
+    copy.Invoke();
+    EXPECT_EQ(Journal(), (Lines{"E.Ping"}));
+
+    Journal().clear();
+    list.RemoveListener(l);
+    list.RemoveListener(l);  // already gone
+    list.RemoveListener(12345);
+    list.Invoke();
+    EXPECT_EQ(Journal(), (Lines{"E.Ping", "M"}));
+
+    Journal().clear();
+    list.RemoveAllListeners();
+    EXPECT_EQ(list.ListenerCount(), 0u);
+    EXPECT_EQ(list.Entries().size(), 1u);
+    EXPECT_FALSE(list.empty());
+    list.Invoke();
+    EXPECT_EQ(Journal(), (Lines{"E.Ping"}));
+}
+
+// ---- Callback lists --------------------------------------------------------------------------
+
+struct Hub;
+using Callbacks = CallbackList<Hub>;
+
+class Listener : public Script {
+public:
+    std::string name;
+    std::function<void()> onHit;
+    void Hit() {
+        Journal().push_back(name + ".Hit");
+        if (auto f = onHit) f();
+    }
+    void Other() { Journal().push_back(name + ".Other"); }
+};
+
+class CallbackLists : public EventLists {
+protected:
+    Listener* Make(const std::string& name) {
+        auto* l = engine.CreateObject(name)->AddComponent<Listener>();
+        l->name = name;
+        return l;
+    }
+    Listener* a = Make("A");
+    Listener* b = Make("B");
+    Listener* c = Make("C");
+    Callbacks list;
+};
+
+TEST_F(CallbackLists, RemoveTakesTheLastMatchingEntryAndIgnoresOnesThatDoNotMatch) {
+    struct Case {
+        const char* name;
+        std::function<void(Callbacks&, Listener*, Listener*, Listener*)> remove;
+        Lines want;
+    };
+    const Case cases[] = {
+        {"nothing removed", [](Callbacks&, Listener*, Listener*, Listener*) {}, {"A.Hit", "B.Hit", "A.Hit", "A.Other"}},
+        {"last of two equal entries",
+         [](Callbacks& l, Listener* a, Listener*, Listener*) { l.Remove<&Listener::Hit>(a); },
+         {"A.Hit", "B.Hit", "A.Other"}},
+        {"both equal entries",
+         [](Callbacks& l, Listener* a, Listener*, Listener*) {
+             l.Remove<&Listener::Hit>(a);
+             l.Remove<&Listener::Hit>(a);
+             l.Remove<&Listener::Hit>(a);  // none left: nothing happens
+         },
+         {"B.Hit", "A.Other"}},
+        {"same target, other operation",
+         [](Callbacks& l, Listener* a, Listener*, Listener*) { l.Remove<&Listener::Other>(a); },
+         {"A.Hit", "B.Hit", "A.Hit"}},
+        {"operation that was never added for that target",
+         [](Callbacks& l, Listener*, Listener* b, Listener*) { l.Remove<&Listener::Other>(b); },
+         {"A.Hit", "B.Hit", "A.Hit", "A.Other"}},
+        {"target that was never added",
+         [](Callbacks& l, Listener*, Listener*, Listener* c) { l.Remove<&Listener::Hit>(c); },
+         {"A.Hit", "B.Hit", "A.Hit", "A.Other"}},
+        {"null target",
+         [](Callbacks& l, Listener*, Listener*, Listener*) { l.Remove<&Listener::Hit>(static_cast<Listener*>(nullptr)); },
+         {"A.Hit", "B.Hit", "A.Hit", "A.Other"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Callbacks l;
+        l.Add<&Listener::Hit>(a);
+        l.Add<&Listener::Hit>(b);
+        l.Add<&Listener::Hit>(a);
+        l.Add<&Listener::Other>(a);
+        k.remove(l, a, b, c);
+        EXPECT_EQ(l.size(), k.want.size());
+        Journal().clear();
+        l.Invoke();
+        EXPECT_EQ(Journal(), k.want);
+    }
+}
+
+TEST_F(CallbackLists, ChangesDuringAnInvocationShowFromTheNextOne) {
+    list.Add<&Listener::Hit>(a);
+    list.Add<&Listener::Hit>(b);
+    list.Add<&Listener::Hit>(c);
+    a->onHit = [this] {
+        a->onHit = nullptr;
+        list.Remove<&Listener::Hit>(b);
+        list.Remove<&Listener::Hit>(a);
+        list.Add<&Listener::Other>(c);
+    };
+    Journal().clear();
+    list.Invoke();
+    EXPECT_EQ(Journal(), (Lines{"A.Hit", "B.Hit", "C.Hit"}));
+    Journal().clear();
+    list.Invoke();
+    EXPECT_EQ(Journal(), (Lines{"C.Hit", "C.Other"}));
+
+    // Clearing from inside a call: the rest of that pass still runs.
+    c->onHit = [this] { list.Clear(); };
+    list.Add<&Listener::Hit>(a);
+    Journal().clear();
+    list.Invoke();
+    EXPECT_EQ(Journal(), (Lines{"C.Hit", "C.Other", "A.Hit"}));
+    EXPECT_FALSE(list.present());
+}
+
+TEST_F(CallbackLists, AnEmptyListDoesNothingAndGoneTargetsAreSkipped) {
+    EXPECT_FALSE(list.present());
+    Journal().clear();
+    list.Invoke();
+    EXPECT_TRUE(Journal().empty());
+
+    list.Add<&Listener::Hit>(a);
+    list.Add<&Listener::Hit>(b);
+    list.Add<&Listener::Other>(c);
+    list.Add<&Listener::Hit>(static_cast<Listener*>(nullptr));  // ignored
+    EXPECT_EQ(list.size(), 3u);
+    engine.DestroyImmediate(&b->object());
+    Make("Reuser");  // may take B's slots
+    Journal().clear();
+    list.Invoke();
+    EXPECT_EQ(Journal(), (Lines{"A.Hit", "C.Other"}));
+}
+
+}  // namespace
+}  // namespace kh

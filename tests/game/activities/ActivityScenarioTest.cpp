@@ -1,0 +1,139 @@
+// A whole activity played headless with an input script: two task zones, the second needing the
+// first, the finish button, the reward panel and the saved coins.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "game/activities/Activity.h"
+#include "game/activities/Task.h"
+#include "game/activities/UIManager.h"
+#include "game/core/ControllerInputManager.h"
+#include "game/core/GameTypes.h"
+#include "game/core/SaveLoadData.h"
+#include "engine/scene/Engine.h"
+#include "engine/input/InputScript.h"
+#include "engine/scene/SceneManager.h"
+
+namespace kh {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr float kDt = 1.0f / 60;
+
+std::string MakeTempFolder() {
+    std::string tmpl = (fs::temp_directory_path() / "kinhold-activity-XXXXXX").string();
+    return ::mkdtemp(tmpl.data()) ? tmpl : std::string();
+}
+
+class ActivityScenario : public ::testing::Test {
+protected:
+    ActivityScenario()
+        : data(MakeTempFolder()), engine([this] {
+              UseGameTypes();
+              Engine::Options o;
+              o.dataFolder = data;
+              o.contentRoot = std::string(KINHOLD_SOURCE_DIR) + "/content";
+              return o;
+          }()) {}
+    ~ActivityScenario() override {
+        std::error_code ec;
+        fs::remove_all(data, ec);
+    }
+
+    void SetUp() override {
+        ASSERT_FALSE(data.empty());
+        std::string error;
+        ASSERT_NE(engine.sceneManager().LoadSceneNow("ActivityTest", LoadMode::Single, &error), nullptr) << error;
+        ASSERT_TRUE(LoadInputScript(engine, std::string(KINHOLD_SOURCE_DIR) + "/tests/scenarios/activity/two_tasks.json", error))
+            << error;
+        hud = engine.FindObjectOfType<UIManager>();
+        ASSERT_NE(hud, nullptr);
+    }
+
+    // Runs frames until the script's clock passes `seconds` (frame 0 is 0 s).
+    void RunTo(double seconds) {
+        while (frame_ * kDt <= seconds + 1e-9) {
+            engine.Frame(kDt);
+            ++frame_;
+        }
+    }
+    Task* TaskNamed(const char* path) {
+        SceneObject* o = engine.FindByPath(path);
+        return o ? o->GetComponent<Task>() : nullptr;
+    }
+    bool Active(const char* path) {
+        SceneObject* o = engine.FindByPath(path);
+        return o && o->activeInHierarchy();
+    }
+    int LineIndex(const std::string& text) {
+        const auto& lines = engine.log().Lines();
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].text == text) return static_cast<int>(i);
+        return -1;
+    }
+
+    std::string data;
+    Engine engine;
+    UIManager* hud = nullptr;
+    int frame_ = 0;
+};
+
+TEST_F(ActivityScenario, TwoTasksInOrderThenTheFinishButtonPaysTheReward) {
+    Task* soap = TaskNamed("Level/WashTheCar/Soap");
+    Task* rinse = TaskNamed("Level/WashTheCar/Rinse");
+    Activity* activity = engine.FindByPath("Level/WashTheCar")->GetComponent<Activity>();
+    ASSERT_TRUE(soap && rinse && activity);
+
+    RunTo(0.1);
+    EXPECT_TRUE(engine.log().Contains("WashTheCar Activity Start"));
+    SceneObject* list = hud->TaskInfoArea.get();
+    ASSERT_EQ(list->childCount(), 2);  // one entry a task, in order
+    EXPECT_EQ(list->GetChild(0)->GetComponentInChildren<RichText>(true)->text, "Soap the car");
+    EXPECT_EQ(list->GetChild(1)->GetComponentInChildren<RichText>(true)->text, "Rinse the car");
+
+    // In the rinse zone first: the button only tells what is missing.
+    RunTo(2.9);
+    EXPECT_TRUE(Active("HUD/ActionButton"));
+    RunTo(3.4);
+    EXPECT_TRUE(Active("HUD/Alert"));
+    EXPECT_EQ(hud->AlertTxt->text, "Soap the car first");
+    EXPECT_FALSE(Active("HUD/ActionButton"));
+    EXPECT_FALSE(rinse->TaskDetails.Complete());
+
+    // The soap zone: its action completes the task, ticks its entry and hides the zone.
+    RunTo(6.6);
+    EXPECT_TRUE(soap->TaskDetails.Complete());
+    EXPECT_FALSE(soap->object().activeSelf());
+    EXPECT_TRUE(list->GetChild(0)->GetChild(1)->GetChild(0)->activeSelf());
+    EXPECT_FALSE(list->GetChild(1)->GetChild(1)->GetChild(0)->activeSelf());
+    EXPECT_FALSE(activity->canComplete());
+
+    // Back in the rinse zone, its real action now runs: the activity can complete.
+    RunTo(10.1);
+    EXPECT_TRUE(rinse->TaskDetails.Complete());
+    EXPECT_TRUE(activity->canComplete());
+    EXPECT_TRUE(hud->isFocused());
+    EXPECT_FALSE(engine.FindByPath("Father")->GetComponent<ControllerInputManager>()->CanControl);
+    EXPECT_EQ(hud->TaskPanelBtn->onClick.ListenerCount(), 1u);  // the finish button
+    EXPECT_GE(LineIndex("Rinse the car"), 0);
+
+    // Finish pressed at 10.5: the panel and the reward two seconds later.
+    RunTo(12.3);
+    EXPECT_FALSE(Active("HUD/MissionComplete"));
+    EXPECT_EQ(SaveLoadData::LoadData(engine)->m_PlayerData->PlayerCoins, 0);
+    RunTo(12.8);
+    EXPECT_TRUE(Active("HUD/MissionComplete"));
+    EXPECT_EQ(hud->MissionRewardTxt->text, "X100");
+    EXPECT_EQ(hud->PlayerCoinsTxt->text, "$100");
+    EXPECT_TRUE(Active("HUD/MissionComplete/NextLevel"));
+    EXPECT_GT(LineIndex("WashTheCar Activity Completed"), LineIndex("Rinse the car"));
+    auto saved = SaveLoadData::LoadData(engine);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->m_PlayerData->PlayerCoins, 100);
+}
+
+}  // namespace
+}  // namespace kh

@@ -1,0 +1,234 @@
+// The data manager and the save file: first start, later starts, broken files, coins, reset.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "game/ads/NativeAdsController.h"
+#include "game/core/DataManager.h"
+#include "game/core/GameTypes.h"
+#include "game/core/SaveLoadData.h"
+#include "engine/scene/Ads.h"
+#include "engine/base/ObjectGraph.h"
+#include "engine/base/PrefsStore.h"
+#include "engine/scene/SceneManager.h"
+
+namespace kh {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempFolder {
+public:
+    TempFolder() {
+        char tmpl[] = "/tmp/kinhold-dm-XXXXXX";
+        path_ = mkdtemp(tmpl);
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+std::vector<uint8_t> ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> FilesAside(const std::string& folder) {
+    std::vector<std::string> out;
+    for (auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().rfind("Kinhold.Data.bad-", 0) == 0) out.push_back(e.path().string());
+    return out;
+}
+
+// One run of the game up to the splash scene, over a data folder.
+struct GameRun {
+    Engine engine;
+    explicit GameRun(const std::string& dataFolder)
+        : engine([&] {
+              UseGameTypes();
+              Engine::Options o;
+              o.dataFolder = dataFolder;
+              o.contentRoot = std::string(KINHOLD_SOURCE_DIR) + "/content";
+              return o;
+          }()) {
+        EXPECT_NE(engine.sceneManager().LoadSceneNow("Splash", LoadMode::Single), nullptr);
+        engine.Frame(1.0f / 60);
+    }
+    DataManager* dm() { return DataManager::Instance(engine); }
+};
+
+TEST(DataManager, FirstStartWritesTheDefaultRecordAndLaterStartsLoadIt) {
+    TempFolder dir;
+    {
+        GameRun first(dir.path());
+        EXPECT_TRUE(first.engine.log().Contains("Default"));
+        EXPECT_FALSE(first.engine.log().Contains("Load From file"));
+        EXPECT_TRUE(fs::exists(dir.path() + "/Kinhold.Data"));
+        ASSERT_NE(first.dm(), nullptr);
+        const auto& levels = first.dm()->Data->m_LevelsData;
+        ASSERT_EQ(levels.size(), 11u);
+        for (size_t i = 0; i < levels.size(); ++i) EXPECT_EQ(levels[i]->Unlock, i == 0) << i;
+        first.dm()->Data->Activity = 3;
+        first.dm()->Data->m_LevelsData[9]->Unlock = true;
+        first.dm()->SetCoins(250, nullptr);
+    }
+    GameRun second(dir.path());
+    EXPECT_TRUE(second.engine.log().Contains("Load From file"));
+    EXPECT_FALSE(second.engine.log().Contains("Default"));
+    auto& d = *second.dm()->Data;
+    EXPECT_EQ(d.Activity, 3);
+    EXPECT_EQ(d.m_PlayerData->PlayerCoins, 250);
+    EXPECT_EQ(d.m_LevelsData[9]->LevelSceneName, "ShopingMall");
+    EXPECT_TRUE(d.m_LevelsData[9]->Unlock);
+}
+
+TEST(DataManager, TheManagerSurvivesSceneLoadsAndALaterCopyRemovesItself) {
+    TempFolder dir;
+    GameRun run(dir.path());
+    DataManager* first = run.dm();
+    auto record = first->Data;
+    // The splash again: it brings a second manager along.
+    run.engine.sceneManager().LoadSceneNow("Splash", LoadMode::Single);
+    run.engine.Frame(1.0f / 60);
+    EXPECT_EQ(run.engine.FindObjectsOfType<DataManager>().size(), 1u);
+    EXPECT_EQ(run.dm(), first);
+    EXPECT_EQ(run.dm()->Data, record);
+    EXPECT_EQ(run.engine.log().Count("Load From file") + run.engine.log().Count("Default"), 1u);
+}
+
+GraphValue Int(int32_t v) { return GraphValue(v); }
+
+std::vector<uint8_t> OtherRootFile() {
+    ObjectGraph g;
+    uint32_t cls = g.AddClass("PlayerData", {{"PlayerCoins", ValueType::Int32}, {"PlayerXP", ValueType::Int32}});
+    g.AddObject(cls, {Int(5), Int(0)});
+    return EncodeGraph(g);
+}
+
+TEST(DataManager, AnUnreadableSaveIsKeptAsideAndAFreshRecordWritten) {
+    const std::vector<uint8_t> valid = EncodeGameData(GameData());
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    const std::vector<Case> cases = {
+        {"empty", {}},
+        {"truncated", std::vector<uint8_t>(valid.begin(), valid.begin() + static_cast<long>(valid.size() / 2))},
+        {"garbage", std::vector<uint8_t>(300, 0xA5)},
+        {"text", {'h', 'e', 'l', 'l', 'o'}},
+        {"another root", OtherRootFile()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        const std::string save = dir.path() + "/Kinhold.Data";
+        WriteAll(save, c.bytes);
+        {
+            GameRun run(dir.path());
+            EXPECT_TRUE(run.engine.log().ContainsSubstring("The save file could not be read"));
+            EXPECT_TRUE(run.engine.log().Contains("Default"));
+            ASSERT_NE(run.dm()->Data, nullptr);
+            EXPECT_EQ(run.dm()->Data->m_LevelsData.size(), 11u);
+        }
+        auto aside = FilesAside(dir.path());
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(ReadAll(aside[0]), c.bytes);  // kept byte for byte
+        GameRun next(dir.path());
+        EXPECT_TRUE(next.engine.log().Contains("Load From file"));
+    }
+}
+
+TEST(DataManager, SetCoinsRefreshesTheLabelSavesAndReplacesTheRecord) {
+    TempFolder dir;
+    GameRun run(dir.path());
+    DataManager* dm = run.dm();
+    dm->SetCoins(40, nullptr);
+    SceneObject* o = run.engine.CreateObject("CoinLabel");
+    Text* label = o->AddComponent<Text>();
+    auto before = dm->Data;
+    fs::remove(dir.path() + "/Kinhold.Data");
+    dm->SetCoins(0, label);
+    EXPECT_EQ(label->text, "$40");
+    EXPECT_EQ(dm->GetCoins(), 40);
+    EXPECT_NE(dm->Data, before);  // a fresh copy read back from the file
+    EXPECT_TRUE(fs::exists(dir.path() + "/Kinhold.Data"));  // rewritten even for 0
+    dm->SetCoins(-15, label);
+    EXPECT_EQ(label->text, "$25");
+    std::string reason;
+    auto saved = SaveLoadData::LoadData(run.engine, &reason);
+    ASSERT_NE(saved, nullptr) << reason;
+    EXPECT_EQ(saved->m_PlayerData->PlayerCoins, 25);
+}
+
+TEST(DataManager, AFailedSaveKeepsTheChangeInMemory) {
+    TempFolder dir;
+    const std::string missing = dir.path() + "/not-there";  // no folder: every write fails
+    GameRun run(missing);
+    DataManager* dm = run.dm();
+    ASSERT_NE(dm->Data, nullptr);
+    EXPECT_TRUE(run.engine.log().ContainsSubstring("Save failed"));
+    dm->SetCoins(10, nullptr);
+    EXPECT_EQ(dm->GetCoins(), 10);
+    dm->Load();  // nothing to read: the record stays
+    EXPECT_EQ(dm->GetCoins(), 10);
+}
+
+TEST(SaveLoadData, RemoveDataDeletesTheFileAndThenClearsThePreferences) {
+    TempFolder dir;
+    Engine::Options o;
+    o.dataFolder = dir.path();
+    Engine engine(o);
+    engine.prefs().SetInt("POP", 1);
+    SaveLoadData::RemoveData(engine);
+    EXPECT_TRUE(engine.log().Contains("No File Found"));
+    EXPECT_EQ(engine.prefs().GetInt("POP", 0), 1);  // untouched without a file
+
+    ASSERT_TRUE(SaveLoadData::SaveData(engine, GameData()));
+    EXPECT_TRUE(SaveLoadData::FileCheck(engine));
+    SaveLoadData::RemoveData(engine);
+    EXPECT_FALSE(SaveLoadData::FileCheck(engine));
+    EXPECT_EQ(engine.prefs().GetInt("POP", 0), 0);
+    EXPECT_EQ(SaveLoadData::LoadData(engine), nullptr);
+}
+
+class ThrowingAds : public LoggingAdsLayer {
+public:
+    using LoggingAdsLayer::LoggingAdsLayer;
+    void ShowPanelBanners() override { throw std::runtime_error("no network"); }
+};
+
+TEST(NativeAdsController, PanelBannersFollowThePanelOnlyWhenAllowed) {
+    UseGameTypes();
+    for (int pop : {0, 1}) {
+        SCOPED_TRACE(pop);
+        Engine engine;
+        engine.prefs().SetInt("POP", pop);
+        SceneObject* panel = engine.CreateObject("Panel");
+        panel->AddComponent<NativeAdsController>();
+        panel->SetActive(false);
+        EXPECT_EQ(engine.log().Contains("Ads: show panel banners"), pop == 1);
+        EXPECT_EQ(engine.log().Contains("Ads: remove native banner"), pop == 1);
+        EXPECT_EQ(engine.log().Contains("Ads: remove standard banner"), pop == 1);
+    }
+    Engine engine;
+    engine.SetAds(std::make_unique<ThrowingAds>(engine.log()));
+    engine.prefs().SetInt("POP", 1);
+    engine.CreateObject("Panel")->AddComponent<NativeAdsController>();
+    EXPECT_TRUE(engine.log().Contains("No native ads"));
+}
+
+}  // namespace
+}  // namespace kh

@@ -1,0 +1,150 @@
+// The shipped scenes as a player meets them: level buttons from a new save, the advert unlock, the
+// back key on the menu, and the Home camera rig's hit.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "game/activities/ActivitySelection.h"
+#include "game/core/GameTypes.h"
+#include "game/core/SaveLoadData.h"
+#include "engine/ui/Button.h"
+#include "engine/camera/Camera.h"
+#include "engine/scene/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/camera/VirtualCamera.h"
+#include "game/world/CameraManager.h"
+#include "game/world/CameraShaker.h"
+
+namespace kh {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr float kDt = 1.0f / 60;
+
+class ShippedScene : public ::testing::Test {
+protected:
+    ShippedScene()
+        : data([] {
+              std::string tmpl = (fs::temp_directory_path() / "kinhold-shipped-XXXXXX").string();
+              return ::mkdtemp(tmpl.data()) ? tmpl : std::string();
+          }()),
+          engine([this] {
+              UseGameTypes();
+              Engine::Options o;
+              o.dataFolder = data;
+              o.contentRoot = std::string(KINHOLD_SOURCE_DIR) + "/content";
+              return o;
+          }()) {}
+    ~ShippedScene() override {
+        std::error_code ec;
+        fs::remove_all(data, ec);
+    }
+    void Load(const char* scene) {
+        std::string error;
+        // The splash brings the data manager, which stays for every later scene.
+        ASSERT_NE(engine.sceneManager().LoadSceneNow("Splash", LoadMode::Single, &error), nullptr) << error;
+        ASSERT_NE(engine.sceneManager().LoadSceneNow(scene, LoadMode::Single, &error), nullptr) << error;
+        engine.Frame(kDt);
+    }
+    std::vector<bool> Interactable() {
+        std::vector<bool> out;
+        for (SceneObject* b : engine.FindByPath("LevelCanvas/Levels")->children()) out.push_back(b->GetComponent<Button>()->interactable);
+        return out;
+    }
+    // Which level button holds the advert-unlock button, or -1.
+    int AdButtonOn() {
+        SceneObject* levels = engine.FindByPath("LevelCanvas/Levels");
+        for (int i = 0; i < levels->childCount(); ++i)
+            for (SceneObject* c : levels->GetChild(i)->children())
+                if (c->name == "AdButton" && c->alive()) return i;
+        return -1;
+    }
+
+    std::string data;
+    Engine engine;
+};
+
+TEST_F(ShippedScene, ANewSaveOffersTheFirstLevelAndAnAdvertUnlockOnTheSecond) {
+    Load("LevelSelection");
+    std::vector<bool> expected(11, false);
+    expected[0] = true;
+    EXPECT_EQ(Interactable(), expected);
+    EXPECT_EQ(AdButtonOn(), 1);
+
+    auto* selection = engine.FindObjectOfType<ActivitySelection>();
+    ASSERT_NE(selection->adButtonShown(), nullptr);
+    selection->adButtonShown()->Press();
+    engine.Frame(kDt);
+    expected[1] = true;
+    EXPECT_EQ(Interactable(), expected);
+    EXPECT_EQ(AdButtonOn(), 2);  // moved on to the next locked level
+    auto saved = SaveLoadData::LoadData(engine);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->UnlockActivity, 1);
+    EXPECT_TRUE(saved->m_LevelsData[1]->Unlock);
+}
+
+TEST_F(ShippedScene, TheBackKeyClosesOnlyThePrivacyPanel) {
+    Load("MainMenu");
+    SceneObject* panel = engine.FindByPath("MenuCanvas/PrivacyPanel");
+    ASSERT_NE(panel, nullptr);
+    engine.FindByPath("MenuCanvas/Privacy")->GetComponent<Button>()->Press();
+    EXPECT_TRUE(panel->activeSelf());
+    Input& input = engine.Service<Input>();
+    input.SetKey(KeyCode::Escape, true);
+    for (int i = 0; i < 10; ++i) engine.Frame(kDt);
+    EXPECT_TRUE(panel->activeSelf()) << "holding the key does nothing";
+    input.SetKey(KeyCode::Escape, false);
+    engine.Frame(kDt);
+    EXPECT_FALSE(panel->activeSelf());
+    EXPECT_TRUE(engine.FindByPath("MenuCanvas")->activeSelf());
+    EXPECT_TRUE(engine.FindByPath("MenuCanvas/Play")->activeSelf());
+}
+
+// The Home camera rig: a camera hit plays "HitCamera" on the orbit camera, whose state jolts its
+// shaker for a moment, and the rings settle back to their idle sway.
+TEST_F(ShippedScene, ACameraHitInHomeShakesTheOrbitCameraBriefly) {
+    Load("Home");
+    auto* cm = CameraManager::Instance(engine);
+    ASSERT_NE(cm, nullptr);
+    OrbitCamera* orbit = cm->MainCamera.get();
+    ASSERT_NE(orbit, nullptr);
+    auto* shaker = orbit->object().GetComponent<CameraShaker>();
+    ASSERT_NE(shaker, nullptr);
+    for (int i = 0; i < 5; ++i) engine.Frame(kDt);
+    ASSERT_FLOAT_EQ(orbit->middleRig.noise.amplitudeGain, shaker->IdleAmplitude);
+
+    cm->Shake();
+    for (int i = 0; i < 3; ++i) engine.Frame(kDt);
+    for (int rig = 0; rig < 3; ++rig) {
+        EXPECT_FLOAT_EQ(orbit->Rig(rig)->noise.amplitudeGain, shaker->DefaultShakeAmplitude) << "rig " << rig;
+        EXPECT_FLOAT_EQ(orbit->Rig(rig)->noise.frequencyGain, shaker->DefaultShakeFrequency) << "rig " << rig;
+    }
+    for (int i = 0; i < 30; ++i) engine.Frame(kDt);
+    for (int rig = 0; rig < 3; ++rig) {
+        EXPECT_FLOAT_EQ(orbit->Rig(rig)->noise.amplitudeGain, shaker->IdleAmplitude) << "rig " << rig;
+        EXPECT_FLOAT_EQ(orbit->Rig(rig)->noise.frequencyGain, shaker->IdleFrequency) << "rig " << rig;
+    }
+}
+
+TEST(Camera, TheShippedScenesGiveTheirMainCameraALens) {
+    UseGameTypes();
+    Engine::Options o;
+    o.contentRoot = std::string(KINHOLD_SOURCE_DIR) + "/content";
+    Engine engine(o);
+    for (const char* scene : {"Home", "ActivityTest", "MovementTest"}) {
+        SCOPED_TRACE(scene);
+        ASSERT_NE(engine.sceneManager().LoadSceneNow(scene, LoadMode::Single), nullptr);
+        SceneObject* cam = engine.FindWithTag("MainCamera");
+        ASSERT_NE(cam, nullptr);
+        const Camera* lens = cam->GetComponent<Camera>();
+        ASSERT_NE(lens, nullptr);
+        EXPECT_EQ(lens->fieldOfView, 60);
+        EXPECT_EQ(lens->farClipPlane, 300);
+    }
+}
+
+}  // namespace
+}  // namespace kh
