@@ -2,7 +2,6 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +12,7 @@
 #include "game/core/GameTypes.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneManager.h"
+#include "support/ScratchDir.h"
 
 namespace kh::story {
 
@@ -68,13 +68,10 @@ inline const char* const kLevelScenes[] = {"Home", "City", "Office", "ShopingMal
 class StoryWorld {
 public:
     StoryWorld() {
-        std::string tmpl = (fs::temp_directory_path() / "kinhold-story-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temp folder");
-        root_ = tmpl;
         std::error_code ec;
         fs::copy(fs::path(KINHOLD_SOURCE_DIR) / "content", content(), fs::copy_options::recursive, ec);
         if (ec) throw std::runtime_error("cannot copy the content: " + ec.message());
-        fs::create_directories(data());
+        scratch_.MakeDir("data");
         // A body with a bool "Action" and two action states to cross-fade into.
         Write("animators/Body.json", R"({"parameters":[{"name":"Action","type":"bool","default":false}],
             "layers":[{"name":"Base","defaultState":"Idle","states":[
@@ -84,19 +81,13 @@ public:
             Write(std::string("scenes/") + name + ".json",
                   std::string(R"({"objects":[{"name":")") + name + R"(Marker"}]})");
     }
-    ~StoryWorld() {
-        engine_.reset();
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
     StoryWorld(const StoryWorld&) = delete;
     StoryWorld& operator=(const StoryWorld&) = delete;
 
-    std::string content() const { return root_ + "/content"; }
-    std::string data() const { return root_ + "/data"; }
-    void Write(const std::string& relative, const std::string& text) const {
-        std::ofstream(content() + "/" + relative, std::ios::binary | std::ios::trunc) << text;
-    }
+    std::string content() const { return scratch_.path("content"); }
+    std::string data() const { return scratch_.path("data"); }
+    // Writes content/<relative>, making its folders.
+    void Write(const std::string& relative, const std::string& text) const { scratch_.Write("content/" + relative, text); }
 
     // Makes the engine, loads `sceneJson` as scene "Story" and runs two frames, so every start
     // hook (the hub's initialisation of the HUD among them) has run. False with a gtest failure
@@ -138,7 +129,7 @@ public:
     }
 
 private:
-    std::string root_;
+    test::ScratchDir scratch_{"story"};  // declared first so the engine goes before its folders
     std::unique_ptr<Engine> engine_;
 };
 

@@ -1,17 +1,9 @@
 // Registration of the engine tests' script types, and the temp content root.
 #include "support/TestTypes.h"
 
-#include <stdlib.h>
-
-#include <filesystem>
-#include <fstream>
-#include <stdexcept>
-
 #include "engine/types/EngineTypes.h"
 
 namespace kh::test {
-
-namespace fs = std::filesystem;
 
 std::vector<std::string>& Journal() {
     static std::vector<std::string> journal;
@@ -69,22 +61,10 @@ void UseTestTypes() {
     AddRegistryFiller(&RegisterTestTypes);
 }
 
-TempContent::TempContent() {
-    std::string tmpl = (fs::temp_directory_path() / "kinhold-scenes-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temp folder");
-    root_ = tmpl;
-    fs::create_directories(root_ + "/scenes");
-}
-
-TempContent::~TempContent() {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-}
+TempContent::TempContent() : ScratchDir("scenes") { MakeDir("scenes"); }
 
 std::string TempContent::WriteScene(const std::string& name, const std::string& json) const {
-    const std::string path = root_ + "/scenes/" + name + ".json";
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << json;
-    return path;
+    return Write("scenes/" + name + ".json", json);
 }
 
 }  // namespace kh::test

@@ -7,6 +7,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/reflect/EventList.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "support/ScratchDir.h"
 
 namespace kh::test {
 
@@ -88,7 +89,7 @@ public:
     void OnCreate() override { SetOnCreation(engine(), this); }
 };
 
-// Makes the game's types and the test types part of the registry; every fixture calls it first.
+// Makes the engine's types and the test types part of the registry; every fixture calls it first.
 void UseTestTypes();
 
 // Base of the engine fixtures: types registered and the journal empty before the engine is made.
@@ -100,25 +101,19 @@ struct TestTypesFirst {
 };
 
 // A temporary content root with a scenes folder; removed with the object.
-class TempContent {
+class TempContent : public ScratchDir {
 public:
     TempContent();
-    ~TempContent();
-    TempContent(const TempContent&) = delete;
-    TempContent& operator=(const TempContent&) = delete;
 
-    const std::string& root() const { return root_; }
+    const std::string& root() const { return path(); }
     // Engine options that load scenes from here.
     Engine::Options options() const {
         Engine::Options o;
-        o.contentRoot = root_;
+        o.contentRoot = root();
         return o;
     }
     // Writes scenes/<name>.json and returns its path.
     std::string WriteScene(const std::string& name, const std::string& json) const;
-
-private:
-    std::string root_;
 };
 
 }  // namespace kh::test

@@ -14,6 +14,8 @@
 #include <set>
 #include <string>
 
+#include "support/ScratchDir.h"
+
 namespace kh {
 namespace {
 
@@ -21,16 +23,6 @@ namespace fs = std::filesystem;
 
 class FileIOTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "kinhold-fileio-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
     std::string Path(const std::string& name) const { return dir_ + "/" + name; }
 
     static void Put(const std::string& path, const std::string& text) {
@@ -46,7 +38,8 @@ protected:
         return names;
     }
 
-    std::string dir_;
+    test::ScratchDir scratch_{"fileio"};
+    const std::string dir_ = scratch_.path();
 };
 
 std::span<const uint8_t> AsBytes(const std::string& s) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/base/Log.h"
+#include "support/ScratchDir.h"
 
 namespace kh {
 namespace {
@@ -19,16 +20,6 @@ namespace fs = std::filesystem;
 
 class PrefsStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "kinhold-prefs-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-        path_ = dir_ + "/prefs.db";
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
 
     // Runs SQL on the file through a separate connection, as another process would see it.
     void Sql(const std::string& sql) {
@@ -40,8 +31,9 @@ protected:
         sqlite3_close(db);
     }
 
-    std::string dir_;
-    std::string path_;
+    test::ScratchDir scratch_{"prefs"};
+    const std::string dir_ = scratch_.path();
+    const std::string path_ = scratch_.path("prefs.db");
     Log log_;
 };
 

@@ -11,6 +11,7 @@
 #include "engine/types/EngineTypes.h"
 #include "engine/services/Analytics.h"
 #include "engine/scene/Engine.h"
+#include "support/ScratchDir.h"
 
 namespace kh {
 namespace {
@@ -31,13 +32,6 @@ class Analytics : public ::testing::Test {
 protected:
     Analytics() {
         UseEngineTypes();
-        std::string tmpl = (fs::temp_directory_path() / "kinhold-analytics-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temp folder");
-        data = tmpl;
-    }
-    ~Analytics() override {
-        std::error_code ec;
-        fs::remove_all(data, ec);
     }
     Engine::Options InData(const std::string& folder) const {
         Engine::Options o;
@@ -46,7 +40,8 @@ protected:
     }
     std::string file() const { return data + "/analytics.jsonl"; }
 
-    std::string data;
+    test::ScratchDir scratch{"analytics"};
+    const std::string data = scratch.path();
 };
 
 TEST_F(Analytics, EachViewIsALogLineAndAJsonLineWithItsFrame) {

@@ -2,8 +2,6 @@
 // first, the finish button, the reward panel and the saved coins.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 
 #include "game/activities/Activity.h"
@@ -15,36 +13,26 @@
 #include "engine/scene/Engine.h"
 #include "engine/input/InputScript.h"
 #include "engine/scene/SceneManager.h"
+#include "support/ScratchDir.h"
 
 namespace kh {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr float kDt = 1.0f / 60;
-
-std::string MakeTempFolder() {
-    std::string tmpl = (fs::temp_directory_path() / "kinhold-activity-XXXXXX").string();
-    return ::mkdtemp(tmpl.data()) ? tmpl : std::string();
-}
 
 class ActivityScenario : public ::testing::Test {
 protected:
     ActivityScenario()
-        : data(MakeTempFolder()), engine([this] {
+        : engine([this] {
               UseGameTypes();
               Engine::Options o;
-              o.dataFolder = data;
+              o.dataFolder = data.path();
               o.contentRoot = std::string(KINHOLD_SOURCE_DIR) + "/content";
               return o;
           }()) {}
-    ~ActivityScenario() override {
-        std::error_code ec;
-        fs::remove_all(data, ec);
-    }
 
     void SetUp() override {
-        ASSERT_FALSE(data.empty());
+        ASSERT_FALSE(data.path().empty());
         std::string error;
         ASSERT_NE(engine.sceneManager().LoadSceneNow("ActivityTest", LoadMode::Single, &error), nullptr) << error;
         ASSERT_TRUE(LoadInputScript(engine, std::string(KINHOLD_SOURCE_DIR) + "/tests/scenarios/activity/two_tasks.json", error))
@@ -75,7 +63,7 @@ protected:
         return -1;
     }
 
-    std::string data;
+    test::ScratchDir data{"activity"};
     Engine engine;
     UIManager* hud = nullptr;
     int frame_ = 0;

@@ -18,6 +18,7 @@
 #include "game/core/SaveLoadData.h"
 #include "engine/scene/Ads.h"
 #include "engine/scene/SceneManager.h"
+#include "support/ScratchDir.h"
 
 namespace kh {
 namespace {
@@ -26,23 +27,6 @@ namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
 
 constexpr float kDt = 1.0f / 60;
-
-class TempFolder {
-public:
-    TempFolder() {
-        char tmpl[] = "/tmp/kinhold-levels-XXXXXX";
-        if (!mkdtemp(tmpl)) throw std::runtime_error("no temp folder");
-        path_ = tmpl;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 struct SceneSetup {
     int buttons = 11;
@@ -126,7 +110,7 @@ public:
 
 // One run of the screen over its own content and data folders.
 struct ScreenRun : TypesFirst {
-    TempFolder content, data;
+    test::ScratchDir content{"levels"}, data{"levels"};
     std::vector<std::string> views;
     Engine engine{[this] {
         fs::create_directories(content.path() + "/scenes");

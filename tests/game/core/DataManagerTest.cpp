@@ -14,27 +14,12 @@
 #include "engine/base/ObjectGraph.h"
 #include "engine/base/PrefsStore.h"
 #include "engine/scene/SceneManager.h"
+#include "support/ScratchDir.h"
 
 namespace kh {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempFolder {
-public:
-    TempFolder() {
-        char tmpl[] = "/tmp/kinhold-dm-XXXXXX";
-        path_ = mkdtemp(tmpl);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 std::vector<uint8_t> ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -71,7 +56,7 @@ struct GameRun {
 };
 
 TEST(DataManager, FirstStartWritesTheDefaultRecordAndLaterStartsLoadIt) {
-    TempFolder dir;
+    test::ScratchDir dir{"dm"};
     {
         GameRun first(dir.path());
         EXPECT_TRUE(first.engine.log().Contains("Default"));
@@ -96,7 +81,7 @@ TEST(DataManager, FirstStartWritesTheDefaultRecordAndLaterStartsLoadIt) {
 }
 
 TEST(DataManager, TheManagerSurvivesSceneLoadsAndALaterCopyRemovesItself) {
-    TempFolder dir;
+    test::ScratchDir dir{"dm"};
     GameRun run(dir.path());
     DataManager* first = run.dm();
     auto record = first->Data;
@@ -133,7 +118,7 @@ TEST(DataManager, AnUnreadableSaveIsKeptAsideAndAFreshRecordWritten) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TempFolder dir;
+        test::ScratchDir dir{"dm"};
         const std::string save = dir.path() + "/Kinhold.Data";
         WriteAll(save, c.bytes);
         {
@@ -152,7 +137,7 @@ TEST(DataManager, AnUnreadableSaveIsKeptAsideAndAFreshRecordWritten) {
 }
 
 TEST(DataManager, SetCoinsRefreshesTheLabelSavesAndReplacesTheRecord) {
-    TempFolder dir;
+    test::ScratchDir dir{"dm"};
     GameRun run(dir.path());
     DataManager* dm = run.dm();
     dm->SetCoins(40, nullptr);
@@ -174,7 +159,7 @@ TEST(DataManager, SetCoinsRefreshesTheLabelSavesAndReplacesTheRecord) {
 }
 
 TEST(DataManager, AFailedSaveKeepsTheChangeInMemory) {
-    TempFolder dir;
+    test::ScratchDir dir{"dm"};
     const std::string missing = dir.path() + "/not-there";  // no folder: every write fails
     GameRun run(missing);
     DataManager* dm = run.dm();
@@ -187,7 +172,7 @@ TEST(DataManager, AFailedSaveKeepsTheChangeInMemory) {
 }
 
 TEST(SaveLoadData, RemoveDataDeletesTheFileAndThenClearsThePreferences) {
-    TempFolder dir;
+    test::ScratchDir dir{"dm"};
     Engine::Options o;
     o.dataFolder = dir.path();
     Engine engine(o);

@@ -3,8 +3,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>  // mkdtemp
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,30 +18,13 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/SceneManager.h"
+#include "support/ScratchDir.h"
 
 namespace kh {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr float kDt = 1.0f / 60;
 constexpr float kWalkSpeed = 3.2f;  // the "Grounded" state's root motion per unit of Forward
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string tmpl = (fs::temp_directory_path() / "kinhold-move-XXXXXX").string();
-        if (::mkdtemp(tmpl.data())) path_ = tmpl;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 Vec3 Flat(Vec3 v) { return {v.x, 0, v.z}; }
 
@@ -109,7 +90,7 @@ protected:
     }
     float forwardParam() const { return anim->GetFloat("Forward"); }
 
-    TempFolder data;
+    test::ScratchDir data{"move"};
     Engine engine;
     SceneObject* father = nullptr;
     Rigidbody* body = nullptr;

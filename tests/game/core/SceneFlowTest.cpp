@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/ScratchDir.h"
 #include "support/TestTypes.h"
 #include "game/core/GameTypes.h"
 #include "game/activities/Activity.h"
@@ -510,16 +511,9 @@ TEST_F(SceneFlow, GameplayLoadSceneGoesThroughTheHud) {
 class OpenerRecorder {
 public:
     OpenerRecorder() {
-        std::string tmpl = (fs::temp_directory_path() / "kinhold-opener-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temp folder");
-        dir_ = tmpl;
         script_ = dir_ + "/recorder.sh";
         std::ofstream(script_) << "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" << out() << "'\n";
         fs::permissions(script_, fs::perms::owner_all);
-    }
-    ~OpenerRecorder() {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
     const std::string& script() const { return script_; }
     const std::string& dir() const { return dir_; }
@@ -537,7 +531,9 @@ public:
     }
 
 private:
-    std::string dir_, script_;
+    test::ScratchDir scratch_{"opener"};
+    const std::string dir_ = scratch_.path();
+    std::string script_;
 };
 
 class PrivacyPolicy : public SceneFlow {

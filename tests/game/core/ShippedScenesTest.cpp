@@ -2,9 +2,6 @@
 // back key on the menu, and the Home camera rig's hit.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "game/activities/ActivitySelection.h"
 #include "game/core/GameTypes.h"
 #include "game/core/SaveLoadData.h"
@@ -16,31 +13,23 @@
 #include "engine/camera/VirtualCamera.h"
 #include "game/world/CameraManager.h"
 #include "game/world/CameraShaker.h"
+#include "support/ScratchDir.h"
 
 namespace kh {
 namespace {
 
-namespace fs = std::filesystem;
 constexpr float kDt = 1.0f / 60;
 
 class ShippedScene : public ::testing::Test {
 protected:
     ShippedScene()
-        : data([] {
-              std::string tmpl = (fs::temp_directory_path() / "kinhold-shipped-XXXXXX").string();
-              return ::mkdtemp(tmpl.data()) ? tmpl : std::string();
-          }()),
-          engine([this] {
+        : engine([this] {
               UseGameTypes();
               Engine::Options o;
-              o.dataFolder = data;
+              o.dataFolder = data.path();
               o.contentRoot = std::string(KINHOLD_SOURCE_DIR) + "/content";
               return o;
           }()) {}
-    ~ShippedScene() override {
-        std::error_code ec;
-        fs::remove_all(data, ec);
-    }
     void Load(const char* scene) {
         std::string error;
         // The splash brings the data manager, which stays for every later scene.
@@ -62,7 +51,7 @@ protected:
         return -1;
     }
 
-    std::string data;
+    test::ScratchDir data{"shipped"};
     Engine engine;
 };
 

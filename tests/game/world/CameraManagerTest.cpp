@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/ScratchDir.h"
 #include "support/StoryWorld.h"
 #include "game/activities/UIManager.h"
 #include "game/core/ControllerInputManager.h"
@@ -60,28 +61,20 @@ std::string Manager(const std::string& extraFields = "") {
 class RigWorld {
 public:
     RigWorld() {
-        std::string tmpl = (fs::temp_directory_path() / "kinhold-rig-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temp folder");
-        root_ = tmpl;
         std::error_code ec;
-        fs::copy(fs::path(KINHOLD_SOURCE_DIR) / "content", root_ + "/content", fs::copy_options::recursive, ec);
+        fs::copy(fs::path(KINHOLD_SOURCE_DIR) / "content", scratch_.path("content"), fs::copy_options::recursive, ec);
         if (ec) throw std::runtime_error("cannot copy the content: " + ec.message());
-        fs::create_directories(root_ + "/data");
+        scratch_.MakeDir("data");
         Write("animators/Body.json", R"({"layers":[{"name":"Base","defaultState":"Idle","states":[
             {"name":"Idle","length":1,"loop":true}]}]})");
         Write("animators/CamHit.json", R"({"layers":[{"name":"Base","defaultState":"Idle","states":[
             {"name":"Idle","length":1,"loop":true},{"name":"HitCamera","length":0.5,"loop":false}]}]})");
     }
-    ~RigWorld() {
-        engine_.reset();
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
     RigWorld(const RigWorld&) = delete;
     RigWorld& operator=(const RigWorld&) = delete;
 
     void Write(const std::string& relative, const std::string& text) const {
-        std::ofstream(root_ + "/content/" + relative, std::ios::binary | std::ios::trunc) << text;
+        scratch_.Write("content/" + relative, text);
     }
 
     // Loads the base objects and `extra` as scene "Rig" and runs two frames (every start hook, the
@@ -91,8 +84,8 @@ public:
         UseGameTypes();
         Write("scenes/Rig.json", sceneJson);
         Engine::Options o;
-        o.dataFolder = root_ + "/data";
-        o.contentRoot = root_ + "/content";
+        o.dataFolder = scratch_.path("data");
+        o.contentRoot = scratch_.path("content");
         o.mobile = mobile;
         engine_ = std::make_unique<Engine>(o);
         std::string error;
@@ -116,7 +109,7 @@ public:
     }
 
 private:
-    std::string root_;
+    test::ScratchDir scratch_{"rig"};  // declared first so the engine goes before its folders
     std::unique_ptr<Engine> engine_;
 };
 
