@@ -1,23 +1,14 @@
 // Include in exactly one file of a benchmark program: replaces the global allocator with one that
-// counts heap allocations, so a benchmark can report allocations per frame. Also a scratch folder.
+// counts heap allocations, so a benchmark can report allocations per frame.
 #pragma once
 #include <atomic>
 #include <cstdlib>
 #include <new>
-#include <stdlib.h>
-#include <string>
 
 namespace bench {
 inline std::atomic<long> g_allocations{0};
 // Heap allocations through operator new so far.
 inline long AllocationCount() { return g_allocations.load(std::memory_order_relaxed); }
-
-// A fresh folder under /tmp named after `stem`, or /tmp when none can be made.
-inline std::string TempFolder(const std::string& stem) {
-    std::string tmpl = "/tmp/kinhold-bench-" + stem + "-XXXXXX";
-    const char* made = mkdtemp(tmpl.data());
-    return made ? std::string(made) : std::string("/tmp");
-}
 }  // namespace bench
 
 // g++ cannot see that these replace the global pair together.

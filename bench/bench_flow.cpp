@@ -3,13 +3,13 @@
 // input script (so the figure also counts the splash's and the menu's own waits in frames).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <optional>
 
 #include "game/core/GameTypes.h"
 #include "engine/scene/Engine.h"
 #include "engine/input/InputScript.h"
 #include "engine/scene/SceneManager.h"
+#include "ScratchFolder.h"
 
 namespace {
 
@@ -21,12 +21,11 @@ void BM_FirstFrameToLevelZero(benchmark::State& state) {
     int frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        char tmpl[] = "/tmp/kinhold-bench-flow-XXXXXX";
-        const std::string data = mkdtemp(tmpl) ? tmpl : "/tmp";
+        std::optional<bench::ScratchFolder> data(std::in_place, "flow");
         state.ResumeTiming();
         {
             kh::Engine::Options o;
-            o.dataFolder = data;
+            o.dataFolder = data->path();
             o.contentRoot = root + "/content";
             kh::Engine engine(o);
             std::string error;
@@ -39,8 +38,7 @@ void BM_FirstFrameToLevelZero(benchmark::State& state) {
             }
         }
         state.PauseTiming();
-        std::error_code ec;
-        std::filesystem::remove_all(data, ec);
+        data.reset();
         state.ResumeTiming();
     }
     state.counters["frames"] = frames;

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "CountingAllocator.h"
+#include "ScratchFolder.h"
 #include "game/core/GameTypes.h"
 #include "engine/scene/Engine.h"
 #include "engine/input/Input.h"
@@ -13,12 +14,13 @@ namespace {
 constexpr float kDt = 1.0f / 60;
 
 struct Yard {
+    bench::ScratchFolder data{"move"};
     kh::Engine engine;
     Yard()
-        : engine([] {
+        : engine([this] {
               kh::UseGameTypes();
               kh::Engine::Options o;
-              o.dataFolder = bench::TempFolder("move");
+              o.dataFolder = data.path();
               o.contentRoot = std::string(KINHOLD_SOURCE_DIR) + "/content";
               return o;
           }()) {

@@ -4,23 +4,19 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <vector>
 
 #include "game/core/GameData.h"
 #include "game/core/SaveLoadData.h"
 #include "engine/scene/Engine.h"
+#include "ScratchFolder.h"
 
 namespace {
 
-std::string TempFolder() {
-    static std::string folder = [] {
-        char tmpl[] = "/tmp/kinhold-bench-XXXXXX";
-        const char* made = mkdtemp(tmpl);
-        return std::string(made ? made : "/tmp");
-    }();
-    return folder;
+// One folder for the whole run, made on first use; it outlives the engine made after it.
+const std::string& TempFolder() {
+    static const bench::ScratchFolder folder("save");
+    return folder.path();
 }
 
 kh::Engine& TheEngine() {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "CountingAllocator.h"
+#include "ScratchFolder.h"
 #include "game/core/GameTypes.h"
 #include "engine/ui/Button.h"
 #include "engine/scene/Engine.h"
@@ -25,16 +26,17 @@ constexpr float kDt = 1.0f / 60;
 // The Home scene as a phone plays it: level 0 ("MorningAtHome") starts when it loads and opens
 // with its cutscene.
 struct Home {
+    bench::ScratchFolder data{"story"};
     kh::Engine engine;
     kh::Input& input;
     bool fingerDown = false;
     float fingerX = 0;
 
     Home()
-        : engine([] {
+        : engine([this] {
               kh::UseGameTypes();
               kh::Engine::Options o;
-              o.dataFolder = bench::TempFolder("story");
+              o.dataFolder = data.path();
               o.contentRoot = std::string(KINHOLD_SOURCE_DIR) + "/content";
               o.mobile = true;
               return o;
