@@ -4,8 +4,7 @@ set -u
 bin="$1"
 src="$2"
 . "$src/tests/lib/checks.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+scratch activity
 
 "$bin" --headless --content "$src/content" --data-dir "$work/data" --scene ActivityTest \
     --input "$src/tests/scenarios/activity/two_tasks.json" > "$work/run.log" 2>&1

@@ -4,8 +4,7 @@ set -u
 bin="$1"
 src="$2"
 . "$src/tests/lib/checks.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+scratch cli
 
 
 data="$work/data"

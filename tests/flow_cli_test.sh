@@ -6,8 +6,7 @@ set -u
 bin="$1"
 src="$2"
 . "$src/tests/lib/checks.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+scratch flow
 
 "$bin" --headless --content "$src/content" --data-dir "$work/data" \
     --input "$src/tests/scenarios/flow/splash_to_level1.json" > "$work/run.log" 2>&1

@@ -5,8 +5,7 @@ set -u
 bin="$1"
 src="$2"
 . "$src/tests/lib/checks.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+scratch story
 
 "$bin" --headless --mobile --scene Home --content "$src/content" --data-dir "$work/data" \
     --input "$src/tests/scenarios/story/level0_camera.json" > "$work/run.log" 2>&1

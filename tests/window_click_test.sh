@@ -4,14 +4,10 @@
 set -u
 bin="$1"
 src="$2"
-for tool in xvfb-run xdotool; do
-    if ! command -v "$tool" >/dev/null 2>&1; then echo "window click: skipped (no $tool)"; exit 0; fi
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-# Under the sanitizer build the GL driver, loaded and unloaded by SDL, leaves allocations no stack
-# can name; the headless tests keep leak checking for our own code.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+. "$src/tests/lib/checks.sh"
+. "$src/tests/lib/window.sh"
+need_tools "window click" xvfb-run xdotool
+scratch window-click
 # The splash makes the save record, which unlocks the first level.
 "$bin" --headless --content "$src/content" --data-dir "$work/data" --frames 60 > "$work/splash.log" 2>&1
 
@@ -34,10 +30,10 @@ done
 kill -TERM "$pid" 2>/dev/null
 wait "$pid"
 INNER
-timeout 90 xvfb-run -a -s "-screen 0 1280x720x24" bash "$work/drive.sh" "$bin" "$src" "$work" > "$work/drive.log" 2>&1
-if grep -q "this build has no window" "$work/run.log" 2>/dev/null; then echo "window click: skipped (no window build)"; exit 0; fi
+in_xvfb 90 bash "$work/drive.sh" "$bin" "$src" "$work" > "$work/drive.log" 2>&1
+skip_without_window "window click" "$work/run.log"
 if grep -q "cannot open a window" "$work/run.log" 2>/dev/null; then
-    cat "$work/run.log" | head -n 5
+    head -n 5 "$work/run.log"
     echo "FAILED: no window opened under Xvfb (the headless demo ran instead)"
     exit 1
 fi

@@ -5,17 +5,17 @@
 set -u
 bin="$1"
 src="$2"
-if ! command -v xvfb-run >/dev/null 2>&1; then echo "window story: skipped (no xvfb-run)"; exit 0; fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+. "$src/tests/lib/checks.sh"
+. "$src/tests/lib/window.sh"
+need_tools "window story" xvfb-run
+scratch window-story
 shoot() {  # shoot FRAME NAME
-    timeout 300 xvfb-run -a -s "-screen 0 1280x720x24" "$bin" --content "$src/content" --data-dir "$work/data-$2" \
+    in_xvfb 300 "$bin" --content "$src/content" --data-dir "$work/data-$2" \
         --input "$src/tests/scenarios/window/level0_story.json" --frames "$1" --screenshot "$work/$2.png" > "$work/$2.log" 2>&1
 }
 shoot 960 cutscene
 rc=$?
-if grep -q "this build has no window" "$work/cutscene.log"; then echo "window story: skipped (no window build)"; exit 0; fi
+skip_without_window "window story" "$work/cutscene.log"
 shoot 1500 dialogue
 rc2=$?
 if [ $rc -ne 0 ] || [ $rc2 -ne 0 ] || [ ! -f "$work/cutscene.png" ] || [ ! -f "$work/dialogue.png" ]; then
