@@ -87,7 +87,9 @@ public:
     std::string content() const { return scratch_.path("content"); }
     std::string data() const { return scratch_.path("data"); }
     // Writes content/<relative>, making its folders.
-    void Write(const std::string& relative, const std::string& text) const { scratch_.Write("content/" + relative, text); }
+    void Write(const std::string& relative, const std::string& text) const {
+        scratch_.Write("content/" + relative, text);
+    }
 
     // Makes the engine, loads `sceneJson` as scene "Story" and runs two frames, so every start
     // hook (the hub's initialisation of the HUD among them) has run. False with a gtest failure
