@@ -6,6 +6,8 @@
 #   make test       install missing packages, then: unit tests, sanitizer
 #                   tests, content validation, a short fuzzing pass
 #   make bench      build and run every benchmark
+#   make format     lay out the C++ in src/, tests/ and bench/ by .clang-format
+#   make format-check  list the files whose layout differs from .clang-format; fails when any does
 #   make clean      remove all build folders
 
 SHELL := /bin/bash
@@ -19,6 +21,9 @@ BUILD_ASAN := build-asan
 BUILD_FUZZ := build-fuzz
 FUZZ_TIME  ?= 20
 ARGS       ?=
+CLANG_FORMAT ?= clang-format
+# The C++ that .clang-format lays out (the fuzz corpus holds inputs, not code).
+FORMAT_FILES = $(shell find src tests bench -type f \( -name '*.cpp' -o -name '*.h' \) -not -path 'tests/fuzz/corpus/*' | sort)
 
 # $(call configure,DIR,CMAKE ARGS,ENV): first configure picks Ninja when it is
 # installed; later runs keep the folder's generator and reapply the options.
@@ -32,7 +37,7 @@ define configure
 	fi
 endef
 
-.PHONY: all build play test unit-tests asan-tests validate fuzz fuzz-build bench setup clean
+.PHONY: all build play test unit-tests asan-tests validate fuzz fuzz-build bench format format-check setup clean
 
 all: build
 
@@ -103,6 +108,20 @@ bench: build
 	for src in "$${srcs[@]}"; do \
 	  stem=$$(basename "$$src" .cpp); b=$(BUILD)/bench/bench_$${stem#bench_}; echo "== $$b"; "$$b"; \
 	done
+
+format:
+	@command -v $(CLANG_FORMAT) >/dev/null 2>&1 || { echo "== $(CLANG_FORMAT) not found (Debian: apt-get install clang-format)"; exit 1; }
+	@echo "== formatting $(words $(FORMAT_FILES)) files with $$($(CLANG_FORMAT) --version)"
+	@printf '%s\n' $(FORMAT_FILES) | xargs -P $(NPROC) -n 16 $(CLANG_FORMAT) -i
+
+format-check:
+	@command -v $(CLANG_FORMAT) >/dev/null 2>&1 || { echo "== $(CLANG_FORMAT) not found (Debian: apt-get install clang-format)"; exit 1; }
+	@bad=$$(printf '%s\n' $(FORMAT_FILES) | xargs -P $(NPROC) -I{} sh -c '$(CLANG_FORMAT) --dry-run --Werror "$$1" >/dev/null 2>&1 || echo "$$1"' sh {} | sort); \
+	if [ -n "$$bad" ]; then \
+	  printf 'needs formatting: %s\n' $$bad; \
+	  echo "== $$(echo "$$bad" | wc -l) of $(words $(FORMAT_FILES)) files differ from .clang-format; 'make format' lays them out"; exit 1; \
+	fi; \
+	echo "== all $(words $(FORMAT_FILES)) files match .clang-format"
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)
