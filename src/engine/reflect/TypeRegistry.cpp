@@ -1,6 +1,7 @@
 // The type registry and the codecs that need more than a header.
 #include "engine/reflect/TypeRegistry.h"
 
+#include "engine/base/HexColor.h"
 
 namespace kh {
 
@@ -137,15 +138,8 @@ void ReadFloats(const json& j, float* out, size_t n) {
 
 void FieldCodec<Color>::Read(const json& j, Color& v, LoadContext&) {
     if (j.is_string()) {
-        // "#rrggbb" or "#rrggbbaa"
-        std::string s = j.get<std::string>();
-        if ((s.size() == 7 || s.size() == 9) && s[0] == '#' &&
-            s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
-            auto byte = [&](size_t at) { return static_cast<float>(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f; };
-            v = {byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f};
-            return;
-        }
-        throw FieldError("expected a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a]");
+        if (ParseHexColor(j.get_ref<const std::string&>(), v)) return;
+        throw FieldError("expected a colour \"#rgb\", \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a]");
     }
     if (j.is_array() && j.size() == 3) {
         float c[3];

@@ -146,6 +146,7 @@ struct FieldCodec<Vec3> {
     static std::string Name() { return "Vector3"; }
     static void Read(const json& j, Vec3& v, LoadContext&) { ReadFloats(j, &v.x, 3); }
 };
+// A colour: "#rgb", "#rrggbb", "#rrggbbaa", [r, g, b] or [r, g, b, a].
 template <>
 struct FieldCodec<Color> {
     static std::string Name() { return "Color"; }

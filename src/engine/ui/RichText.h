@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/ui/RichTextParser.h"
 #include "engine/ui/Text.h"
 #include "engine/reflect/TypeRegistry.h"
 
@@ -15,7 +16,7 @@ public:
     std::string PlainText() const { return StripTags(text); }
     std::string DisplayText() const override { return PlainText(); }
 
-    static std::string StripTags(std::string_view marked);
+    static std::string StripTags(std::string_view marked) { return RichTextParser::VisibleText(marked); }
     static void Reflect(TypeBuilder<RichText>&) {}
 };
 

@@ -211,34 +211,6 @@ Vec2 AnchorFraction(TextAnchor a) {
 
 float Graphic::EffectiveAlpha() const { return color.a * CanvasGroup::EffectOn(object()).alpha; }
 
-std::string RichText::StripTags(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    size_t i = 0;
-    while (i < s.size()) {
-        if (s[i] == '<') {
-            const size_t close = s.find('>', i + 1);
-            if (close != std::string_view::npos) {
-                std::string_view tag = s.substr(i + 1, close - i - 1);
-                if (!tag.empty() && tag[0] == '/') tag.remove_prefix(1);
-                const size_t eq = tag.find('=');
-                const std::string_view name = tag.substr(0, eq);
-                const bool closing = s[i + 1] == '/';
-                const bool valued = name == "color" || name == "size";
-                bool markup = false;
-                if (name == "b" || name == "i") markup = eq == std::string_view::npos;
-                else if (valued) markup = closing ? eq == std::string_view::npos : (eq != std::string_view::npos && eq + 1 < tag.size());
-                if (markup) {
-                    i = close + 1;
-                    continue;
-                }
-            }
-        }
-        out.push_back(s[i++]);
-    }
-    return out;
-}
-
 // ---- Controls --------------------------------------------------------------------------------
 
 bool Selectable::IsInteractable() const { return interactable && CanvasGroup::EffectOn(object()).interactable; }

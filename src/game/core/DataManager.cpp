@@ -39,7 +39,8 @@ void DataManager::Initialized() {
 void DataManager::SetCoins(int coins, Text* label) {
     if (!Data) return;
     Data->m_PlayerData->PlayerCoins += coins;
-    if (label) label->text = "$" + std::to_string(Data->m_PlayerData->PlayerCoins);
+    // Appended, not `"$" + std::to_string(...)`: GCC 12 at -O3 wrongly reports that as an overlapping copy.
+    if (label) label->text = std::string("$").append(std::to_string(Data->m_PlayerData->PlayerCoins));
     SaveAndLoad();
 }
 

@@ -364,8 +364,9 @@ TEST(Activity, CompletionAndSkipPayAndSaveBeforeOnCompleteRuns) {
             ASSERT_NE(saved, nullptr);
             EXPECT_EQ(saved->m_PlayerData->PlayerCoins, k.cash);
             EXPECT_TRUE(s.w.Obj("HUD/MissionComplete")->activeSelf());
-            EXPECT_EQ(s.hud->MissionRewardTxt->text, "X" + std::to_string(k.cash));
-            EXPECT_EQ(s.hud->PlayerCoinsTxt->text, "$" + std::to_string(k.cash));
+            // Appended: `"X" + std::to_string(...)` trips a false overlap warning in GCC 12 at -O3.
+            EXPECT_EQ(s.hud->MissionRewardTxt->text, std::string("X").append(std::to_string(k.cash)));
+            EXPECT_EQ(s.hud->PlayerCoinsTxt->text, std::string("$").append(std::to_string(k.cash)));
             EXPECT_EQ(s.w.Obj("HUD/MissionComplete/NextLevel")->activeSelf(), !k.lastLevel);
             for (const auto& line : k.lines) EXPECT_GE(s.w.Line(line), 0) << line;
             if (k.after) { EXPECT_EQ(s.w.Line(k.after), -1); }
