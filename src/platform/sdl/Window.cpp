@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -157,9 +158,10 @@ int RunWindow(const WindowOptions& o, const EngineStarter& start, std::string& w
             return rc;
         }
         Input& input = engine->Service<Input>();
-        Renderer renderer;
+        auto renderer = std::make_unique<Renderer>();
         std::string error;
-        if (!renderer.Init(*engine, error)) {
+        if (!renderer->Init(*engine, error)) {
+            renderer.reset();  // its GL objects go while the context still lives
             std::cerr << "kinhold: the window cannot draw: " << error << "\n";
             engine.reset();
             SDL_GL_DeleteContext(context);
@@ -250,7 +252,7 @@ int RunWindow(const WindowOptions& o, const EngineStarter& start, std::string& w
             last = now;
             engine->Frame(dt);
             const Uint64 logicEnd = SDL_GetPerformanceCounter();
-            renderer.Draw(drawW, drawH);
+            renderer->Draw(drawW, drawH);
             ++frames;
             if (screenshot && frames >= lastFrame) {
                 glFinish();
@@ -284,6 +286,7 @@ int RunWindow(const WindowOptions& o, const EngineStarter& start, std::string& w
         }
         SDL_StopTextInput();
         // The renderer goes first (while the context lives), then the engine and its sound device.
+        renderer.reset();
     }
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
