@@ -1,6 +1,9 @@
 // The dialogue box's operations and the typing routine.
 #include "game/world/DialogueManager.h"
 
+#include "game/activities/ActionTrigger.h"
+#include "game/activities/HumanoidBehavior.h"
+#include "game/activities/UIManager.h"
 #include <string_view>
 #include <utility>
 

@@ -3,8 +3,6 @@
 #include <deque>
 #include <string>
 
-#include "game/activities/HumanoidBehavior.h"
-#include "game/activities/UIManager.h"
 #include "engine/anim/Animator.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Text.h"
@@ -14,6 +12,9 @@
 #include "game/world/Dialogue.h"
 
 namespace kh {
+
+class HumanoidBehavior;
+class UIManager;
 
 class DialogueManager : public HubManager<DialogueManager> {
 public:
