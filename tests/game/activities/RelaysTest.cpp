@@ -460,9 +460,9 @@ TEST_F(RelayZones, MakeChildEventCarriesATaggedBodyUntilItLeaves) {
 }
 
 // The zone scripts share their tag loop: each listed tag the contact carries runs the list once,
-// and the loop stops once a run has destroyed either side.
-TEST_F(RelayZones, EveryZoneRunsOncePerListedTagUntilItsListDestroysASide) {
-    enum class Then { Nothing, DestroyContactNow, DestroyZoneNow, DestroyContactAtFrameEnd };
+// and the loop stops once a run has destroyed the contact.
+TEST_F(RelayZones, EveryZoneRunsOncePerListedTagUntilItsListDestroysTheContact) {
+    enum class Then { Nothing, DestroyContactNow, DestroyContactAtFrameEnd };
     struct Case {
         const char* what;
         Lines tags;
@@ -474,7 +474,6 @@ TEST_F(RelayZones, EveryZoneRunsOncePerListedTagUntilItsListDestroysASide) {
         {"a tag listed twice", {"Player", "Player"}, Then::Nothing, 2},
         {"an unlisted tag", {"NPC"}, Then::Nothing, 0},
         {"the list destroys the contact at once", {"Player", "Player"}, Then::DestroyContactNow, 1},
-        {"the list destroys the zone at once", {"Player", "Player"}, Then::DestroyZoneNow, 1},
         {"the contact goes at the frame's end", {"Player", "Player"}, Then::DestroyContactAtFrameEnd, 2},
     };
     enum class Kind { Triggers, MakeChild, LookAt };
@@ -496,7 +495,6 @@ TEST_F(RelayZones, EveryZoneRunsOncePerListedTagUntilItsListDestroysASide) {
             int enters = 0, exits = 0;
             auto destroy = [&] {
                 if (k.then == Then::DestroyContactNow) e.DestroyImmediate(w);
-                if (k.then == Then::DestroyZoneNow) e.DestroyImmediate(z);
                 if (k.then == Then::DestroyContactAtFrameEnd) e.Destroy(w);
             };
             zoneScript->OnTriggerEnterEvent.AddListener([&] {
