@@ -771,7 +771,7 @@ bool Animator::DeliverRootMotion(uint32_t serial) {
 
 // ---- The system -------------------------------------------------------------------------------
 
-AnimatorSystem::AnimatorSystem(Engine& engine) : engine_(engine), roster_(&Animator::systemSlot_) {
+AnimatorSystem::AnimatorSystem(Engine& engine) : engine_(engine) {
     engine_.AddSystem(Phase::Animation, [this](Engine&) { Run(); });
 }
 
@@ -780,7 +780,7 @@ void AnimatorSystem::Remove(Animator& a) { roster_.Remove(a); }
 
 void AnimatorSystem::Run() {
     const float dt = engine_.time().deltaTime;
-    roster_.Run([dt](Animator& a) {
+    roster_.ForEach([dt](Animator& a) {
         if (a.alive() && a.isActiveAndEnabled()) a.Evaluate(dt);
     });
 }

@@ -9,6 +9,7 @@
 
 #include "engine/anim/AnimatorController.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/ComponentList.h"
 #include "engine/base/Math.h"
 #include "engine/reflect/TypeRegistry.h"
 
@@ -225,56 +226,6 @@ private:
     int32_t systemSlot_ = -1;
 };
 
-// Keeps the enabled components of one kind in enable order, for a system to run over. Each item
-// remembers its place in a slot member; removal during a run leaves a hole closed after the run.
-template <class T>
-class ComponentRoster {
-public:
-    explicit ComponentRoster(int32_t T::*slot) : slot_(slot) {}
-
-    void Add(T& item) {
-        if (item.*slot_ >= 0) return;
-        item.*slot_ = static_cast<int32_t>(items_.size());
-        items_.push_back(&item);
-    }
-    void Remove(T& item) {
-        int32_t& s = item.*slot_;
-        if (s >= 0 && s < static_cast<int32_t>(items_.size()) && items_[s] == &item) {
-            items_[s] = nullptr;
-            dirty_ = true;
-        }
-        s = -1;
-        Compact();
-    }
-    // fn(T&) for every entry, including ones added during the run.
-    template <class Fn>
-    void Run(Fn&& fn) {
-        ++iterating_;
-        for (size_t i = 0; i < items_.size(); ++i)
-            if (T* t = items_[i]) fn(*t);
-        --iterating_;
-        Compact();
-    }
-    size_t size() const { return items_.size(); }
-
-private:
-    void Compact() {
-        if (!dirty_ || iterating_) return;
-        size_t out = 0;
-        for (size_t i = 0; i < items_.size(); ++i)
-            if (T* t = items_[i]) {
-                t->*slot_ = static_cast<int32_t>(out);
-                items_[out++] = t;
-            }
-        items_.resize(out);
-        dirty_ = false;
-    }
-    int32_t T::*slot_;
-    std::vector<T*> items_;
-    int iterating_ = 0;
-    bool dirty_ = false;
-};
-
 // Runs every enabled animator once a frame in the animation phase, in enable order.
 class AnimatorSystem {
 public:
@@ -289,7 +240,7 @@ public:
 private:
     void Run();
     Engine& engine_;
-    ComponentRoster<Animator> roster_;
+    ComponentList<Animator, &Animator::systemSlot_, ListOrder::Kept> roster_;
 };
 
 void RegisterAnimatorTypes(TypeRegistry& r);

@@ -291,7 +291,6 @@ void GrounderIK::Reflect(TypeBuilder<GrounderIK>& t) {
 // ---- The system -------------------------------------------------------------------------------
 
 IKSystem::IKSystem(Engine& engine) : engine_(engine) {
-    for (int i = 0; i < IKSolver::kStageCount; ++i) rosters_.emplace_back(&IKSolver::slot_);
     engine_.AddSystem(Phase::Late, [this](Engine&) { Run(); });
 }
 
@@ -309,7 +308,7 @@ void IKSystem::Remove(IKSolver& s) {
 
 void IKSystem::Run() {
     for (auto& roster : rosters_)
-        roster.Run([this](IKSolver& s) {
+        roster.ForEach([this](IKSolver& s) {
             if (s.alive() && s.isActiveAndEnabled()) s.Solve(*this);
         });
 }

@@ -7,6 +7,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/ComponentList.h"
 #include "engine/base/Math.h"
 #include "engine/reflect/TypeRegistry.h"
 
@@ -156,7 +157,7 @@ private:
     void Run();
     Engine& engine_;
     GroundRay groundRay_;
-    std::vector<ComponentRoster<IKSolver>> rosters_;
+    std::array<ComponentList<IKSolver, &IKSolver::slot_, ListOrder::Kept>, IKSolver::kStageCount> rosters_;
 };
 
 // The analytic two-bone solve: bends `mid` so upper-to-end spans the distance to `target`, then

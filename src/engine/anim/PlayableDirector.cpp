@@ -292,10 +292,10 @@ void PlayableDirector::Cut(const TimelineTrack& track, int clip) {
 
 // ---- System and registration ------------------------------------------------------------------
 
-DirectorSystem::DirectorSystem(Engine& engine) : engine_(engine), roster_(&PlayableDirector::systemSlot_) {
+DirectorSystem::DirectorSystem(Engine& engine) : engine_(engine) {
     engine_.AddSystem(Phase::Animation, [this](Engine& e) {
         const float dt = e.time().deltaTime;
-        roster_.Run([dt](PlayableDirector& d) {
+        roster_.ForEach([dt](PlayableDirector& d) {
             if (d.alive() && d.isActiveAndEnabled()) d.Step(dt);
         });
     });

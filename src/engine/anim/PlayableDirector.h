@@ -9,6 +9,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/ComponentList.h"
 #include "engine/reflect/EventList.h"
 #include "engine/base/Handle.h"
 #include "engine/anim/Timeline.h"
@@ -125,7 +126,7 @@ public:
 
 private:
     Engine& engine_;
-    ComponentRoster<PlayableDirector> roster_;
+    ComponentList<PlayableDirector, &PlayableDirector::systemSlot_, ListOrder::Kept> roster_;
 };
 
 // Safe to call more than once.

@@ -272,34 +272,21 @@ void CameraBrain::Step(float dt) {
 // ---- Registry ---------------------------------------------------------------------------------
 
 VirtualCameraRegistry::~VirtualCameraRegistry() {
-    for (VirtualCamera* c : cameras_) {
-        c->registry_ = nullptr;
-        c->slot_ = -1;
-    }
+    for (VirtualCamera* c : cameras_) c->registry_ = nullptr;
+    cameras_.Clear();
 }
 
 void VirtualCameraRegistry::Add(VirtualCamera& camera) {
     if (camera.registry_ == this) return;
     if (camera.registry_) camera.registry_->Remove(camera);
     camera.registry_ = this;
-    camera.slot_ = static_cast<int32_t>(cameras_.size());
-    cameras_.push_back(&camera);
+    cameras_.Add(camera);
 }
 
 void VirtualCameraRegistry::Remove(VirtualCamera& camera) {
     if (camera.registry_ != this) return;
-    const auto slot = camera.slot_;
-    if (slot < 0 || static_cast<size_t>(slot) >= cameras_.size() || cameras_[static_cast<size_t>(slot)] != &camera) {
-        camera.registry_ = nullptr;
-        camera.slot_ = -1;
-        return;
-    }
-    VirtualCamera* last = cameras_.back();
-    cameras_[static_cast<size_t>(slot)] = last;
-    last->slot_ = slot;
-    cameras_.pop_back();
+    cameras_.Remove(camera);
     camera.registry_ = nullptr;
-    camera.slot_ = -1;
 }
 
 void RegisterVirtualCameraTypes(TypeRegistry& r) {

@@ -6,6 +6,7 @@
 
 #include "engine/camera/Camera.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/ComponentList.h"
 #include "engine/base/Handle.h"
 #include "engine/input/Input.h"
 #include "engine/base/Math.h"
@@ -238,13 +239,13 @@ public:
     ~VirtualCameraRegistry();
 
     // In no particular order: removing one moves the last into its place.
-    const std::vector<VirtualCamera*>& cameras() const { return cameras_; }
+    const std::vector<VirtualCamera*>& cameras() const { return cameras_.items(); }
     void Add(VirtualCamera& camera);
     void Remove(VirtualCamera& camera);
     uint64_t NextStamp() { return ++stamp_; }
 
 private:
-    std::vector<VirtualCamera*> cameras_;
+    ComponentList<VirtualCamera, &VirtualCamera::slot_> cameras_;
     uint64_t stamp_ = 0;
 };
 

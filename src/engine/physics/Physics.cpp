@@ -134,15 +134,15 @@ PhysicsWorld::~PhysicsWorld() {
     for (Collider* c : colliders_) {
         RemoveOwn(*c);
         c->world_ = nullptr;
-        c->slot_ = -1;
         c->body_ = nullptr;
     }
+    colliders_.Clear();
     for (Rigidbody* b : bodies_) {
         RemoveBodyFromWorld(*b);
         b->world_ = nullptr;
-        b->slot_ = -1;
-        b->parts_.clear();
+        b->parts_.Clear();
     }
+    bodies_.Clear();
     world_.reset();
     filter_.reset();
     solver_.reset();
@@ -213,9 +213,7 @@ void PhysicsWorld::RefreshAllPairs() {
 // ---- Registration by the components -----------------------------------------------------------
 
 void PhysicsWorld::AddCollider(Collider& c) {
-    if (c.slot_ >= 0) return;
-    c.slot_ = static_cast<int>(colliders_.size());
-    colliders_.push_back(&c);
+    if (!colliders_.Add(c)) return;
     c.handle_.collider = Ref<Collider>(&c);
     MarkCollider(c);
 }
@@ -244,18 +242,12 @@ void PhysicsWorld::RemoveCollider(Collider& c, bool report) {
         std::erase(pendingColliders_, &c);
         c.dirty_ = false;
     }
-    const size_t slot = static_cast<size_t>(c.slot_);
-    colliders_[slot] = colliders_.back();
-    colliders_[slot]->slot_ = static_cast<int>(slot);
-    colliders_.pop_back();
-    c.slot_ = -1;
+    colliders_.Remove(c);
     for (const Event& e : exits) Deliver(e);
 }
 
 void PhysicsWorld::AddBody(Rigidbody& b) {
-    if (b.slot_ >= 0) return;
-    b.slot_ = static_cast<int>(bodies_.size());
-    bodies_.push_back(&b);
+    if (!bodies_.Add(b)) return;
     b.handle_.rigidbody = Ref<Rigidbody>(&b);
     b.compound_ = std::make_unique<btCompoundShape>();
     btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, b.compound_.get(), btVector3(1, 1, 1));
@@ -278,11 +270,10 @@ void PhysicsWorld::RemoveBody(Rigidbody& b) {
     if (b.slot_ < 0) return;
     RemoveBodyFromWorld(b);
     for (Collider* p : b.parts_) {
-        p->part_ = -1;
         p->body_ = nullptr;
         MarkCollider(*p);
     }
-    b.parts_.clear();
+    b.parts_.Clear();
     for (Collider* c : colliders_)
         if (c->body_ == &b) {  // triggers carried by the body
             c->body_ = nullptr;
@@ -292,11 +283,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& b) {
         std::erase(pendingBodies_, &b);
         b.dirty_ = false;
     }
-    const size_t slot = static_cast<size_t>(b.slot_);
-    bodies_[slot] = bodies_.back();
-    bodies_[slot]->slot_ = static_cast<int>(slot);
-    bodies_.pop_back();
-    b.slot_ = -1;
+    bodies_.Remove(b);
     b.body_.reset();
     b.compound_.reset();
 }
@@ -332,12 +319,7 @@ void PhysicsWorld::Detach(Collider& c) {
         Rigidbody& b = *c.body_;
         // Out of the compound at once: the shape may be freed before the body is rebuilt.
         if (btCollisionShape* s = c.shape(); s && b.compound_) b.compound_->removeChildShape(s);
-        const size_t i = static_cast<size_t>(c.part_);
-        if (i < b.parts_.size() && b.parts_[i] == &c) {
-            b.parts_[i] = b.parts_.back();
-            b.parts_[i]->part_ = static_cast<int>(i);
-            b.parts_.pop_back();
-        }
+        b.parts_.Remove(c);
         MarkBody(b);
     }
     c.part_ = -1;
@@ -367,8 +349,7 @@ void PhysicsWorld::Home(Collider& c) {
     }
     c.body_ = body;
     if (body && !c.isTrigger_) {
-        c.part_ = static_cast<int>(body->parts_.size());
-        body->parts_.push_back(&c);
+        body->parts_.Add(c);
         MarkBody(*body);
         return;
     }
@@ -408,10 +389,7 @@ void PhysicsWorld::RebuildBody(Rigidbody& b) {
     RemoveBodyFromWorld(b);
     btCompoundShape& compound = *b.compound_;
     while (compound.getNumChildShapes() > 0) compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
-    for (size_t i = 0; i < b.parts_.size(); ++i) {
-        b.parts_[i]->part_ = static_cast<int>(i);
-        compound.addChildShape(PartPose(*b.parts_[i], b), b.parts_[i]->shape());
-    }
+    for (Collider* part : b.parts_) compound.addChildShape(PartPose(*part, b), part->shape());
     // A body without colliders still moves; it carries a tiny shape that touches nothing.
     if (b.parts_.empty()) compound.addChildShape(btTransform::getIdentity(), placeholder_.get());
     b.body_->setCollisionShape(&compound);

@@ -6,6 +6,7 @@
 
 #include "engine/physics/Colliders.h"
 #include "engine/base/Handle.h"
+#include "engine/scene/ComponentList.h"
 #include "engine/base/Math.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -138,8 +139,8 @@ private:
     std::unique_ptr<LayerFilter> filter_;
     std::unique_ptr<btCollisionShape> placeholder_;
 
-    std::vector<Collider*> colliders_;
-    std::vector<Rigidbody*> bodies_;
+    ComponentList<Collider, &Collider::slot_> colliders_;
+    ComponentList<Rigidbody, &Rigidbody::slot_> bodies_;
     std::vector<Collider*> pendingColliders_;
     std::vector<Rigidbody*> pendingBodies_;
     std::vector<Pair> pairs_, current_;

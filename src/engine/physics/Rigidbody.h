@@ -5,6 +5,7 @@
 
 #include "engine/physics/Colliders.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/ComponentList.h"
 #include "engine/base/Math.h"
 
 class btRigidBody;
@@ -96,7 +97,7 @@ private:
     bool dirty_ = false;  // compound or mass waits to be rebuilt
     std::unique_ptr<btCompoundShape> compound_;
     std::unique_ptr<btRigidBody> body_;
-    std::vector<Collider*> parts_;  // in compound child order
+    ComponentList<Collider, &Collider::part_> parts_;  // in compound child order
     bool hasMove_ = false, hasTurn_ = false;
     Vec3 movePos_{0};
     Quat moveRot_{1, 0, 0, 0};

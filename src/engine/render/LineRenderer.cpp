@@ -41,27 +41,18 @@ float LineRenderer::GetFloat(const std::string& name) const {
 }
 
 LineRendererRegistry::~LineRendererRegistry() {
-    for (LineRenderer* l : lines_) {
-        l->registry_ = nullptr;
-        l->slot_ = -1;
-    }
+    for (LineRenderer* l : lines_) l->registry_ = nullptr;
+    lines_.Clear();
 }
 
 void LineRendererRegistry::Add(LineRenderer& line) {
     if (line.registry_) return;
     line.registry_ = this;
-    line.slot_ = static_cast<int32_t>(lines_.size());
-    lines_.push_back(&line);
+    lines_.Add(line);
 }
 
 void LineRendererRegistry::Remove(LineRenderer& line) {
-    const int32_t slot = line.slot_;
-    if (line.registry_ == this && slot >= 0 && static_cast<size_t>(slot) < lines_.size() && lines_[slot] == &line) {
-        LineRenderer* last = lines_.back();
-        lines_[slot] = last;
-        last->slot_ = slot;
-        lines_.pop_back();
-    }
+    if (line.registry_ == this) lines_.Remove(line);
     line.registry_ = nullptr;
     line.slot_ = -1;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/ComponentList.h"
 #include "engine/base/Math.h"
 #include "engine/reflect/TypeRegistry.h"
 
@@ -79,19 +80,19 @@ private:
 // An engine service: the enabled line renderers, kept by their enable and disable, for whoever draws them.
 class LineRendererRegistry {
 public:
-    explicit LineRendererRegistry(Engine&) { lines_.reserve(64); }
+    explicit LineRendererRegistry(Engine&) {}
     LineRendererRegistry(const LineRendererRegistry&) = delete;
     LineRendererRegistry& operator=(const LineRendererRegistry&) = delete;
     ~LineRendererRegistry();
 
     // In no particular order: removing one moves the last into its place.
-    const std::vector<LineRenderer*>& lines() const { return lines_; }
+    const std::vector<LineRenderer*>& lines() const { return lines_.items(); }
 
     void Add(LineRenderer& line);
     void Remove(LineRenderer& line);
 
 private:
-    std::vector<LineRenderer*> lines_;
+    ComponentList<LineRenderer, &LineRenderer::slot_> lines_{64};
 };
 
 // The enums and the component, for the game's type list.

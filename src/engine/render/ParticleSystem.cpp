@@ -87,7 +87,6 @@ Color ParticleSystem::ColorOf(const Particle& p) const {
 }
 
 ParticleSystemRegistry::ParticleSystemRegistry(Engine& engine) {
-    systems_.reserve(64);
     engine.AddSystem(Phase::Late, [this](Engine& e) {
         const float dt = e.time().deltaTime;
         for (ParticleSystem* s : systems_)
@@ -96,27 +95,18 @@ ParticleSystemRegistry::ParticleSystemRegistry(Engine& engine) {
 }
 
 ParticleSystemRegistry::~ParticleSystemRegistry() {
-    for (ParticleSystem* s : systems_) {
-        s->registry_ = nullptr;
-        s->slot_ = -1;
-    }
+    for (ParticleSystem* s : systems_) s->registry_ = nullptr;
+    systems_.Clear();
 }
 
 void ParticleSystemRegistry::Add(ParticleSystem& system) {
     if (system.registry_) return;
     system.registry_ = this;
-    system.slot_ = static_cast<int32_t>(systems_.size());
-    systems_.push_back(&system);
+    systems_.Add(system);
 }
 
 void ParticleSystemRegistry::Remove(ParticleSystem& system) {
-    const int32_t slot = system.slot_;
-    if (system.registry_ == this && slot >= 0 && static_cast<size_t>(slot) < systems_.size() && systems_[slot] == &system) {
-        ParticleSystem* last = systems_.back();
-        systems_[slot] = last;
-        last->slot_ = slot;
-        systems_.pop_back();
-    }
+    if (system.registry_ == this) systems_.Remove(system);
     system.registry_ = nullptr;
     system.slot_ = -1;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/ComponentList.h"
 #include "engine/base/Math.h"
 #include "engine/reflect/TypeRegistry.h"
 
@@ -102,13 +103,13 @@ public:
     ~ParticleSystemRegistry();
 
     // In no particular order: removing one moves the last into its place.
-    const std::vector<ParticleSystem*>& systems() const { return systems_; }
+    const std::vector<ParticleSystem*>& systems() const { return systems_.items(); }
 
     void Add(ParticleSystem& system);
     void Remove(ParticleSystem& system);
 
 private:
-    std::vector<ParticleSystem*> systems_;
+    ComponentList<ParticleSystem, &ParticleSystem::slot_> systems_{64};
 };
 
 }  // namespace kh

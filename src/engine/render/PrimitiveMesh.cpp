@@ -17,30 +17,18 @@ void PrimitiveMesh::OnDisable() {
 }
 
 PrimitiveMeshRegistry::~PrimitiveMeshRegistry() {
-    for (PrimitiveMesh* m : meshes_) {
-        m->registry_ = nullptr;
-        m->slot_ = -1;
-    }
+    for (PrimitiveMesh* m : meshes_) m->registry_ = nullptr;
+    meshes_.Clear();
 }
 
 void PrimitiveMeshRegistry::Add(PrimitiveMesh& mesh) {
     if (mesh.registry_) return;
     mesh.registry_ = this;
-    mesh.slot_ = static_cast<int32_t>(meshes_.size());
-    meshes_.push_back(&mesh);
+    meshes_.Add(mesh);
 }
 
 void PrimitiveMeshRegistry::Remove(PrimitiveMesh& mesh) {
-    const int32_t slot = mesh.slot_;
-    if (mesh.registry_ != this || slot < 0 || static_cast<size_t>(slot) >= meshes_.size() || meshes_[slot] != &mesh) {
-        mesh.registry_ = nullptr;
-        mesh.slot_ = -1;
-        return;
-    }
-    PrimitiveMesh* last = meshes_.back();
-    meshes_[slot] = last;
-    last->slot_ = slot;
-    meshes_.pop_back();
+    if (mesh.registry_ == this) meshes_.Remove(mesh);
     mesh.registry_ = nullptr;
     mesh.slot_ = -1;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/ComponentList.h"
 #include "engine/base/Math.h"
 #include "engine/reflect/TypeRegistry.h"
 
@@ -44,19 +45,19 @@ private:
 // by the meshes' enable and disable, so drawing never searches the scene.
 class PrimitiveMeshRegistry {
 public:
-    explicit PrimitiveMeshRegistry(Engine&) { meshes_.reserve(256); }
+    explicit PrimitiveMeshRegistry(Engine&) {}
     PrimitiveMeshRegistry(const PrimitiveMeshRegistry&) = delete;
     PrimitiveMeshRegistry& operator=(const PrimitiveMeshRegistry&) = delete;
     ~PrimitiveMeshRegistry();
 
     // In no particular order: removing one moves the last into its place.
-    const std::vector<PrimitiveMesh*>& meshes() const { return meshes_; }
+    const std::vector<PrimitiveMesh*>& meshes() const { return meshes_.items(); }
 
     void Add(PrimitiveMesh& mesh);
     void Remove(PrimitiveMesh& mesh);
 
 private:
-    std::vector<PrimitiveMesh*> meshes_;
+    ComponentList<PrimitiveMesh, &PrimitiveMesh::slot_> meshes_{256};
 };
 
 }  // namespace kh

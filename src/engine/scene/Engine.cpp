@@ -22,32 +22,6 @@ struct SwitchScope {
 };
 }  // namespace
 
-// ---- Hook lists ------------------------------------------------------------------------------
-
-void Engine::HookList::Add(Component* c, int32_t& slot) {
-    if (slot >= 0) return;
-    slot = static_cast<int32_t>(items.size());
-    items.push_back(c);
-}
-
-void Engine::HookList::Remove(int32_t& slot) {
-    if (slot < 0) return;
-    items[static_cast<size_t>(slot)] = nullptr;
-    slot = -1;
-    dirty = true;
-}
-
-template <class Fn>
-void Engine::HookList::Run(Fn&& fn) {
-    ++iterating;
-    const size_t n = items.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = items[i];
-        if (c && c->started_) fn(*c);
-    }
-    --iterating;
-}
-
 // ---- Construction ----------------------------------------------------------------------------
 
 Engine::Engine(Options options) : options_(std::move(options)), routines_(log_), random_(options_.seed) {
@@ -204,9 +178,9 @@ void Engine::DeactivateTree(SceneObject& o) {
 void Engine::EnableComponent(Component& c) {
     c.hooksEnabled_ = true;
     const uint32_t hooks = c.type_ ? c.type_->hooks : kHookAll;
-    if (hooks & kHookFrame) frameList_.Add(&c, c.frameSlot_);
-    if (hooks & kHookPhysicsStep) physicsList_.Add(&c, c.physicsSlot_);
-    if (hooks & kHookLateFrame) lateList_.Add(&c, c.lateSlot_);
+    if (hooks & kHookFrame) frameList_.Add(c);
+    if (hooks & kHookPhysicsStep) physicsList_.Add(c);
+    if (hooks & kHookLateFrame) lateList_.Add(c);
     if (!c.started_ && !c.startQueued_) {
         c.startQueued_ = true;
         pendingStart_.push_back(&c);
@@ -216,9 +190,9 @@ void Engine::EnableComponent(Component& c) {
 
 void Engine::DisableComponent(Component& c) {
     c.hooksEnabled_ = false;
-    frameList_.Remove(c.frameSlot_);
-    physicsList_.Remove(c.physicsSlot_);
-    lateList_.Remove(c.lateSlot_);
+    frameList_.Remove(c);
+    physicsList_.Remove(c);
+    lateList_.Remove(c);
     c.OnDisable();
 }
 
@@ -342,9 +316,9 @@ void Engine::ReleaseTree(SceneObject* o) {
     o->children_.clear();
     for (auto& c : o->components_) {
         if (c->hooksEnabled_) {
-            frameList_.Remove(c->frameSlot_);
-            physicsList_.Remove(c->physicsSlot_);
-            lateList_.Remove(c->lateSlot_);
+            frameList_.Remove(*c);
+            physicsList_.Remove(*c);
+            lateList_.Remove(*c);
         }
         if (auto* s = dynamic_cast<Script*>(c.get())) routines_.StopAll(s);
         CancelInvokes(c.get());
@@ -597,7 +571,9 @@ void Engine::Frame(float unscaledDt) {
         ++steps;
         time_.inFixedStep = true;
         time_.deltaTime = time_.fixedDeltaTime;
-        physicsList_.Run([](Component& c) { c.OnPhysicsStep(); });
+        physicsList_.ForEachPresentAtStart([](Component& c) {
+            if (c.started_) c.OnPhysicsStep();
+        });
         runSystems(Phase::PhysicsStep);
         time_.inFixedStep = false;
         time_.deltaTime = sdt;
@@ -607,36 +583,22 @@ void Engine::Frame(float unscaledDt) {
     if (steps == kMaxStepsPerFrame) fixedAccumulator_ = 0;
 
     RunPendingStarts();
-    frameList_.Run([](Component& c) { c.OnFrame(); });
+    frameList_.ForEachPresentAtStart([](Component& c) {
+        if (c.started_) c.OnFrame();
+    });
     RunDelayedCalls();
     routines_.Step(sdt, udt);
     runSystems(Phase::Animation);
-    lateList_.Run([](Component& c) { c.OnLateFrame(); });
+    lateList_.ForEachPresentAtStart([](Component& c) {
+        if (c.started_) c.OnLateFrame();
+    });
     runSystems(Phase::Late);
     FlushDestroyQueue();
-    CompactHookLists();
     sceneManager_->EndOfFrame();
     FlushDestroyQueue();  // objects that removed themselves while a scene loaded never see a frame
     runSystems(Phase::EndOfFrame);
     ++time_.frameCount;
     inFrame_ = false;
-}
-
-void Engine::CompactHookLists() {
-    auto compact = [](HookList& l, int32_t Component::*slot) {
-        if (!l.dirty || l.iterating) return;
-        size_t out = 0;
-        for (size_t i = 0; i < l.items.size(); ++i)
-            if (Component* c = l.items[i]) {
-                c->*slot = static_cast<int32_t>(out);
-                l.items[out++] = c;
-            }
-        l.items.resize(out);
-        l.dirty = false;
-    };
-    compact(frameList_, &Component::frameSlot_);
-    compact(physicsList_, &Component::physicsSlot_);
-    compact(lateList_, &Component::lateSlot_);
 }
 
 }  // namespace kh

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/ComponentList.h"
 #include "engine/base/Handle.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Routine.h"
@@ -183,22 +184,10 @@ private:
     void ReleaseTree(SceneObject* o);
     void DetachFromParentOrScene(SceneObject* o);
     void RunDelayedCalls();
-    void CompactHookLists();
     template <class Fn>
     void ForEachObject(Fn&& fn, bool includeInactive) const;
     SceneObject* CloneTree(const SceneObject& src, SceneObject* parent, std::unordered_map<uint64_t, ObjectId>& map,
                            std::vector<Component*>& comps);
-
-    // Scripts with a given hook, in enable order; removed entries are null until compacted.
-    struct HookList {
-        std::vector<Component*> items;
-        int iterating = 0;
-        bool dirty = false;
-        void Add(Component* c, int32_t& slot);
-        void Remove(int32_t& slot);
-        template <class Fn>
-        void Run(Fn&& fn);
-    };
 
     Options options_;
     Log log_;
@@ -220,7 +209,11 @@ private:
     std::vector<const SceneObject*> switching_;  // objects whose activation hooks are running
     std::vector<Ref<SceneObject>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;
-    HookList frameList_, physicsList_, lateList_;
+    // Scripts with a given hook, in enable order. A hook runs for the scripts listed when its
+    // round began; one enabled during the round waits for the next.
+    ComponentList<Component, &Component::frameSlot_, ListOrder::Kept> frameList_;
+    ComponentList<Component, &Component::physicsSlot_, ListOrder::Kept> physicsList_;
+    ComponentList<Component, &Component::lateSlot_, ListOrder::Kept> lateList_;
     struct DelayedCall {
         Ref<Component> target;
         const OpInfo* op;

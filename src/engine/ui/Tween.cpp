@@ -137,27 +137,19 @@ int RestartTweens(SceneObject& object, std::string_view id) {
 // ---- The system ------------------------------------------------------------------------------
 
 TweenSystem::TweenSystem(Engine& engine) {
-    tweens_.reserve(64);
     engine.AddSystem(Phase::Late, [this](Engine& e) { StepAll(e.time().deltaTime); });
 }
 
 void TweenSystem::Add(Tween& t) {
     if (t.system_) return;
     t.system_ = this;
-    t.slot_ = static_cast<int32_t>(tweens_.size());
-    tweens_.push_back(&t);
+    tweens_.Add(t);
 }
 
 void TweenSystem::Remove(Tween& t) {
     if (t.system_ != this) return;
-    if (t.slot_ >= 0 && static_cast<size_t>(t.slot_) < tweens_.size() && tweens_[t.slot_] == &t) {
-        Tween* last = tweens_.back();
-        tweens_[t.slot_] = last;
-        last->slot_ = t.slot_;
-        tweens_.pop_back();
-    }
+    tweens_.Remove(t);
     t.system_ = nullptr;
-    t.slot_ = -1;
 }
 
 void TweenSystem::StepAll(float dt) {

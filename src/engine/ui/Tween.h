@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/ComponentList.h"
 #include "engine/base/Handle.h"
 #include "engine/base/Math.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -83,7 +84,7 @@ public:
 
 private:
     void StepAll(float dt);
-    std::vector<Tween*> tweens_;
+    ComponentList<Tween, &Tween::slot_> tweens_{64};
 };
 
 }  // namespace kh

@@ -100,7 +100,6 @@ UIEventSystem::UIEventSystem(Engine& engine) : engine_(engine), input_(engine.Se
     input_.SetScreenPointResolver([this](const std::string& path) { return ScreenPointOf(path); });
     // After Input's own system: text typed this frame is in inputString() by now.
     engine_.AddSystem(Phase::Input, [this](Engine&) { ProcessFocusedField(); });
-    targets_.reserve(64);
 }
 
 UIEventSystem::~UIEventSystem() {
@@ -141,10 +140,7 @@ void UIEventSystem::Attach(UIBehaviour& c) {
         if (roles & UIBehaviour::kRoleCanvas) claim(n.canvas, static_cast<Canvas*>(&c), "Canvas");
         if (roles & UIBehaviour::kRoleGroup) claim(n.group, static_cast<CanvasGroup*>(&c), "CanvasGroup");
     }
-    if (roles & UIBehaviour::kRoleTarget) {
-        c.targetSlot_ = static_cast<int32_t>(targets_.size());
-        targets_.push_back(&c);
-    }
+    if (roles & UIBehaviour::kRoleTarget) targets_.Add(c);
 }
 
 void UIEventSystem::Detach(UIBehaviour& c) {
@@ -156,13 +152,7 @@ void UIEventSystem::Detach(UIBehaviour& c) {
         if (n.canvas && static_cast<UIBehaviour*>(n.canvas) == &c) n.canvas = nullptr;
         if (n.group && static_cast<UIBehaviour*>(n.group) == &c) n.group = nullptr;
     }
-    if (c.targetSlot_ >= 0 && static_cast<size_t>(c.targetSlot_) < targets_.size() && targets_[c.targetSlot_] == &c) {
-        UIBehaviour* last = targets_.back();
-        targets_[c.targetSlot_] = last;
-        last->targetSlot_ = c.targetSlot_;
-        targets_.pop_back();
-    }
-    c.targetSlot_ = -1;
+    targets_.Remove(c);
     c.ui_ = nullptr;
     c.node_ = {};
 }

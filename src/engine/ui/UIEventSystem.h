@@ -9,7 +9,9 @@
 #include "engine/base/Handle.h"
 #include "engine/input/Input.h"
 #include "engine/base/Math.h"
+#include "engine/scene/ComponentList.h"
 #include "engine/ui/UIEvents.h"
+#include "engine/ui/UIRect.h"
 
 namespace kh {
 
@@ -89,7 +91,7 @@ private:
     Engine& engine_;
     Input& input_;
     std::vector<Node> nodes_;            // by object index
-    std::vector<UIBehaviour*> targets_;  // enabled raycast targets
+    ComponentList<UIBehaviour, &UIBehaviour::targetSlot_> targets_{64};  // enabled raycast targets
     std::array<PointerState, Input::kMaxTouches + 1> pointers_{};
     Ref<InputField> focus_;
 };

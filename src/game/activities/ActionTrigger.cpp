@@ -2,7 +2,6 @@
 #include "game/activities/ActionTrigger.h"
 
 #include "game/activities/HumanoidBehavior.h"
-#include "game/core/GameManager.h"
 
 namespace kh {
 
@@ -34,16 +33,12 @@ void ActionTrigger::StopAction(bool OnlyEvents) {
 }
 
 void ActionTrigger::AddUpdate() {
-    if (registered_) return;
-    if (GameManager* gm = GameManager::Instance(engine())) {
-        gm->m_TickUpdate.Add<&ActionTrigger::TickUpdate>(this);
-        registered_ = true;
-    }
+    if (!registered_) registered_ = JoinTickUpdate(*this);
 }
 
 void ActionTrigger::RemoveUpdate() {
     if (!registered_) return;
-    if (GameManager* gm = GameManager::Instance(engine())) gm->m_TickUpdate.Remove<&ActionTrigger::TickUpdate>(this);
+    LeaveTickUpdate(*this);
     registered_ = false;
 }
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "game/core/UpdateOptimizer.h"
+#include "game/core/HubManager.h"
 #include "engine/scene/Engine.h"
 #include "engine/reflect/EventList.h"
 #include "engine/reflect/TypeRegistry.h"

@@ -26,29 +26,18 @@ Quat LookAtTrigger::HeadingToward(const Vec3& direction) {
 }
 
 void LookAtTrigger::OnTriggerEnter(Collider& other) {
-    const Ref<Component> self(this);
-    const Ref<Collider> contact(&other);
     const Ref<SceneObject> target(&other.object());
-    for (size_t i = 0; i < TriggerTags.size(); ++i) {
-        Collider* c = contact.get();
-        if (!c || !c->alive()) return;
-        if (!c->object().CompareTag(TriggerTags[i]) || OnTriggerEnterEvent.empty()) continue;
+    ForEachListedTag(other, [this, &target](Collider&) {
+        if (OnTriggerEnterEvent.empty()) return;
         TurnLookers(target);
         OnTriggerEnterEvent.Invoke();
-        if (!self.get()) return;
-    }
+    });
 }
 
 void LookAtTrigger::OnTriggerExit(Collider& other) {
-    const Ref<Component> self(this);
-    const Ref<Collider> contact(&other);
-    for (size_t i = 0; i < TriggerTags.size(); ++i) {
-        Collider* c = contact.get();
-        if (!c || !c->alive()) return;
-        if (!c->object().CompareTag(TriggerTags[i])) continue;
+    ForEachListedTag(other, [this](Collider&) {
         if (!OnTriggerExitEvent.empty()) OnTriggerExitEvent.Invoke();
-        if (!self.get()) return;
-    }
+    });
 }
 
 void LookAtTrigger::TurnLookers(const Ref<SceneObject>& target) {

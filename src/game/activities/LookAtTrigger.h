@@ -1,22 +1,15 @@
 // Attention zone: when a tagged object enters the trigger, the lookers turn toward it and a list runs.
 #pragma once
-#include <string>
 #include <vector>
 
-#include "engine/scene/Component.h"
-#include "engine/reflect/EventList.h"
 #include "engine/base/Math.h"
-#include "engine/scene/SceneObject.h"
-#include "engine/reflect/TypeRegistry.h"
+#include "game/activities/TriggerZone.h"
 
 namespace kh {
 
-class LookAtTrigger : public Script {
+class LookAtTrigger : public TriggerZone {
 public:
-    std::vector<std::string> TriggerTags{"Player"};
     std::vector<Ref<SceneObject>> Looker;
-    EventList OnTriggerEnterEvent;
-    EventList OnTriggerExitEvent;
 
     // Lookers turn only when there is an enter list to run.
     void OnTriggerEnter(Collider& other) override;
@@ -27,10 +20,8 @@ public:
     static Quat HeadingToward(const Vec3& direction);
 
     static void Reflect(TypeBuilder<LookAtTrigger>& t) {
-        t.field("TriggerTags", &LookAtTrigger::TriggerTags)
-            .field("Looker", &LookAtTrigger::Looker)
-            .field("OnTriggerEnterEvent", &LookAtTrigger::OnTriggerEnterEvent)
-            .field("OnTriggerExitEvent", &LookAtTrigger::OnTriggerExitEvent);
+        ReflectZone(t);
+        t.field("Looker", &LookAtTrigger::Looker);
     }
 
 private:

@@ -4,13 +4,11 @@
 namespace kh {
 
 void TriggerEvents::OnTriggerEnter(Collider& other) {
-    for (const auto& tag : TriggerTags)
-        if (other.object().tag == tag) OnTriggerEnterEvent.Invoke();
+    ForEachListedTag(other, [this](Collider&) { OnTriggerEnterEvent.Invoke(); });
 }
 
 void TriggerEvents::OnTriggerExit(Collider& other) {
-    for (const auto& tag : TriggerTags)
-        if (other.object().tag == tag) OnTriggerExitEvent.Invoke();
+    ForEachListedTag(other, [this](Collider&) { OnTriggerExitEvent.Invoke(); });
 }
 
 }  // namespace kh

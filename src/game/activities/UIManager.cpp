@@ -26,7 +26,7 @@ std::string LoadingPercentText(float progress) {
 }
 
 void UIManager::Reflect(TypeBuilder<UIManager>& t) {
-    t.field("InitFromGameManager", &UIManager::InitFromGameManager)
+    ReflectHub(t)
         .field("ControlsGroup", &UIManager::ControlsGroup)
         .field("PlayerControls", &UIManager::PlayerControls)
         .field("CarControls", &UIManager::CarControls)
@@ -76,25 +76,6 @@ void UIManager::Reflect(TypeBuilder<UIManager>& t) {
         .op("StartCountDown", &UIManager::StartCountDown)
         .op("ExerciseStartInfo", &UIManager::ExerciseStartInfo)
         .op("RepCountAnim", &UIManager::RepCountAnim);
-}
-
-void UIManager::OnCreate() {
-    SetOnCreation(engine(), this);
-    if (!InitFromGameManager) return;
-    if (GameManager* gm = GameManager::Instance(engine())) gm->m_InitAllBehavior.Add<&UIManager::Init>(this);
-    else log().Error("UIManager: no GameManager to initialise from");
-}
-
-void UIManager::OnStart() {
-    if (!InitFromGameManager) Init();
-}
-
-void UIManager::AddUpdate() {
-    if (GameManager* gm = GameManager::Instance(engine())) gm->m_TickUpdate.Add<&UIManager::TickUpdate>(this);
-}
-
-void UIManager::RemoveUpdate() {
-    if (GameManager* gm = GameManager::Instance(engine())) gm->m_TickUpdate.Remove<&UIManager::TickUpdate>(this);
 }
 
 void UIManager::Init() {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/UpdateOptimizer.h"
+#include "game/core/HubManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/scene/Engine.h"
@@ -20,9 +20,8 @@ namespace kh {
 
 class GameManager;
 
-class UIManager : public Script, public IUpdateOptimizer {
+class UIManager : public HubManager<UIManager>, public IUpdateOptimizer {
 public:
-    bool InitFromGameManager = true;
     Ref<CanvasGroup> ControlsGroup;
     Ref<SceneObject> PlayerControls;
     Ref<SceneObject> CarControls;
@@ -60,12 +59,10 @@ public:
     // Set on creation when empty, and found on demand.
     static UIManager* Instance(Engine& engine) { return FindOnDemand<UIManager>(engine); }
 
-    void OnCreate() override;
     void OnEnable() override { AddUpdate(); }
     void OnDisable() override { RemoveUpdate(); }
-    void OnStart() override;
-    void AddUpdate() override;
-    void RemoveUpdate() override;
+    void AddUpdate() override { JoinTickUpdate(*this); }
+    void RemoveUpdate() override { LeaveTickUpdate(*this); }
     void TickUpdate() override { HudFader(); }
 
     void Init();

@@ -1,21 +1,11 @@
 // The player's stick, run toggle and jump latch.
 #include "game/core/ControllerInputManager.h"
 
-#include "game/core/GameManager.h"
 #include "game/core/GroundMechanics.h"
 #include "engine/input/Input.h"
 #include "game/world/CameraManager.h"
 
 namespace kh {
-
-void ControllerInputManager::AddUpdate() {
-    if (GameManager* gm = GameManager::Instance(engine())) gm->m_TickUpdate.Add<&ControllerInputManager::TickUpdate>(this);
-}
-
-void ControllerInputManager::RemoveUpdate() {
-    if (GameManager* gm = GameManager::Instance(engine()))
-        gm->m_TickUpdate.Remove<&ControllerInputManager::TickUpdate>(this);
-}
 
 void ControllerInputManager::Init() {
     // A camera set in scene data stays; otherwise the camera rig's real camera (the brain's object),

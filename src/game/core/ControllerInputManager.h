@@ -1,7 +1,7 @@
 // The player's input component: turns the stick and buttons into a camera-relative move each frame.
 #pragma once
 #include "game/core/GroundMechanics.h"
-#include "game/core/UpdateOptimizer.h"
+#include "game/core/HubManager.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Engine.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -22,8 +22,8 @@ public:
     void OnDisable() override { RemoveUpdate(); }
     void OnStart() override { Init(); }
 
-    void AddUpdate() override;
-    void RemoveUpdate() override;
+    void AddUpdate() override { JoinTickUpdate(*this); }
+    void RemoveUpdate() override { LeaveTickUpdate(*this); }
     void TickUpdate() override { InputHandler(); }
     void Init();
     void InputHandler();

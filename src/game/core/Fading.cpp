@@ -1,20 +1,7 @@
 // Screen fades.
 #include "game/core/Fading.h"
 
-#include "game/core/GameManager.h"
-
 namespace kh {
-
-void Fading::OnCreate() {
-    SetOnCreation(engine(), this);
-    if (!InitFromGameManager) return;
-    if (GameManager* gm = GameManager::Instance(engine())) gm->m_InitAllBehavior.Add<&Fading::Init>(this);
-    else log().Error("Fading: no GameManager to initialise from");
-}
-
-void Fading::OnStart() {
-    if (!InitFromGameManager && FadeOutOnLoad) DoFading(FadingMode::FadeOut, 1, 1);
-}
 
 void Fading::Init() {
     if (FadeOutOnLoad) DoFading(FadingMode::FadeOut, 1, 1);

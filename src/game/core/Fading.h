@@ -4,15 +4,15 @@
 #include "engine/scene/Engine.h"
 #include "engine/reflect/EventList.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "game/core/HubManager.h"
 
 namespace kh {
 
 // The numeric value is the target alpha.
 enum class FadingMode : int32_t { FadeOut = 0, FadeIn = 1 };
 
-class Fading : public Script {
+class Fading : public HubManager<Fading> {
 public:
-    bool InitFromGameManager = true;
     Ref<CanvasGroup> Fader;
     bool FadeOutOnLoad = false;
     EventList OnFadeEnd;
@@ -20,14 +20,13 @@ public:
     // Set on creation when empty; found on demand.
     static Fading* Instance(Engine& engine) { return FindOnDemand<Fading>(engine); }
 
-    void OnCreate() override;
-    void OnStart() override;
+    // Fades out when FadeOutOnLoad is set.
     void Init();
     void DoFadingDo();
     void DoFading(FadingMode Mode, float Speed, float wait);
 
     static void Reflect(TypeBuilder<Fading>& t) {
-        t.field("InitFromGameManager", &Fading::InitFromGameManager)
+        ReflectHub(t)
             .field("Fader", &Fading::Fader)
             .field("FadeOutOnLoad", &Fading::FadeOutOnLoad)
             .field("OnFadeEnd", &Fading::OnFadeEnd)

@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "game/core/GameManager.h"
 
 namespace kh {
 
@@ -12,14 +11,6 @@ void LookAtIKHandler::OnStart() {
     if (!camera) camera = Ref<SceneObject>(engine().FindWithTag("MainCamera"));
     if (LookAtIK* lik = LIK.get(); lik && !lik->target) lik->target = camera;
     m_Rigidbody = Ref<Rigidbody>(object().GetComponentInParent<Rigidbody>(true));
-}
-
-void LookAtIKHandler::AddUpdate() {
-    if (GameManager* gm = GameManager::Instance(engine())) gm->m_TickUpdate.Add<&LookAtIKHandler::TickUpdate>(this);
-}
-
-void LookAtIKHandler::RemoveUpdate() {
-    if (GameManager* gm = GameManager::Instance(engine())) gm->m_TickUpdate.Remove<&LookAtIKHandler::TickUpdate>(this);
 }
 
 void LookAtIKHandler::TickUpdate() {

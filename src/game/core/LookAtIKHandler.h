@@ -1,6 +1,6 @@
 // The player's head look-at: turns the head toward the camera while the father stands still.
 #pragma once
-#include "game/core/UpdateOptimizer.h"
+#include "game/core/HubManager.h"
 #include "engine/scene/Engine.h"
 #include "engine/anim/IK.h"
 #include "engine/physics/Rigidbody.h"
@@ -16,8 +16,8 @@ public:
     void OnStart() override;
     void OnEnable() override { AddUpdate(); }
     void OnDisable() override { RemoveUpdate(); }
-    void AddUpdate() override;
-    void RemoveUpdate() override;
+    void AddUpdate() override { JoinTickUpdate(*this); }
+    void RemoveUpdate() override { LeaveTickUpdate(*this); }
     void TickUpdate() override;
 
     float weight() const { return w; }

@@ -11,7 +11,7 @@
 namespace kh {
 
 void CameraManager::Reflect(TypeBuilder<CameraManager>& t) {
-    t.field("InitFromGameManager", &CameraManager::InitFromGameManager)
+    ReflectHub(t)
         .field("Target", &CameraManager::Target)
         .field("CameraBrain", &CameraManager::CameraBrain)
         .field("MainCamera", &CameraManager::MainCamera)
@@ -24,25 +24,6 @@ void CameraManager::Reflect(TypeBuilder<CameraManager>& t) {
         .op("CameraRotateTo", &CameraManager::CameraRotateTo)
         .op("SetTarget", &CameraManager::SetTarget)
         .op("ChangeCameraUpdateMode", &CameraManager::ChangeCameraUpdateMode);
-}
-
-void CameraManager::OnCreate() {
-    SetOnCreation(engine(), this);
-    if (!InitFromGameManager) return;
-    if (GameManager* gm = GameManager::Instance(engine())) gm->m_InitAllBehavior.Add<&CameraManager::Init>(this);
-    else log().Error("CameraManager: no GameManager to initialise from");
-}
-
-void CameraManager::OnStart() {
-    if (!InitFromGameManager) Init();
-}
-
-void CameraManager::AddUpdate() {
-    if (GameManager* gm = GameManager::Instance(engine())) gm->m_TickUpdate.Add<&CameraManager::TickUpdate>(this);
-}
-
-void CameraManager::RemoveUpdate() {
-    if (GameManager* gm = GameManager::Instance(engine())) gm->m_TickUpdate.Remove<&CameraManager::TickUpdate>(this);
 }
 
 void CameraManager::Init() {

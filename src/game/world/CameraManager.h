@@ -2,7 +2,7 @@
 #pragma once
 #include <vector>
 
-#include "game/core/UpdateOptimizer.h"
+#include "game/core/HubManager.h"
 #include "engine/anim/Animator.h"
 #include "engine/camera/Camera.h"
 #include "engine/scene/Engine.h"
@@ -17,12 +17,11 @@ class ControllerInputManager;
 class GameManager;
 class UIEventSystem;
 
-class CameraManager : public Script, public IUpdateOptimizer {
+class CameraManager : public HubManager<CameraManager>, public IUpdateOptimizer {
 public:
     static constexpr int kFarLayer = 11;            // props drawn only near the camera
     static constexpr float kFarLayerDistance = 35;  // world units
 
-    bool InitFromGameManager = true;
     Ref<SceneObject> Target;
     Ref<kh::CameraBrain> CameraBrain;  // field named as scene data names it
     Ref<OrbitCamera> MainCamera;
@@ -37,14 +36,12 @@ public:
     // Set on creation when empty, and found on demand.
     static CameraManager* Instance(Engine& engine) { return FindOnDemand<CameraManager>(engine); }
 
-    void OnCreate() override;
-    void OnStart() override;
     void OnEnable() override { AddUpdate(); }
     void OnDisable() override { RemoveUpdate(); }
 
     void Init();
-    void AddUpdate() override;
-    void RemoveUpdate() override;
+    void AddUpdate() override { JoinTickUpdate(*this); }
+    void RemoveUpdate() override { LeaveTickUpdate(*this); }
     void TickUpdate() override { CameraInputCheck(); }
     void CameraInputCheck();
     void AddCameraAnimator(Ref<Animator> animator);

@@ -3,13 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "game/activities/ActionTrigger.h"
-#include "game/activities/HumanoidBehavior.h"
+#include "engine/camera/VirtualCamera.h"
 #include "engine/reflect/EventList.h"
 #include "engine/reflect/TypeRegistry.h"
-#include "engine/camera/VirtualCamera.h"
 
 namespace kh {
+
+class ActionTrigger;
+class HumanoidBehavior;
 
 // One line: its text, and what starts when it is shown.
 struct Dialogue {
@@ -17,11 +18,7 @@ struct Dialogue {
     Ref<ActionTrigger> Actions;
     EventList TriggerEvents;
 
-    static void Reflect(TypeBuilder<Dialogue>& t) {
-        t.field("sentences", &Dialogue::sentences)
-            .field("Actions", &Dialogue::Actions)
-            .field("TriggerEvents", &Dialogue::TriggerEvents);
-    }
+    static void Reflect(TypeBuilder<Dialogue>& t);
 };
 
 // One conversation: who speaks, the lines, the dialogue camera and the blends in and out.
@@ -36,17 +33,7 @@ struct Dialogues {
     CameraBlend BlendModeStart;
     CameraBlend BlendModeEnd;
 
-    static void Reflect(TypeBuilder<Dialogues>& t) {
-        t.field("IsPlayer", &Dialogues::IsPlayer)
-            .field("Human", &Dialogues::Human)
-            .field("AtEndDefaultState", &Dialogues::AtEndDefaultState)
-            .field("dialogue", &Dialogues::dialogue)
-            .field("DialogueEndEvent", &Dialogues::DialogueEndEvent)
-            .field("Focus", &Dialogues::Focus)
-            .field("FiledOfview", &Dialogues::FiledOfview)
-            .field("BlendModeStart", &Dialogues::BlendModeStart)
-            .field("BlendModeEnd", &Dialogues::BlendModeEnd);
-    }
+    static void Reflect(TypeBuilder<Dialogues>& t);
 };
 
 }  // namespace kh

@@ -1,10 +1,12 @@
 // The dialogue box's operations and the typing routine.
 #include "game/world/DialogueManager.h"
 
+#include "game/activities/ActionTrigger.h"
+#include "game/activities/HumanoidBehavior.h"
+#include "game/activities/UIManager.h"
 #include <string_view>
 #include <utility>
 
-#include "game/core/GameManager.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/base/Utf8.h"
 #include "game/world/CameraManager.h"
@@ -18,7 +20,7 @@ constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";  // U+FFFD
 }  // namespace
 
 void DialogueManager::Reflect(TypeBuilder<DialogueManager>& t) {
-    t.field("InitFromGameManager", &DialogueManager::InitFromGameManager)
+    ReflectHub(t)
         .field("nameText", &DialogueManager::nameText)
         .field("dialogueText", &DialogueManager::dialogueText)
         .field("DialogueBoxAnimator", &DialogueManager::DialogueBoxAnimator)
@@ -26,17 +28,6 @@ void DialogueManager::Reflect(TypeBuilder<DialogueManager>& t) {
         .op("Init", &DialogueManager::Init)
         .op("DisplayNextSentence", &DialogueManager::DisplayNextSentence)
         .op("EndDialogue", &DialogueManager::EndDialogue);
-}
-
-void DialogueManager::OnCreate() {
-    SetOnCreation(engine(), this);
-    if (!InitFromGameManager) return;
-    if (GameManager* gm = GameManager::Instance(engine())) gm->m_InitAllBehavior.Add<&DialogueManager::Init>(this);
-    else log().Error("DialogueManager: no GameManager to initialise from");
-}
-
-void DialogueManager::OnStart() {
-    if (!InitFromGameManager) Init();
 }
 
 void DialogueManager::Init() {

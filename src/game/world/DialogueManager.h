@@ -3,23 +3,24 @@
 #include <deque>
 #include <string>
 
-#include "game/activities/HumanoidBehavior.h"
-#include "game/activities/UIManager.h"
 #include "engine/anim/Animator.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Text.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "game/core/HubManager.h"
 #include "engine/camera/VirtualCamera.h"
 #include "game/world/Dialogue.h"
 
 namespace kh {
 
-class DialogueManager : public Script {
+class HumanoidBehavior;
+class UIManager;
+
+class DialogueManager : public HubManager<DialogueManager> {
 public:
     static constexpr int kOpenPriority = 20;  // above the focus and car cameras' 11
     static constexpr int kClosedPriority = 0;
 
-    bool InitFromGameManager = true;
     Ref<Text> nameText;
     Ref<Text> dialogueText;
     Ref<Animator> DialogueBoxAnimator;  // bool "IsOpen"
@@ -36,9 +37,6 @@ public:
 
     // Set on creation when empty, and found on demand.
     static DialogueManager* Instance(Engine& engine) { return FindOnDemand<DialogueManager>(engine); }
-
-    void OnCreate() override;
-    void OnStart() override;
 
     void Init();
     void StartDialogue(const Dialogues& d);

@@ -1,6 +1,7 @@
 // A conversation placed in the scene: fills in the player as speaker, and starts the dialogue.
 #include "game/world/DialogueTrigger.h"
 
+#include "game/activities/HumanoidBehavior.h"
 #include "game/core/GameManager.h"
 #include "engine/scene/SceneObject.h"
 #include "game/world/DialogueManager.h"

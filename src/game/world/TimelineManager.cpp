@@ -11,17 +11,6 @@
 
 namespace kh {
 
-void TimelineManager::OnCreate() {
-    SetOnCreation(engine(), this);
-    if (!InitFromGameManager) return;
-    if (GameManager* gm = GameManager::Instance(engine())) gm->m_InitAllBehavior.Add<&TimelineManager::Init>(this);
-    else log().Error("TimelineManager: no GameManager to initialise from");
-}
-
-void TimelineManager::OnStart() {
-    if (!InitFromGameManager) Init();
-}
-
 void TimelineManager::Init() {
     GameManager* gm = GameManager::Instance(engine());
     Animator* player = gm ? gm->Player.get() : nullptr;

@@ -6,14 +6,14 @@
 #include "engine/anim/IK.h"
 #include "engine/anim/PlayableDirector.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "game/core/HubManager.h"
 
 namespace kh {
 
 class TimelineHandler;
 
-class TimelineManager : public Script {
+class TimelineManager : public HubManager<TimelineManager> {
 public:
-    bool InitFromGameManager = true;
     Ref<Button> SkipButton;
     Ref<PlayableDirector> activeCutscene;  // the one PlayFromTimelines played last
     Ref<TimelineHandler> Player;           // found by Init
@@ -25,9 +25,6 @@ public:
         return t && t->alive() ? t : nullptr;
     }
 
-    void OnCreate() override;
-    void OnStart() override;
-
     void Init();
     void PlayFromTimelines(PlayableDirector* director);
     void isTimeLine(bool on);
@@ -35,7 +32,7 @@ public:
     void SkipCutscene();
 
     static void Reflect(TypeBuilder<TimelineManager>& t) {
-        t.field("InitFromGameManager", &TimelineManager::InitFromGameManager)
+        ReflectHub(t)
             .field("SkipButton", &TimelineManager::SkipButton)
             .op("Init", &TimelineManager::Init)
             .op("SkipButtonHandler", &TimelineManager::SkipButtonHandler)

@@ -240,6 +240,46 @@ TEST_F(EngineObjects, AScriptMadeDuringAFrameStartsNextFrameBeforeAnyOfItsFrameH
     EXPECT_LT(test::JournalIndex("B.OnEnable"), test::JournalIndex("A.OnLateFrame"));
 }
 
+// Frame hooks run in enable order for the scripts listed when the round began: one switched off
+// before its turn misses it, and one switched off and on again waits for the next frame, last.
+TEST_F(EngineObjects, ScriptsSwitchedDuringTheFrameRoundKeepTheEnableOrder) {
+    struct Case {
+        const char* what;
+        bool onAgain;
+        Lines firstFrame;
+        Lines secondFrame;
+    };
+    const Case cases[] = {
+        {"switched off", false, {"A.OnFrame", "C.OnFrame"}, {"A.OnFrame", "C.OnFrame"}},
+        {"switched off and on", true, {"A.OnFrame", "C.OnFrame"}, {"A.OnFrame", "C.OnFrame", "B.OnFrame"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Engine e;
+        Recorder* a = e.CreateObject("A")->AddComponent<Recorder>();
+        Recorder* b = e.CreateObject("B")->AddComponent<Recorder>();
+        e.CreateObject("C")->AddComponent<Recorder>();
+        e.Frame(kDt);
+        a->onFrame = [b, &k](Recorder& self) {
+            self.onFrame = nullptr;
+            b->SetEnabled(false);
+            if (k.onAgain) b->SetEnabled(true);
+        };
+        auto framesOf = [](const Lines& journal) {
+            Lines out;
+            for (const std::string& line : journal)
+                if (line.ends_with(".OnFrame")) out.push_back(line);
+            return out;
+        };
+        Journal().clear();
+        e.Frame(kDt);
+        EXPECT_EQ(framesOf(Journal()), k.firstFrame);
+        Journal().clear();
+        e.Frame(kDt);
+        EXPECT_EQ(framesOf(Journal()), k.secondFrame);
+    }
+}
+
 TEST_F(EngineObjects, AHookThatSwitchesItsOwnObjectOffStopsTheRestOfItsActivation) {
     struct Case {
         const char* hook;

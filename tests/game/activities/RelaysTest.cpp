@@ -16,6 +16,7 @@
 #include "game/activities/LookAtTrigger.h"
 #include "game/activities/MakeChildEvent.h"
 #include "game/activities/RelayTypes.h"
+#include "game/activities/TriggerEvents.h"
 #include "engine/scene/Engine.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/SceneLoader.h"
@@ -455,6 +456,58 @@ TEST_F(RelayZones, MakeChildEventCarriesATaggedBodyUntilItLeaves) {
         EXPECT_NEAR(w->transform().position().z, 4, 1e-3);
         EXPECT_GT(w->transform().position().x, 1.25f);
         EXPECT_NEAR(YawOf(w->transform().rotation()), 0, 1e-3);
+    }
+}
+
+// The zone scripts share their tag loop: each listed tag the contact carries runs the list once,
+// and the loop stops once a run has destroyed the contact.
+TEST_F(RelayZones, EveryZoneRunsOncePerListedTagUntilItsListDestroysTheContact) {
+    enum class Then { Nothing, DestroyContactNow, DestroyContactAtFrameEnd };
+    struct Case {
+        const char* what;
+        Lines tags;
+        Then then;
+        int runs;
+    };
+    const Case cases[] = {
+        {"a listed tag", {"NPC", "Player"}, Then::Nothing, 1},
+        {"a tag listed twice", {"Player", "Player"}, Then::Nothing, 2},
+        {"an unlisted tag", {"NPC"}, Then::Nothing, 0},
+        {"the list destroys the contact at once", {"Player", "Player"}, Then::DestroyContactNow, 1},
+        {"the contact goes at the frame's end", {"Player", "Player"}, Then::DestroyContactAtFrameEnd, 2},
+    };
+    enum class Kind { Triggers, MakeChild, LookAt };
+    for (const Case& k : cases) {
+        for (Kind kind : {Kind::Triggers, Kind::MakeChild, Kind::LookAt}) {
+            SCOPED_TRACE(std::string(k.what) + (kind == Kind::Triggers    ? " / TriggerEvents"
+                                                : kind == Kind::MakeChild ? " / MakeChildEvent"
+                                                                          : " / LookAtTrigger"));
+            Engine e;
+            SceneObject* z = e.CreateObject("Zone");
+            SceneObject* w = e.CreateObject("Walker");
+            w->tag = "Player";
+            auto* contact = w->AddComponent<BoxCollider>();
+            TriggerZone* zoneScript = nullptr;
+            if (kind == Kind::Triggers) zoneScript = z->AddComponent<TriggerEvents>();
+            else if (kind == Kind::MakeChild) zoneScript = z->AddComponent<MakeChildEvent>();
+            else zoneScript = z->AddComponent<LookAtTrigger>();
+            zoneScript->TriggerTags = k.tags;
+            int enters = 0, exits = 0;
+            auto destroy = [&] {
+                if (k.then == Then::DestroyContactNow) e.DestroyImmediate(w);
+                if (k.then == Then::DestroyContactAtFrameEnd) e.Destroy(w);
+            };
+            zoneScript->OnTriggerEnterEvent.AddListener([&] {
+                ++enters;
+                destroy();
+            });
+            zoneScript->OnTriggerEnter(*contact);
+            EXPECT_EQ(enters, k.runs);
+            if (k.then != Then::Nothing) continue;
+            zoneScript->OnTriggerExitEvent.AddListener([&] { ++exits; });
+            zoneScript->OnTriggerExit(*contact);
+            EXPECT_EQ(exits, k.runs);
+        }
     }
 }
 

@@ -1,0 +1,109 @@
+// How managers join the game hub: where their Init runs from, the line when there is no hub to
+// join, and the instance slot taken on creation; and the hub's per-frame list.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/reflect/TypeRegistry.h"
+#include "game/core/GameManager.h"
+#include "game/core/GameTypes.h"
+#include "game/core/HubManager.h"
+
+namespace kh {
+namespace {
+
+constexpr float kDt = 1.0f / 60;
+
+class HubProbe : public HubManager<HubProbe> {
+public:
+    int inits = 0;
+    void Init() { ++inits; }
+    static void Reflect(TypeBuilder<HubProbe>& t) { ReflectHub(t).op("Init", &HubProbe::Init); }
+};
+
+class TickProbe : public Script {
+public:
+    int ticks = 0;
+    void TickUpdate() { ++ticks; }
+};
+
+void RegisterHubProbe(TypeRegistry& r) {
+    if (!r.Find("HubProbe")) r.Add<HubProbe, Script>("HubProbe");
+}
+
+struct HubTypesFirst {
+    HubTypesFirst() {
+        UseGameTypes();
+        AddRegistryFiller(&RegisterHubProbe);
+    }
+};
+
+class HubManagerTest : public ::testing::Test, protected HubTypesFirst {
+protected:
+    Engine engine;
+};
+
+TEST_F(HubManagerTest, InitRunsOnceFromTheHubOrElseFromTheStartHook) {
+    struct Case {
+        const char* what;
+        bool hub;
+        bool initFromHub;
+        bool queued;  // on the hub's init list after creation
+        int inits;    // after a few frames
+        bool complains;
+    };
+    const Case cases[] = {
+        {"through the hub", true, true, true, 1, false},
+        {"on its own", true, false, false, 1, false},
+        {"on its own without a hub", false, false, false, 1, false},
+        {"no hub to go through", false, true, false, 0, true},
+    };
+    const std::string line = "HubProbe: no GameManager to initialise from";
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Engine e;
+        GameManager* hub = k.hub ? e.CreateObject("GameManager")->AddComponent<GameManager>() : nullptr;
+        SceneObject* o = e.CreateObject("Probe");
+        o->SetActive(false);  // fields first, as the loader fills them
+        auto* probe = o->AddComponent<HubProbe>();
+        probe->InitFromGameManager = k.initFromHub;
+        o->SetActive(true);
+        if (hub) {
+            EXPECT_EQ(hub->m_InitAllBehavior.size(), k.queued ? 1u : 0u);
+        }
+        EXPECT_EQ(probe->inits, 0);  // nothing before the first frame
+        for (int i = 0; i < 3; ++i) e.Frame(kDt);
+        EXPECT_EQ(probe->inits, k.inits);
+        EXPECT_EQ(e.log().Contains(line), k.complains);
+    }
+}
+
+TEST_F(HubManagerTest, TheFirstManagerCreatedIsTheInstance) {
+    engine.CreateObject("GameManager")->AddComponent<GameManager>();
+    auto* first = engine.CreateObject("First")->AddComponent<HubProbe>();
+    engine.CreateObject("Second")->AddComponent<HubProbe>();
+    EXPECT_EQ(engine.Statics<SingletonSlot<HubProbe>>()._Instance.get(), first);
+    engine.Frame(kDt);
+    EXPECT_EQ(first->inits, 1);
+}
+
+TEST_F(HubManagerTest, ScriptsJoinAndLeaveTheHubsFrameListOnlyWhenThereIsAHub) {
+    auto* lone = engine.CreateObject("Lone")->AddComponent<TickProbe>();
+    EXPECT_FALSE(JoinTickUpdate(*lone));
+    LeaveTickUpdate(*lone);  // nothing to leave, nothing breaks
+
+    GameManager* hub = engine.CreateObject("GameManager")->AddComponent<GameManager>();
+    auto* t = engine.CreateObject("Ticker")->AddComponent<TickProbe>();
+    EXPECT_TRUE(JoinTickUpdate(*t));
+    engine.Frame(kDt);
+    engine.Frame(kDt);
+    EXPECT_EQ(t->ticks, 2);
+    LeaveTickUpdate(*t);
+    EXPECT_FALSE(hub->m_TickUpdate.present());
+    engine.Frame(kDt);
+    EXPECT_EQ(t->ticks, 2);
+    EXPECT_EQ(lone->ticks, 0);
+}
+
+}  // namespace
+}  // namespace kh
