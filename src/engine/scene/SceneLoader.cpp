@@ -110,8 +110,9 @@ public:
             name = j["name"].get<std::string>();
         }
         const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
-        static const char* const kKeys[] = {"id", "name", "tag", "layer", "active", "transform", "components", "children", "levels"};
+        static const char* const kKeys[] = {"id", "name", "tag", "layer", "active", "transform", "components", "children", "levels", "comment"};
         if (const char* key = UnknownKey(j, kKeys)) Fail(path, "unknown key '" + std::string(key) + "'");
+        if (j.contains("comment") && !j["comment"].is_string()) Fail(path, "'comment' must be a string");
         SceneObject* o = engine_.CreateStagedObject(name, parent);
         if (!parent) roots_.push_back(o);
         if (j.contains("id")) {
@@ -133,8 +134,9 @@ public:
                 if (!type || type->kind != TypeKind::Component) Fail(path, "unknown component type '" + typeName + "'");
                 if (!type->factory) Fail(path, "'" + typeName + "' cannot be placed in a scene");
                 for (auto it = c.begin(); it != c.end(); ++it)
-                    if (it.key() != "type" && it.key() != "enabled" && it.key() != "fields")
+                    if (it.key() != "type" && it.key() != "enabled" && it.key() != "fields" && it.key() != "comment")
                         Fail(path, typeName + ": unknown key '" + it.key() + "' (fields go under \"fields\")");
+                if (c.contains("comment") && !c["comment"].is_string()) Fail(path, typeName + ": 'comment' must be a string");
                 std::unique_ptr<Component> comp = type->factory();
                 Component* raw = comp.get();
                 o->AddComponent(std::move(comp));
@@ -266,7 +268,7 @@ private:
     // content/prefabs/Name.json placed here, its ids reachable from outside as "#id/inner".
     SceneObject* CreatePrefab(const nlohmann::json& j, SceneObject* parent, const std::string& parentPath,
                               const std::string* rename) {
-        static const char* const kKeys[] = {"prefab", "id", "name", "active", "transform", "overrides"};
+        static const char* const kKeys[] = {"prefab", "id", "name", "active", "transform", "overrides", "comment"};
         if (const char* key = UnknownKey(j, kKeys)) Fail(parentPath, "prefab instance: unknown key '" + std::string(key) + "'");
         if (!j["prefab"].is_string()) Fail(parentPath, "'prefab' must be a name");
         if (j.contains("name") && !j["name"].is_string()) Fail(parentPath, "prefab instance: 'name' must be a string");
@@ -336,7 +338,7 @@ private:
     //               {"object": "Inner/Path", "name": s, "active": b, "tag": s, "layer": s, "transform": {...}}]
     void ApplyOverrides(const nlohmann::json& list, SceneObject& root, const std::string& rootPath) {
         if (!list.is_array()) Fail(rootPath, "'overrides' must be a list");
-        static const char* const kKeys[] = {"object", "name", "component", "fields", "enabled", "active", "tag", "layer", "transform"};
+        static const char* const kKeys[] = {"object", "name", "component", "fields", "enabled", "active", "tag", "layer", "transform", "comment"};
         // Every path names an object as the prefab built it: all are found before any is renamed.
         std::vector<SceneObject*> targets;
         std::vector<std::string> prefixes;
@@ -398,7 +400,7 @@ private:
     // indices, and joins the component's list field as {indexField: index, rootField: its root}.
     // Level files share this file's ids, so they reach the place's objects and it reaches theirs.
     void CreateLevels(const nlohmann::json& spec, SceneObject& owner, const std::string& path) {
-        static const char* const kKeys[] = {"folder", "component", "field", "indexField", "rootField"};
+        static const char* const kKeys[] = {"folder", "component", "field", "indexField", "rootField", "comment"};
         if (!spec.is_object()) Fail(path, "'levels' must be an object");
         if (const char* key = UnknownKey(spec, kKeys)) Fail(path, "levels: unknown key '" + std::string(key) + "'");
         auto text = [&](const char* key) {
