@@ -16,6 +16,7 @@
 #include "engine/anim/AnimatorController.h"
 #include "engine/base/FileIO.h"
 #include "engine/input/InputScript.h"
+#include "engine/scene/ContentSchema.h"
 #include "engine/scene/ContentValidator.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/anim/Timeline.h"
@@ -156,8 +157,12 @@ int ValidateContent(const std::string& root) {
     return result.failed == 0 ? 0 : 1;
 }
 
-int PrintTypes(bool asJson) {
+int PrintTypes(bool asJson, bool asSchema, const std::string& contentRoot) {
     UseGameTypes();
+    if (asSchema) {
+        std::cout << ContentSchema(Registry(), contentRoot).dump(1) << "\n";
+        return 0;
+    }
     const json d = Registry().Describe();
     if (asJson) {
         std::cout << d.dump() << "\n";
