@@ -81,8 +81,8 @@ ContentValidator::Result ContentValidator::Run(const std::string& root) const {
     // An asset name must be a plain name of a file that is there.
     auto checkAsset = [&](const AssetRule& rule, std::string name, const std::string& where, std::vector<std::string>& errors) {
         if (name.empty()) return;
-        if (name.size() > rule.extension.size() && name.compare(name.size() - rule.extension.size(), rule.extension.size(), rule.extension) == 0)
-            name.resize(name.size() - rule.extension.size());
+        const size_t ext = rule.extension.size();
+        if (name.size() > ext && name.compare(name.size() - ext, ext, rule.extension) == 0) name.resize(name.size() - ext);
         const std::string file = root + "/" + rule.folder + "/" + name + rule.extension;
         if (!IsValidContentName(name))
             errors.push_back(where + ": '" + name + "' is not a name of a file in " + rule.folder + "/");

@@ -110,7 +110,8 @@ public:
             name = j["name"].get<std::string>();
         }
         const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
-        static const char* const kKeys[] = {"id", "name", "tag", "layer", "active", "transform", "components", "children", "levels", "comment"};
+        static const char* const kKeys[] = {"id",        "name",       "tag",      "layer",  "active",
+                                            "transform", "components", "children", "levels", "comment"};
         if (const char* key = UnknownKey(j, kKeys)) Fail(path, "unknown key '" + std::string(key) + "'");
         if (j.contains("comment") && !j["comment"].is_string()) Fail(path, "'comment' must be a string");
         SceneObject* o = engine_.CreateStagedObject(name, parent);
@@ -338,7 +339,8 @@ private:
     //               {"object": "Inner/Path", "name": s, "active": b, "tag": s, "layer": s, "transform": {...}}]
     void ApplyOverrides(const nlohmann::json& list, SceneObject& root, const std::string& rootPath) {
         if (!list.is_array()) Fail(rootPath, "'overrides' must be a list");
-        static const char* const kKeys[] = {"object", "name", "component", "fields", "enabled", "active", "tag", "layer", "transform", "comment"};
+        static const char* const kKeys[] = {"object", "name", "component", "fields",    "enabled",
+                                            "active", "tag",  "layer",     "transform", "comment"};
         // Every path names an object as the prefab built it: all are found before any is renamed.
         std::vector<SceneObject*> targets;
         std::vector<std::string> prefixes;
@@ -360,7 +362,8 @@ private:
             const std::string& prefix = prefixes[i];
             SceneObject& target = *targets[i];
             if (e.contains("name")) {
-                if (!e["name"].is_string() || !e.contains("object")) Fail(rootPath, prefix + "'name' renames an inner object (the instance's own \"name\" renames its root)");
+                if (!e["name"].is_string() || !e.contains("object"))
+                    Fail(rootPath, prefix + "'name' renames an inner object (the instance's own \"name\" renames its root)");
                 target.name = e["name"].get<std::string>();
             }
             ReadObjectKeys(e, target, rootPath, prefix);
@@ -376,7 +379,9 @@ private:
             Component* found = nullptr;
             for (const auto& c : target.components()) {
                 if (!c->type() || !c->type()->IsA(type)) continue;
-                if (found) Fail(rootPath, prefix + "'" + target.Path() + "' has more than one " + typeName + "; an override cannot tell them apart");
+                if (found)
+                    Fail(rootPath, prefix + "'" + target.Path() + "' has more than one " + typeName +
+                                       "; an override cannot tell them apart");
                 found = c.get();
             }
             if (!found) Fail(rootPath, prefix + "'" + target.Path() + "' has no " + typeName);
@@ -419,7 +424,8 @@ private:
         const FieldInfo* field = list->type()->FindField(fieldName);
         if (!field) Fail(path, "levels: " + typeName + " has no field '" + fieldName + "'");
         const size_t pendingIndex = pendingOf_.at(list);  // building the levels below adds to pending_
-        if (pending_[pendingIndex].fields.count(fieldName)) Fail(path, "levels: " + typeName + "." + fieldName + " is filled from the level files; leave it out here");
+        if (pending_[pendingIndex].fields.count(fieldName))
+            Fail(path, "levels: " + typeName + "." + fieldName + " is filled from the level files; leave it out here");
 
         const std::string dir = engine_.contentRoot() + "/levels/" + folder;
         std::vector<std::string> files;
