@@ -16,6 +16,8 @@
 #include "engine/anim/AnimatorController.h"
 #include "engine/base/FileIO.h"
 #include "engine/input/InputScript.h"
+#include "engine/scene/ContentSchema.h"
+#include "engine/scene/ContentValidator.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/anim/Timeline.h"
 #include "engine/scene/SceneManager.h"
@@ -129,56 +131,38 @@ int ValidateContent(const std::string& root) {
         std::cerr << "kinhold validate: '" << root << "' is not a folder\n";
         return 2;
     }
-    Engine::Options eo;
-    eo.contentRoot = root;
-    Engine engine(eo);
-    std::vector<fs::path> files;
-    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-        if (it->is_regular_file()) files.push_back(it->path());
-    std::sort(files.begin(), files.end());
-    int failures = 0, checked = 0;
-    for (const auto& f : files) {
-        const fs::path rel = fs::relative(f, root, ec);
-        const std::string folder = rel.begin() != rel.end() ? rel.begin()->string() : std::string();
-        const bool isScene = folder == "scenes" || folder == "prefabs";
-        std::string error;
-        bool ok = true;
-        if (f.extension() == ".json" && isScene) {
-            ok = ValidateSceneFile(engine, f.string(), error);
-        } else if (f.extension() == ".json" && folder == "animators") {
-            AnimatorController controller;
-            ok = LoadAnimatorControllerFile(f.stem().string(), f.string(), controller, error);
-        } else if (f.extension() == ".json" && folder == "timelines") {
-            Timeline timeline;
-            ok = LoadTimelineFile(f.stem().string(), f.string(), timeline, error);
-        } else if (f.extension() == ".json") {
-            std::ifstream in(f);
-            try {
-                nlohmann::json parsed = nlohmann::json::parse(in);
-                (void)parsed;
-            } catch (const nlohmann::json::exception& e) {
-                ok = false;
-                error = f.string() + ": " + e.what();
-            }
-        } else {
-            continue;
-        }
-        ++checked;
-        if (!ok) {
-            ++failures;
-            std::cerr << error << "\n";
-        }
-    }
-    if (ec) {
-        std::cerr << "kinhold validate: cannot read '" << root << "': " << ec.message() << "\n";
-        return 2;
-    }
-    std::cout << "validate: " << checked - failures << " passed, " << failures << " failed\n";
-    return failures == 0 ? 0 : 1;
+    ContentValidator validator;
+    validator.AddEngineAssets();
+    // The game's own fields and operations that name content files.
+    for (const char* clip : {"win", "buttonclick", "lose", "PickAbleClip", "PurchasedSFX"})
+        validator.AddAssetField("AudioMNGR", clip, "sounds", ".wav");
+    validator.AddAssetField("UIManager", "ActionButtonSprite", "sprites", ".png");
+    validator.AddAssetField("SceneHandler", "SceneName", "scenes", ".json");
+    validator.AddAssetOperation("SceneHandler", "LoadScene", "scenes", ".json");
+    validator.AddAssetOperation("UIManager", "LoadScene", "scenes", ".json");
+    validator.AddAssetOperation("UIManager", "LoadingScene", "scenes", ".json");
+    validator.AddAssetOperation("MainMenu", "SceneLoad", "scenes", ".json");
+    validator.AddFileCheck("animators", [](const std::string& path, std::string& error) {
+        AnimatorController controller;
+        return LoadAnimatorControllerFile(fs::path(path).stem().string(), path, controller, error);
+    });
+    validator.AddFileCheck("timelines", [](const std::string& path, std::string& error) {
+        Timeline timeline;
+        return LoadTimelineFile(fs::path(path).stem().string(), path, timeline, error);
+    });
+    const ContentValidator::Result result = validator.Run(root);
+    for (const auto& e : result.errors) std::cerr << e << "\n";
+    if (result.unreadable) return 2;
+    std::cout << "validate: " << result.passed << " passed, " << result.failed << " failed\n";
+    return result.failed == 0 ? 0 : 1;
 }
 
-int PrintTypes(bool asJson) {
+int PrintTypes(bool asJson, bool asSchema, const std::string& contentRoot) {
     UseGameTypes();
+    if (asSchema) {
+        std::cout << ContentSchema(Registry(), contentRoot).dump(1) << "\n";
+        return 0;
+    }
     const json d = Registry().Describe();
     if (asJson) {
         std::cout << d.dump() << "\n";

@@ -36,7 +36,8 @@ int RunGame(const RunOptions& options);
 // level, headless, in a scratch data folder so the player's save is untouched.
 int RunHeadlessDemo(const RunOptions& options);
 int ValidateContent(const std::string& contentRoot);
-int PrintTypes(bool json);
+// The registry's types as text or JSON, or with `schema` a JSON Schema of the files in `contentRoot`.
+int PrintTypes(bool json, bool schema, const std::string& contentRoot);
 int SaveShow(const std::string& dataDir);
 int SaveReset(const std::string& dataDir);
 

@@ -30,8 +30,9 @@ int main(int argc, char** argv) {
     validate->add_option("DIR", validateDir, "Content folder laid out like content/");
 
     auto* types = app.add_subcommand("types", "Print the script and record types scenes can use");
-    bool typesJson = false;
+    bool typesJson = false, typesSchema = false;
     types->add_flag("--json", typesJson, "As JSON");
+    types->add_flag("--schema", typesSchema, "A JSON Schema of the content files (layer and prefab names from --content)");
 
     auto* save = app.add_subcommand("save", "Show or reset the saved record");
     save->require_subcommand(1);
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
     run.contentRoot = contentRoot.empty() ? kh::DefaultContentRoot() : contentRoot;
     if (saveDir.empty()) saveDir = run.dataDir;
     if (*validate) return kh::ValidateContent(validateDir.empty() ? run.contentRoot : validateDir);
-    if (*types) return kh::PrintTypes(typesJson);
+    if (*types) return kh::PrintTypes(typesJson, typesSchema, run.contentRoot);
     if (*show) return kh::SaveShow(saveDir);
     if (*reset) return kh::SaveReset(saveDir);
     if (run.headless) return kh::RunGame(run);

@@ -8,6 +8,7 @@
 #include "engine/base/Handle.h"
 #include "engine/scene/ComponentList.h"
 #include "engine/base/Math.h"
+#include "engine/reflect/LayerMask.h"
 #include "engine/physics/Rigidbody.h"
 
 class btDefaultCollisionConfiguration;
@@ -25,14 +26,6 @@ class Engine;
 class TypeRegistry;
 struct LayerFilter;
 struct QueryCallback;
-
-// Bit n stands for layer n.
-using LayerMask = int;
-inline constexpr int kLayerCount = 32;
-inline constexpr LayerMask kAllLayers = -1;
-inline constexpr LayerMask LayerBit(int layer) {
-    return layer >= 0 && layer < kLayerCount ? static_cast<LayerMask>(1u << layer) : 0;
-}
 
 // Whether a query reports trigger colliders.
 enum class QueryTriggers { Ignore, Collide };

@@ -38,6 +38,8 @@ public:
     // "#id" names a scene object, "#id:Type" a component of that type on it. Throws FieldError.
     virtual EngineObject* Resolve(const std::string& ref) = 0;
     virtual TypeRegistry& registry() = 0;
+    // The number of the layer named `name` (content/layers.json). Throws FieldError.
+    virtual int Layer(const std::string& name) { throw FieldError("no layer names here for '" + name + "'"); }
 };
 
 // Maps an object id to its clone's id while a template is cloned.

@@ -1,27 +1,75 @@
 // Building scene objects from scene files.
 #include "engine/scene/SceneLoader.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <unordered_map>
 
-#include "engine/scene/Engine.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/LayerNames.h"
+#include "engine/scene/SceneManager.h"
 
 namespace kh {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr size_t kMaxSceneBytes = 16u << 20;
+constexpr int kMaxPrefabDepth = 8;
 
 struct LoadFailure {
     std::string message;
 };
 
+// Only these keys may appear in a JSON object; anything else is a typing error worth reporting.
+template <size_t N>
+const char* UnknownKey(const nlohmann::json& j, const char* const (&known)[N]) {
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (std::none_of(std::begin(known), std::end(known), [&](const char* k) { return it.key() == k; }))
+            return it.key().c_str();
+    return nullptr;
+}
+
+bool ParseDocument(SceneDocument& doc, std::string& error, bool level) {
+    try {
+        doc.root = nlohmann::json::parse(doc.text);
+    } catch (const nlohmann::json::parse_error& e) {
+        error = doc.path + ": " + e.what();
+        return false;
+    }
+    if (!doc.root.is_object() || !doc.root.contains("objects") || !doc.root["objects"].is_array()) {
+        error = doc.path + (level ? ": a level file is {\"index\": N, \"objects\": [one object]}" : ": a scene file is {\"objects\": [...]}");
+        return false;
+    }
+    for (auto it = doc.root.begin(); it != doc.root.end(); ++it)
+        if (it.key() != "objects" && it.key() != "comment" && !(level && it.key() == "index")) {
+            error = doc.path + ": unknown key '" + it.key() + "'";
+            return false;
+        }
+    if (level) {
+        const auto& index = doc.root.contains("index") ? doc.root["index"] : nlohmann::json();
+        if (!index.is_number_integer() || index.get<int64_t>() < 0 || index.get<int64_t>() > 9999) {
+            error = doc.path + ": 'index' must be the level's number, a whole number from 0";
+            return false;
+        }
+        if (doc.root["objects"].size() != 1) {
+            error = doc.path + ": a level file holds exactly one root object, the level's own";
+            return false;
+        }
+    }
+    return true;
+}
+
 class SceneBuildContext : public LoadContext {
 public:
-    SceneBuildContext(Engine& engine, const SceneDocument& doc) : engine_(engine), doc_(doc) {}
+    SceneBuildContext(Engine& engine, const SceneDocument& doc, SceneLoadObserver* observer)
+        : engine_(engine), observer_(observer), file_(&doc.path) {}
 
     EngineObject* Resolve(const std::string& ref) override {
         if (ref.size() < 2 || ref[0] != '#') throw FieldError("a reference is \"#id\" or \"#id:Type\", not '" + ref + "'");
@@ -40,23 +88,32 @@ public:
         throw FieldError("object '" + o->Path() + "' has no " + typeName + " (in '" + ref + "')");
     }
     TypeRegistry& registry() override { return Registry(); }
+    int Layer(const std::string& name) override {
+        LayerNames& names = engine_.Service<LayerNames>();
+        const int n = names.Find(name);
+        if (n >= 0) return n;
+        if (!names.error().empty()) throw FieldError("unknown layer '" + name + "': " + names.error());
+        throw FieldError("unknown layer '" + name + "' (" + engine_.contentRoot() + "/layers.json names the layers)");
+    }
 
     // Pass 1: objects, transforms and empty components.
-    SceneObject* Create(const nlohmann::json& j, SceneObject* parent, const std::string& parentPath) {
+    // `rename` is the name a prefab instance gives its root, so errors inside show the path as placed.
+    SceneObject* Create(const nlohmann::json& j, SceneObject* parent, const std::string& parentPath,
+                        const std::string* rename = nullptr) {
         if (!j.is_object()) Fail(parentPath, "an object must be a JSON object");
-        if (j.contains("prefab")) return CreatePrefab(j, parent, parentPath);
+        if (j.contains("prefab")) return CreatePrefab(j, parent, parentPath, rename);
         std::string name = "Object";
-        if (j.contains("name")) {
+        if (rename) {
+            name = *rename;
+        } else if (j.contains("name")) {
             if (!j["name"].is_string()) Fail(parentPath, "'name' must be a string");
             name = j["name"].get<std::string>();
         }
         const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
-        static const char* kKeys[] = {"id", "name", "tag", "layer", "active", "transform", "components", "children"};
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            bool known = false;
-            for (const char* k : kKeys) known = known || it.key() == k;
-            if (!known) Fail(path, "unknown key '" + it.key() + "'");
-        }
+        static const char* const kKeys[] = {"id",        "name",       "tag",      "layer",  "active",
+                                            "transform", "components", "children", "levels", "comment"};
+        if (const char* key = UnknownKey(j, kKeys)) Fail(path, "unknown key '" + std::string(key) + "'");
+        if (j.contains("comment") && !j["comment"].is_string()) Fail(path, "'comment' must be a string");
         SceneObject* o = engine_.CreateStagedObject(name, parent);
         if (!parent) roots_.push_back(o);
         if (j.contains("id")) {
@@ -66,20 +123,7 @@ public:
             if (id.find('/') != std::string::npos) Fail(path, "'id' may not contain '/'");
             if (!ids_.emplace(scope_ + id, o).second) Fail(path, "duplicate id '" + id + "'");
         }
-        if (j.contains("tag")) {
-            if (!j["tag"].is_string()) Fail(path, "'tag' must be a string");
-            o->tag = j["tag"].get<std::string>();
-        }
-        if (j.contains("layer")) {
-            if (!j["layer"].is_number_integer() || j["layer"].get<int64_t>() < 0 || j["layer"].get<int64_t>() > 31)
-                Fail(path, "'layer' must be a whole number from 0 to 31");
-            o->layer = j["layer"].get<int>();
-        }
-        if (j.contains("active")) {
-            if (!j["active"].is_boolean()) Fail(path, "'active' must be true or false");
-            o->SetActive(j["active"].get<bool>());
-        }
-        if (j.contains("transform")) ReadTransform(j["transform"], *o, path);
+        ReadObjectKeys(j, *o, path, "");
         if (j.contains("components")) {
             const auto& comps = j["components"];
             if (!comps.is_array()) Fail(path, "'components' must be a list");
@@ -91,8 +135,9 @@ public:
                 if (!type || type->kind != TypeKind::Component) Fail(path, "unknown component type '" + typeName + "'");
                 if (!type->factory) Fail(path, "'" + typeName + "' cannot be placed in a scene");
                 for (auto it = c.begin(); it != c.end(); ++it)
-                    if (it.key() != "type" && it.key() != "enabled" && it.key() != "fields")
+                    if (it.key() != "type" && it.key() != "enabled" && it.key() != "fields" && it.key() != "comment")
                         Fail(path, typeName + ": unknown key '" + it.key() + "' (fields go under \"fields\")");
+                if (c.contains("comment") && !c["comment"].is_string()) Fail(path, typeName + ": 'comment' must be a string");
                 std::unique_ptr<Component> comp = type->factory();
                 Component* raw = comp.get();
                 o->AddComponent(std::move(comp));
@@ -100,9 +145,12 @@ public:
                     if (!c["enabled"].is_boolean()) Fail(path, typeName + ": 'enabled' must be true or false");
                     raw->SetEnabled(c["enabled"].get<bool>());
                 }
+                Pending& p = pending_.emplace_back(Pending{raw, type, {}});
+                pendingOf_[raw] = pending_.size() - 1;
                 if (c.contains("fields")) {
                     if (!c["fields"].is_object()) Fail(path, typeName + ": 'fields' must be an object");
-                    pending_.push_back({raw, type, &c["fields"], path, scope_});
+                    for (auto it = c["fields"].begin(); it != c["fields"].end(); ++it)
+                        p.fields[it.key()] = FieldSource{&it.value(), scope_, file_, path, ""};
                 }
             }
         }
@@ -110,23 +158,28 @@ public:
             if (!j["children"].is_array()) Fail(path, "'children' must be a list");
             for (const auto& ch : j["children"]) Create(ch, o, path);
         }
+        if (j.contains("levels")) CreateLevels(j["levels"], *o, path);
         return o;
     }
 
     // Pass 2: fields, once every id in the file is known.
     void FillFields() {
+        const std::function<EngineObject*(const std::string&)> resolve = [this](const std::string& r) { return Resolve(r); };
         for (const auto& p : pending_) {
-            scope_ = p.scope;
-            for (auto it = p.fields->begin(); it != p.fields->end(); ++it) {
-                const FieldInfo* f = p.type->FindField(it.key());
-                if (!f) Fail(p.path, p.type->name + ": unknown field '" + it.key() + "'");
+            for (const auto& [name, source] : p.fields) {
+                scope_ = source.scope;
+                file_ = source.file;
+                const FieldInfo* f = p.type->FindField(name);
+                if (!f) Fail(source.objectPath, source.prefix + p.type->name + ": unknown field '" + name + "'");
                 try {
-                    f->read(static_cast<void*>(static_cast<EngineObject*>(p.component)), it.value(), *this);
+                    f->read(static_cast<void*>(static_cast<EngineObject*>(p.component)), *source.value, *this);
                 } catch (const FieldError& e) {
-                    Fail(p.path, p.type->name + "." + it.key() + ": " + e.what());
+                    Fail(source.objectPath, source.prefix + p.type->name + "." + name + ": " + e.what());
                 } catch (const nlohmann::json::exception& e) {
-                    Fail(p.path, p.type->name + "." + it.key() + ": " + e.what());
+                    Fail(source.objectPath, source.prefix + p.type->name + "." + name + ": " + e.what());
                 }
+                if (observer_ && observer_->onField)
+                    observer_->onField(FieldUse{*source.file, source.objectPath, *p.type, name, *source.value, resolve});
             }
         }
     }
@@ -134,13 +187,49 @@ public:
     std::vector<SceneObject*>& roots() { return roots_; }
 
     [[noreturn]] void Fail(const std::string& objectPath, const std::string& message) {
-        if (objectPath.empty()) throw LoadFailure{doc_.path + ": " + message};
-        throw LoadFailure{doc_.path + ": object '" + objectPath + "': " + message};
+        if (objectPath.empty()) throw LoadFailure{*file_ + ": " + message};
+        throw LoadFailure{*file_ + ": object '" + objectPath + "': " + message};
     }
 
 private:
-    void ReadTransform(const nlohmann::json& t, SceneObject& o, const std::string& path) {
-        if (!t.is_object()) Fail(path, "'transform' must be an object");
+    // Where one field's value comes from: the object's own file, or an override written around a
+    // prefab instance (whose references then resolve where the instance is placed).
+    struct FieldSource {
+        const nlohmann::json* value;
+        std::string scope;
+        const std::string* file;
+        std::string objectPath;  // as errors name it
+        std::string prefix;      // "override of 'Inner/Path': " for overridden values
+    };
+    struct Pending {
+        Component* component;
+        const TypeInfo* type;
+        std::map<std::string, FieldSource> fields;  // read in name order, as JSON objects list them
+    };
+
+    // tag, layer, active and transform: what an object and an override may both set.
+    void ReadObjectKeys(const nlohmann::json& j, SceneObject& o, const std::string& path, const std::string& prefix) {
+        if (j.contains("tag")) {
+            if (!j["tag"].is_string()) Fail(path, prefix + "'tag' must be a string");
+            o.tag = j["tag"].get<std::string>();
+        }
+        if (j.contains("layer")) {
+            if (!j["layer"].is_string()) Fail(path, prefix + "'layer' must be a layer name (" + engine_.contentRoot() + "/layers.json)");
+            try {
+                o.layer = Layer(j["layer"].get<std::string>());
+            } catch (const FieldError& e) {
+                Fail(path, prefix + "layer: " + e.what());
+            }
+        }
+        if (j.contains("active")) {
+            if (!j["active"].is_boolean()) Fail(path, prefix + "'active' must be true or false");
+            o.SetActive(j["active"].get<bool>());
+        }
+        if (j.contains("transform")) ReadTransform(j["transform"], o, path, prefix);
+    }
+
+    void ReadTransform(const nlohmann::json& t, SceneObject& o, const std::string& path, const std::string& prefix) {
+        if (!t.is_object()) Fail(path, prefix + "'transform' must be an object");
         try {
             for (auto it = t.begin(); it != t.end(); ++it) {
                 if (it.key() == "position") {
@@ -156,78 +245,239 @@ private:
                     FieldCodec<Vec3>::Read(it.value(), s, *this);
                     o.transform().SetLocalScale(s);
                 } else {
-                    Fail(path, "transform: unknown key '" + it.key() + "'");
+                    Fail(path, prefix + "transform: unknown key '" + it.key() + "'");
                 }
             }
         } catch (const FieldError& e) {
-            Fail(path, std::string("transform: ") + e.what());
+            Fail(path, prefix + "transform: " + e.what());
         }
     }
 
-    struct Pending {
-        Component* component;
-        const TypeInfo* type;
-        const nlohmann::json* fields;
-        std::string path;
-        std::string scope;
-    };
+    // Each prefab file is read once per load, however many instances it has.
+    const SceneDocument& PrefabDocument(const std::string& name, const std::string& parentPath) {
+        auto it = prefabDocs_.find(name);
+        if (it != prefabDocs_.end()) return *it->second;
+        auto doc = std::make_unique<SceneDocument>();
+        std::string error;
+        if (!ReadSceneText(engine_.contentRoot() + "/prefabs/" + name + ".json", *doc, error) || !ParseSceneText(*doc, error))
+            Fail(parentPath, "prefab '" + name + "': " + error);
+        if (doc->root["objects"].size() != 1) Fail(parentPath, "prefab '" + name + "' must have exactly one root object");
+        return *prefabDocs_.emplace(name, std::move(doc)).first->second;
+    }
 
-    // {"prefab": "Name", "id"?, "name"?, "active"?, "transform"?}: the one root of
+    // {"prefab": "Name", "id"?, "name"?, "active"?, "transform"?, "overrides"?}: the one root of
     // content/prefabs/Name.json placed here, its ids reachable from outside as "#id/inner".
-    SceneObject* CreatePrefab(const nlohmann::json& j, SceneObject* parent, const std::string& parentPath) {
-        static const char* kKeys[] = {"prefab", "id", "name", "active", "transform"};
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            bool known = false;
-            for (const char* k : kKeys) known = known || it.key() == k;
-            if (!known) Fail(parentPath, "prefab instance: unknown key '" + it.key() + "'");
-        }
+    SceneObject* CreatePrefab(const nlohmann::json& j, SceneObject* parent, const std::string& parentPath,
+                              const std::string* rename) {
+        static const char* const kKeys[] = {"prefab", "id", "name", "active", "transform", "overrides", "comment"};
+        if (const char* key = UnknownKey(j, kKeys)) Fail(parentPath, "prefab instance: unknown key '" + std::string(key) + "'");
         if (!j["prefab"].is_string()) Fail(parentPath, "'prefab' must be a name");
+        if (j.contains("name") && !j["name"].is_string()) Fail(parentPath, "prefab instance: 'name' must be a string");
+        // A prefab whose root is itself an instance: the outermost name wins.
+        std::string instanceName;
+        if (rename) instanceName = *rename;
+        else if (j.contains("name")) instanceName = j["name"].get<std::string>();
+        const std::string* rootName = rename || j.contains("name") ? &instanceName : nullptr;
         const std::string name = j["prefab"].get<std::string>();
         if (!SceneManager::IsValidName(name)) Fail(parentPath, "'" + name + "' is not a prefab name");
         if (depth_ >= kMaxPrefabDepth) Fail(parentPath, "prefabs nested deeper than 8 (a prefab that holds itself?)");
-        SceneDocument& doc = *prefabs_.emplace_back(std::make_unique<SceneDocument>());
-        std::string error;
-        if (!ReadSceneText(engine_.contentRoot() + "/prefabs/" + name + ".json", doc, error) || !ParseSceneText(doc, error))
-            Fail(parentPath, "prefab '" + name + "': " + error);
-        const auto& objects = doc.root["objects"];
-        if (objects.size() != 1) Fail(parentPath, "prefab '" + name + "' must have exactly one root object");
+        const SceneDocument& doc = PrefabDocument(name, parentPath);
         std::string instanceId;
         if (j.contains("id")) {
             if (!j["id"].is_string() || j["id"].get<std::string>().empty()) Fail(parentPath, "'id' must be a non-empty string");
             instanceId = j["id"].get<std::string>();
             if (instanceId.find_first_of("/:") != std::string::npos) Fail(parentPath, "'id' may not contain '/' or ':'");
         } else {
-            instanceId = "~prefab" + std::to_string(prefabs_.size());  // unreachable from outside
+            instanceId = "~prefab" + std::to_string(++anonymousInstances_);  // unreachable from outside
         }
         const std::string outer = scope_;
+        const std::string* outerFile = file_;
         scope_ = outer + instanceId + "/";
+        file_ = &doc.path;
         ++depth_;
-        SceneObject* root = Create(objects[0], parent, parentPath);
+        SceneObject* root = Create(doc.root["objects"][0], parent, parentPath, rootName);
         --depth_;
         scope_ = outer;
+        file_ = outerFile;
         if (!ids_.emplace(outer + instanceId, root).second) Fail(parentPath, "duplicate id '" + instanceId + "'");
         const std::string path = root->Path();
-        if (j.contains("name")) {
-            if (!j["name"].is_string()) Fail(path, "'name' must be a string");
-            root->name = j["name"].get<std::string>();
-        }
         if (j.contains("active")) {
             if (!j["active"].is_boolean()) Fail(path, "'active' must be true or false");
             root->SetActive(j["active"].get<bool>());
         }
-        if (j.contains("transform")) ReadTransform(j["transform"], *root, path);
+        if (j.contains("transform")) ReadTransform(j["transform"], *root, path, "");
+        // Inner instances applied theirs while the prefab was built, so these, written further
+        // out, win over them.
+        if (j.contains("overrides")) ApplyOverrides(j["overrides"], *root, path);
         return root;
     }
 
-    static constexpr int kMaxPrefabDepth = 8;
+    // The object at `inner` ("Model/Outfits/Casual") below `root`, by child names; "" is the root.
+    SceneObject& FindInside(SceneObject& root, const std::string& inner, const std::string& rootPath, const std::string& prefix) {
+        SceneObject* at = &root;
+        std::string walked = rootPath;
+        size_t start = 0;
+        while (start < inner.size()) {
+            size_t slash = inner.find('/', start);
+            if (slash == std::string::npos) slash = inner.size();
+            const std::string name = inner.substr(start, slash - start);
+            SceneObject* next = nullptr;
+            for (SceneObject* c : at->children()) {
+                if (c->name != name) continue;
+                if (next) Fail(rootPath, prefix + "two children of '" + walked + "' are named '" + name + "'");
+                next = c;
+            }
+            if (!next) Fail(rootPath, prefix + "no object '" + name + "' under '" + walked + "'");
+            at = next;
+            walked += "/" + name;
+            start = slash + 1;
+        }
+        return *at;
+    }
+
+    // "overrides": [{"object": "Inner/Path", "component": "Type", "fields": {...}, "enabled": b},
+    //               {"object": "Inner/Path", "name": s, "active": b, "tag": s, "layer": s, "transform": {...}}]
+    void ApplyOverrides(const nlohmann::json& list, SceneObject& root, const std::string& rootPath) {
+        if (!list.is_array()) Fail(rootPath, "'overrides' must be a list");
+        static const char* const kKeys[] = {"object", "name", "component", "fields",    "enabled",
+                                            "active", "tag",  "layer",     "transform", "comment"};
+        // Every path names an object as the prefab built it: all are found before any is renamed.
+        std::vector<SceneObject*> targets;
+        std::vector<std::string> prefixes;
+        for (size_t i = 0; i < list.size(); ++i) {
+            const nlohmann::json& e = list[i];
+            const std::string at = "overrides[" + std::to_string(i) + "]: ";
+            if (!e.is_object()) Fail(rootPath, at + "an override is an object");
+            if (const char* key = UnknownKey(e, kKeys)) Fail(rootPath, at + "unknown key '" + std::string(key) + "'");
+            std::string inner;
+            if (e.contains("object")) {
+                if (!e["object"].is_string()) Fail(rootPath, at + "'object' must be a path such as \"Model/Head\"");
+                inner = e["object"].get<std::string>();
+            }
+            prefixes.push_back(inner.empty() ? "override of the instance root: " : "override of '" + inner + "': ");
+            targets.push_back(&FindInside(root, inner, rootPath, prefixes.back()));
+        }
+        for (size_t i = 0; i < list.size(); ++i) {
+            const nlohmann::json& e = list[i];
+            const std::string& prefix = prefixes[i];
+            SceneObject& target = *targets[i];
+            if (e.contains("name")) {
+                if (!e["name"].is_string() || !e.contains("object"))
+                    Fail(rootPath, prefix + "'name' renames an inner object (the instance's own \"name\" renames its root)");
+                target.name = e["name"].get<std::string>();
+            }
+            ReadObjectKeys(e, target, rootPath, prefix);
+            if (!e.contains("component")) {
+                if (e.contains("fields") || e.contains("enabled")) Fail(rootPath, prefix + "'fields' and 'enabled' need a 'component'");
+                continue;
+            }
+            if (!e["component"].is_string()) Fail(rootPath, prefix + "'component' must be a type name");
+            const std::string typeName = e["component"].get<std::string>();
+            const TypeInfo* type = Registry().Find(typeName);
+            if (!type || type->kind != TypeKind::Component) Fail(rootPath, prefix + "unknown component type '" + typeName + "'");
+            if (!e.contains("fields") && !e.contains("enabled")) Fail(rootPath, prefix + typeName + ": nothing to override");
+            Component* found = nullptr;
+            for (const auto& c : target.components()) {
+                if (!c->type() || !c->type()->IsA(type)) continue;
+                if (found)
+                    Fail(rootPath, prefix + "'" + target.Path() + "' has more than one " + typeName +
+                                       "; an override cannot tell them apart");
+                found = c.get();
+            }
+            if (!found) Fail(rootPath, prefix + "'" + target.Path() + "' has no " + typeName);
+            if (e.contains("enabled")) {
+                if (!e["enabled"].is_boolean()) Fail(rootPath, prefix + typeName + ": 'enabled' must be true or false");
+                found->SetEnabled(e["enabled"].get<bool>());
+            }
+            if (!e.contains("fields")) continue;
+            if (!e["fields"].is_object()) Fail(rootPath, prefix + typeName + ": 'fields' must be an object");
+            Pending& p = pending_[pendingOf_.at(found)];
+            for (auto it = e["fields"].begin(); it != e["fields"].end(); ++it) {
+                if (!p.type->FindField(it.key())) Fail(rootPath, prefix + p.type->name + ": unknown field '" + it.key() + "'");
+                p.fields[it.key()] = FieldSource{&it.value(), scope_, file_, rootPath, prefix};
+            }
+        }
+    }
+
+    // "levels": {"folder": "Home", "component": "ActivityManager", "field": "Activity",
+    //            "indexField": "Index", "rootField": "Activity"}
+    // Every content/levels/Home/*.json becomes a child of this object, in the order of the levels'
+    // indices, and joins the component's list field as {indexField: index, rootField: its root}.
+    // Level files share this file's ids, so they reach the place's objects and it reaches theirs.
+    void CreateLevels(const nlohmann::json& spec, SceneObject& owner, const std::string& path) {
+        static const char* const kKeys[] = {"folder", "component", "field", "indexField", "rootField", "comment"};
+        if (!spec.is_object()) Fail(path, "'levels' must be an object");
+        if (const char* key = UnknownKey(spec, kKeys)) Fail(path, "levels: unknown key '" + std::string(key) + "'");
+        auto text = [&](const char* key) {
+            if (!spec.contains(key) || !spec[key].is_string() || spec[key].get<std::string>().empty())
+                Fail(path, std::string("levels: '") + key + "' must be a name");
+            return spec[key].get<std::string>();
+        };
+        const std::string folder = text("folder"), typeName = text("component"), fieldName = text("field");
+        const std::string indexField = text("indexField"), rootField = text("rootField");
+        if (!SceneManager::IsValidName(folder)) Fail(path, "levels: '" + folder + "' is not a folder name");
+        const TypeInfo* type = Registry().Find(typeName);
+        Component* list = nullptr;
+        for (const auto& c : owner.components())
+            if (type && c->type() && c->type()->IsA(type)) list = c.get();
+        if (!list) Fail(path, "levels: the object has no " + typeName + " to list the levels in");
+        const FieldInfo* field = list->type()->FindField(fieldName);
+        if (!field) Fail(path, "levels: " + typeName + " has no field '" + fieldName + "'");
+        const size_t pendingIndex = pendingOf_.at(list);  // building the levels below adds to pending_
+        if (pending_[pendingIndex].fields.count(fieldName))
+            Fail(path, "levels: " + typeName + "." + fieldName + " is filled from the level files; leave it out here");
+
+        const std::string dir = engine_.contentRoot() + "/levels/" + folder;
+        std::vector<std::string> files;
+        std::error_code ec;
+        if (!fs::is_directory(dir, ec)) Fail(path, "levels: no level files in " + dir + " (there is no such folder)");
+        for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+            if (it->path().extension() == ".json" && it->is_regular_file(ec)) files.push_back(it->path().string());
+        if (ec) Fail(path, "levels: cannot read the folder " + dir + ": " + ec.message());
+        if (files.empty()) Fail(path, "levels: no level files in " + dir);
+        std::sort(files.begin(), files.end());
+        if (observer_) observer_->levelFiles.insert(observer_->levelFiles.end(), files.begin(), files.end());
+
+        std::vector<const SceneDocument*> levels;
+        for (const auto& f : files) {
+            auto& doc = *levelDocs_.emplace_back(std::make_unique<SceneDocument>());
+            std::string error;
+            if (!ReadSceneText(f, doc, error) || !ParseDocument(doc, error, true)) throw LoadFailure{error};
+            levels.push_back(&doc);
+        }
+        std::stable_sort(levels.begin(), levels.end(), [](const SceneDocument* a, const SceneDocument* b) {
+            return a->root["index"].get<int64_t>() < b->root["index"].get<int64_t>();
+        });
+        auto& entries = *synthesized_.emplace_back(std::make_unique<nlohmann::json>(nlohmann::json::array()));
+        for (size_t i = 0; i < levels.size(); ++i) {
+            const SceneDocument& doc = *levels[i];
+            const int64_t index = doc.root["index"].get<int64_t>();
+            if (i > 0 && levels[i - 1]->root["index"].get<int64_t>() == index)
+                throw LoadFailure{doc.path + ": level index " + std::to_string(index) + " is also the index of " + levels[i - 1]->path};
+            const std::string* outerFile = file_;
+            file_ = &doc.path;
+            SceneObject* root = Create(doc.root["objects"][0], &owner, path);
+            file_ = outerFile;
+            const std::string id = "~levels/" + folder + "/" + fs::path(doc.path).stem().string();
+            ids_[scope_ + id] = root;
+            entries.push_back({{indexField, index}, {rootField, "#" + id}});
+        }
+        pending_[pendingIndex].fields[fieldName] = FieldSource{&entries, scope_, file_, path, "levels: "};
+    }
+
+    Engine& engine_;
+    SceneLoadObserver* observer_;
+    const std::string* file_;  // the file whose text is being built
     std::string scope_;
     int depth_ = 0;
-    std::vector<std::unique_ptr<SceneDocument>> prefabs_;
-    Engine& engine_;
-    const SceneDocument& doc_;
+    int anonymousInstances_ = 0;
+    std::unordered_map<std::string, std::unique_ptr<SceneDocument>> prefabDocs_;
+    std::vector<std::unique_ptr<SceneDocument>> levelDocs_;
+    std::vector<std::unique_ptr<nlohmann::json>> synthesized_;
     std::unordered_map<std::string, SceneObject*> ids_;
     std::vector<SceneObject*> roots_;
     std::vector<Pending> pending_;
+    std::unordered_map<const Component*, size_t> pendingOf_;
 };
 
 }  // namespace
@@ -249,27 +499,11 @@ bool ReadSceneText(const std::string& path, SceneDocument& doc, std::string& err
     return true;
 }
 
-bool ParseSceneText(SceneDocument& doc, std::string& error) {
-    try {
-        doc.root = nlohmann::json::parse(doc.text);
-    } catch (const nlohmann::json::parse_error& e) {
-        error = doc.path + ": " + e.what();
-        return false;
-    }
-    if (!doc.root.is_object() || !doc.root.contains("objects") || !doc.root["objects"].is_array()) {
-        error = doc.path + ": a scene file is {\"objects\": [...]}";
-        return false;
-    }
-    for (auto it = doc.root.begin(); it != doc.root.end(); ++it)
-        if (it.key() != "objects" && it.key() != "comment") {
-            error = doc.path + ": unknown key '" + it.key() + "'";
-            return false;
-        }
-    return true;
-}
+bool ParseSceneText(SceneDocument& doc, std::string& error) { return ParseDocument(doc, error, false); }
 
-bool BuildSceneObjects(Engine& engine, const SceneDocument& doc, std::vector<SceneObject*>& roots, std::string& error) {
-    SceneBuildContext ctx(engine, doc);
+bool BuildSceneObjects(Engine& engine, const SceneDocument& doc, std::vector<SceneObject*>& roots, std::string& error,
+                       SceneLoadObserver* observer) {
+    SceneBuildContext ctx(engine, doc, observer);
     try {
         for (const auto& o : doc.root["objects"]) ctx.Create(o, nullptr, "");
         ctx.FillFields();
@@ -282,11 +516,11 @@ bool BuildSceneObjects(Engine& engine, const SceneDocument& doc, std::vector<Sce
     return true;
 }
 
-bool ValidateSceneFile(Engine& engine, const std::string& path, std::string& error) {
+bool ValidateSceneFile(Engine& engine, const std::string& path, std::string& error, SceneLoadObserver* observer) {
     SceneDocument doc;
     if (!ReadSceneText(path, doc, error) || !ParseSceneText(doc, error)) return false;
     std::vector<SceneObject*> roots;
-    if (!BuildSceneObjects(engine, doc, roots, error)) return false;
+    if (!BuildSceneObjects(engine, doc, roots, error, observer)) return false;
     engine.DiscardStaged(roots);
     return true;
 }

@@ -22,8 +22,8 @@ public:
     float m_GroundCheckDistanceOffset = 0.1f;
     float MinDistance = 0.2f;
     float MaxDistance = 0.5f;
-    int GroundMask = 0;
-    int ForwardMask = 0;
+    LayerMask GroundMask;   // what counts as ground under the feet
+    LayerMask ForwardMask;  // what blocks walking ahead
     float ForwarCastHeight = 0;
     float ForwarCastDistance = 0;
     Ref<Rigidbody> m_Rigidbody;

@@ -581,7 +581,7 @@ TEST_F(Physics, SceneDataSetsTheFieldsByName) {
     doc.text = R"({"objects":[
       {"id":"floor","name":"Floor","transform":{"position":[0,-0.5,0]},
        "components":[{"type":"BoxCollider","fields":{"size":[10,1,10],"center":[0,0,0],"isTrigger":false}}]},
-      {"id":"ball","name":"Ball","layer":2,"transform":{"position":[0,4,0]},
+      {"id":"ball","name":"Ball","transform":{"position":[0,4,0]},
        "components":[{"type":"SphereCollider","fields":{"radius":0.5,"center":[0,0,0]}},
                      {"type":"Rigidbody","fields":{"mass":3,"drag":0,"angularDrag":0.1,"isKinematic":false,
                                                    "useGravity":true,"constraints":14}}]},

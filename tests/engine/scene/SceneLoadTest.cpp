@@ -2,6 +2,7 @@
 // loading by name (at once, at the frame's end, over several frames; single or additive).
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@ using Lines = std::vector<std::string>;
 constexpr float kDt = 1.0f / 60;
 
 constexpr const char* kMain = R"({"objects": [
-  {"id": "root", "name": "Root", "tag": "Player", "layer": 3,
+  {"id": "root", "name": "Root", "tag": "Player", "layer": "Props",
    "transform": {"position": [1, 2, 3], "rotation": [0, 90, 0], "scale": [2, 2, 2]},
    "components": [
      {"type": "TestProbe", "fields": {
@@ -57,6 +58,7 @@ protected:
     SceneManager& scenes = engine.sceneManager();
 
     SceneLoad() {
+        std::ofstream(content.root() + "/layers.json") << R"({"layers": {"0": "Default", "3": "Props"}})";
         content.WriteScene("Main", kMain);
         content.WriteScene("A", OneRecorder("A"));
         content.WriteScene("B", OneRecorder("B"));
