@@ -9,8 +9,7 @@ if ! python3 -c "import jsonschema" 2>/dev/null; then
     echo "content_schema_test: skipped, python3 has no jsonschema module (Debian: python3-jsonschema)"
     exit 0
 fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+scratch content-schema
 
 "$bin" --content "$src/content" types --schema > "$work/schema.json"
 check "types --schema exits 0" test $? -eq 0

@@ -5,8 +5,7 @@ set -u
 bin="$1"
 src="$2"
 . "$src/tests/lib/checks.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+scratch generated-content
 : "$bin"  # the program itself is not needed here
 
 # same_as_shipped TOOL SHIPPED_FOLDER OUT: every file the tool wrote into OUT is in the shipped folder unchanged.
