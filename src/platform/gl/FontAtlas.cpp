@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "platform/gl/QuadBatch.h"
+#include "platform/gl/GlTexture.h"
 
 namespace kh {
 
@@ -79,15 +80,8 @@ bool FontAtlas::Load(std::string& error) {
     }
     fallbackGlyph_ = '?' - 32;  // in the first range
 
-    glGenTextures(1, &texture_);
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasSize, kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, atlas.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);  // one byte a pixel
+    texture_ = UploadTexture(GL_R8, GL_RED, kAtlasSize, kAtlasSize, atlas.data(), TextureFilter::Mipmapped);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     return true;
 }

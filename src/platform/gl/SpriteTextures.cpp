@@ -9,6 +9,7 @@
 
 #include "engine/render/Sprite.h"
 #include "engine/scene/Engine.h"
+#include "platform/gl/GlTexture.h"
 
 namespace kh {
 
@@ -21,11 +22,7 @@ SpriteTextures::~SpriteTextures() {
 void SpriteTextures::Init(Engine& engine) {
     engine_ = &engine;
     const uint8_t white[4] = {255, 255, 255, 255};
-    glGenTextures(1, &white_);
-    glBindTexture(GL_TEXTURE_2D, white_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    white_ = UploadTexture(GL_RGBA8, GL_RGBA, 1, 1, white, TextureFilter::Nearest);
 }
 
 const SpriteTextures::Texture& SpriteTextures::For(const SpriteInfo* sprite) {
@@ -38,14 +35,7 @@ const SpriteTextures::Texture& SpriteTextures::For(const SpriteInfo* sprite) {
     Texture t{white_, false};
     if (engine_->Service<SpriteCache>().LoadPixels(sprite->name, rgba, w, h, error) && w >= 8 && h >= 8 &&
         rgba.size() >= static_cast<size_t>(w) * static_cast<size_t>(h) * 4) {
-        glGenTextures(1, &t.texture);
-        glBindTexture(GL_TEXTURE_2D, t.texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        t.texture = UploadTexture(GL_RGBA8, GL_RGBA, w, h, rgba.data(), TextureFilter::Mipmapped);
         // A panel is solid near its corners, an eighth in and a quarter along; a circle or an icon is not.
         auto solid = [&](int x, int y) { return rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 + 3] >= 250; };
         const int mx = w / 8, my = h / 8;
@@ -57,11 +47,7 @@ const SpriteTextures::Texture& SpriteTextures::For(const SpriteInfo* sprite) {
                 t.sliced = t.sliced && solid(x1, y2) && solid(x2, y1);
             }
     } else if (w > 0 && h > 0 && rgba.size() >= static_cast<size_t>(w) * static_cast<size_t>(h) * 4) {
-        glGenTextures(1, &t.texture);  // too small to slice
-        glBindTexture(GL_TEXTURE_2D, t.texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        t.texture = UploadTexture(GL_RGBA8, GL_RGBA, w, h, rgba.data(), TextureFilter::Linear);  // too small to slice
     } else {
         engine_->log().Error("window: sprite '" + sprite->name + "' has no pixels: " + error);  // kept: said once
     }
