@@ -7,7 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "engine/types/EngineTypes.h"
+#include "engine/reflect/TypeRegistrar.h"
 
 namespace kh::test {
 
@@ -56,18 +56,13 @@ void Probe::Reflect(TypeBuilder<Probe>& t) {
         .op("Fire", &Probe::Fire);
 }
 
-namespace {
-void RegisterTestTypes(TypeRegistry& r) {
-    r.Add<Recorder, Script>("TestRecorder");
-    r.Add<Probe, Script>("TestProbe");
-    r.Add<Solo, Script>("TestSolo");
+void TestTypes::Register(TypeRegistrar& r) {
+    r.Add<Recorder, Script>();
+    r.Add<Probe, Script>();
+    r.Add<Solo, Script>();
 }
-}  // namespace
 
-void UseTestTypes() {
-    UseEngineTypes();
-    AddRegistryFiller(&RegisterTestTypes);
-}
+void UseTestTypes() { Registry().Install<TestTypes>(); }
 
 TempContent::TempContent() {
     std::string tmpl = (fs::temp_directory_path() / "kinhold-scenes-XXXXXX").string();

@@ -798,10 +798,4 @@ void Animator::Reflect(TypeBuilder<Animator>& t) {
         .op("SetController", &Animator::SetControllerOp);
 }
 
-void RegisterAnimatorTypes(TypeRegistry& r) {
-    if (r.Find("Animator")) return;  // the game's list and a test may both add it
-    r.Record<AnimatorBoneMapping>("AnimatorBone");
-    r.Add<Animator, Component>("Animator");
-}
-
 }  // namespace kh

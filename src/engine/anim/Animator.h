@@ -50,6 +50,7 @@ bool HumanBoneFromName(std::string_view name, HumanBone& out);
 
 // One entry of an Animator's `bones` field: humanoid bone `bone` is the descendant named `object`.
 struct AnimatorBoneMapping {
+    static constexpr std::string_view kContentName = "AnimatorBone";
     std::string bone;
     std::string object;
     static void Reflect(TypeBuilder<AnimatorBoneMapping>& t);
@@ -291,7 +292,5 @@ private:
     Engine& engine_;
     ComponentRoster<Animator> roster_;
 };
-
-void RegisterAnimatorTypes(TypeRegistry& r);
 
 }  // namespace kh

@@ -314,13 +314,4 @@ void IKSystem::Run() {
         });
 }
 
-void RegisterIKTypes(TypeRegistry& r) {
-    if (r.Find("FullBodyIK")) return;  // the game's list and a test may both add these
-    r.Record<IKEffector>("IKEffector");
-    r.Add<FullBodyIK, Component>("FullBodyIK");
-    r.Add<HandPoser, Component>("HandPoser");
-    r.Add<LookAtIK, Component>("LookAtIK");
-    r.Add<GrounderIK, Component>("GrounderIK");
-}
-
 }  // namespace kh

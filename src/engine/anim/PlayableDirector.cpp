@@ -312,11 +312,4 @@ void PlayableDirector::Reflect(TypeBuilder<PlayableDirector>& t) {
         .op("Stop", &PlayableDirector::StopOp);
 }
 
-void RegisterTimelineTypes(TypeRegistry& r) {
-    if (r.Find("PlayableDirector")) return;  // the game's list and a test may both add it
-    r.Enum<DirectorWrapMode>("DirectorWrapMode", {{"None", 0}, {"Loop", 1}, {"Hold", 2}});
-    r.Record<TimelineBinding>("TimelineBinding");
-    r.Add<PlayableDirector, Component>("PlayableDirector");
-}
-
 }  // namespace kh

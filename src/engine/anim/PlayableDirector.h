@@ -128,7 +128,4 @@ private:
     ComponentRoster<PlayableDirector> roster_;
 };
 
-// Safe to call more than once.
-void RegisterTimelineTypes(TypeRegistry& r);
-
 }  // namespace kh

@@ -383,9 +383,4 @@ void AudioSource::Reflect(TypeBuilder<AudioSource>& t) {
         .op("PlayOneShot", &AudioSource::PlayOneShotOp);
 }
 
-void RegisterAudioTypes(TypeRegistry& r) {
-    if (r.Find("AudioSource")) return;  // the game's list and a test may both add it
-    r.Add<AudioSource, Component>("AudioSource");
-}
-
 }  // namespace kh

@@ -302,18 +302,4 @@ void VirtualCameraRegistry::Remove(VirtualCamera& camera) {
     camera.slot_ = -1;
 }
 
-void RegisterVirtualCameraTypes(TypeRegistry& r) {
-    if (r.Find<VirtualCamera>()) return;
-    r.Enum<CameraBlendStyle>("CameraBlendStyle", {{"Cut", 0}, {"EaseInOut", 1}, {"Linear", 2}, {"Custom", 3}});
-    r.Enum<CameraUpdateMethod>("CameraUpdateMethod", {{"PhysicsStep", 0}, {"LateFrame", 1}, {"Automatic", 2}});
-    if (!r.Find<CameraBlend>()) r.Record<CameraBlend>("CameraBlend");
-    if (!r.Find<CameraAxis>()) r.Record<CameraAxis>("CameraAxis");
-    if (!r.Find<CameraNoise>()) r.Record<CameraNoise>("CameraNoise");
-    if (!r.Find<OrbitRig>()) r.Record<OrbitRig>("OrbitRig");
-    r.Add<VirtualCamera, Component>("VirtualCamera");
-    r.Add<OrbitCamera, VirtualCamera>("OrbitCamera");
-    r.Add<CameraBrain, Component>("CameraBrain");
-    r.Add<VehicleCamera, Component>("VehicleCamera");
-}
-
 }  // namespace kh

@@ -636,14 +636,4 @@ void Input::Commit() {
     std::erase(sinks_, nullptr);
 }
 
-// ---- Types -----------------------------------------------------------------------------------
-
-void RegisterInputTypes(TypeRegistry& r) {
-    std::vector<std::pair<std::string, int>> keys;
-    for (size_t i = 0; i < kKeyNames.size(); ++i) keys.emplace_back(std::string(kKeyNames[i]), static_cast<int>(i));
-    r.Enum<KeyCode>("KeyCode", std::move(keys));
-    r.Enum<TouchPhase>("TouchPhase",
-                       {{"Began", 0}, {"Moved", 1}, {"Stationary", 2}, {"Ended", 3}, {"Canceled", 4}});
-}
-
 }  // namespace kh

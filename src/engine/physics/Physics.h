@@ -21,7 +21,6 @@ class btTransform;
 namespace kh {
 
 class Engine;
-class TypeRegistry;
 struct LayerFilter;
 struct QueryCallback;
 
@@ -147,8 +146,5 @@ private:
     float lastDt_ = 0;
     bool dispatching_ = false;
 };
-
-// Registers the collider and rigidbody types and their enums; safe to call more than once.
-void RegisterPhysicsTypes(TypeRegistry& registry);
 
 }  // namespace kh

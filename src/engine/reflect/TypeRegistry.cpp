@@ -1,6 +1,7 @@
 // The type registry and the codecs that need more than a header.
 #include "engine/reflect/TypeRegistry.h"
 
+#include "engine/reflect/TypeRegistrar.h"
 
 namespace kh {
 
@@ -44,15 +45,28 @@ void TypeInfo::ForEachField(const std::function<void(const FieldInfo&)>& fn) con
 
 // ---- Registry --------------------------------------------------------------------------------
 
+void TypeRegistry::Apply(std::type_index module, void (*registerTypes)(TypeRegistrar&)) {
+    installed_.insert(module);
+    TypeRegistrar registrar(*this);
+    registerTypes(registrar);
+}
+
 TypeInfo& TypeRegistry::Insert(std::unique_ptr<TypeInfo> info) {
-    if (byName_.count(info->name)) throw std::logic_error("type registered twice: " + info->name);
-    TypeInfo& ref = *info;
-    byName_[ref.name] = &ref;
-    byType_[ref.cppType] = &ref;
-    names_[ref.cppType] = ref.name;
-    order_.push_back(&ref);
+    if (byType_.count(info->cppType)) throw std::logic_error("type " + info->name + " is in two type lists");
+    if (byName_.count(info->name)) throw std::logic_error("two types are named " + info->name);
+    TypeInfo& added = *info;
+    byName_[added.name] = &added;
+    byType_[added.cppType] = &added;
+    names_[added.cppType] = added.name;
+    order_.push_back(&added);
     owned_.push_back(std::move(info));
-    return ref;
+    return added;
+}
+
+void TypeRegistry::InsertEnum(std::type_index type, EnumInfo info) {
+    if (enums_.count(type)) throw std::logic_error("enum " + info.name + " is in two type lists");
+    names_[type] = info.name;
+    enums_.emplace(type, std::move(info));
 }
 
 const TypeInfo* TypeRegistry::Find(std::string_view name) const {
@@ -99,26 +113,9 @@ json TypeRegistry::Describe() const {
     return {{"types", types}, {"enums", enums}};
 }
 
-namespace {
-
-std::vector<void (*)(TypeRegistry&)>& Fillers() {
-    static std::vector<void (*)(TypeRegistry&)> fillers;
-    return fillers;
-}
-
-}  // namespace
-
 TypeRegistry& Registry() {
     static TypeRegistry registry;
     return registry;
-}
-
-void AddRegistryFiller(void (*fill)(TypeRegistry&)) {
-    auto& fillers = Fillers();
-    for (auto* f : fillers)
-        if (f == fill) return;
-    fillers.push_back(fill);
-    fill(Registry());
 }
 
 std::string TypeNameOf(std::type_index t) { return Registry().NameOf(t); }

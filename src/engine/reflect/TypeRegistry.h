@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/reflect/EventList.h"
@@ -18,6 +19,7 @@
 #include "engine/reflect/Hooks.h"
 #include "engine/base/Math.h"
 #include "engine/reflect/Operation.h"
+#include "engine/reflect/TypeModules.h"
 
 namespace kh {
 
@@ -259,17 +261,11 @@ inline constexpr bool kNoRefs<T> = false;
 
 class TypeRegistry {
 public:
-    // Registers component type T (derived from Base, itself registered) under `name`; runs
-    // T::Reflect when T declares one.
-    template <class T, class Base>
-    TypeInfo& Add(std::string name);
-    // Registers record (plain data) type T, once.
-    template <RecordType T>
-    TypeInfo& Record(std::string name);
-    template <class E>
-    void Enum(std::string name, std::vector<std::pair<std::string, int>> values) {
-        enums_[typeid(E)] = EnumInfo{name, std::move(values)};
-        names_[typeid(E)] = enums_[typeid(E)].name;
+    // Installs each module after the modules it needs. A module already installed in this registry
+    // is skipped, so however many places ask for a module, its types are added once.
+    template <TypeModule... Modules>
+    void Install() {
+        (InstallOne<Modules>(), ...);
     }
 
     const TypeInfo* Find(std::string_view name) const;
@@ -285,20 +281,35 @@ public:
     json Describe() const;
 
 private:
+    friend class TypeRegistrar;  // the only writer, handed to a module's Register
+
+    template <TypeModule M>
+    void InstallOne() {
+        if (installed_.count(typeid(M))) return;
+        InstallNeeds(typename M::Needs{});
+        Apply(typeid(M), &M::Register);
+    }
+    template <class... Needs>
+    void InstallNeeds(TypeModules<Needs...>) {
+        Install<Needs...>();
+    }
+    void Apply(std::type_index module, void (*registerTypes)(TypeRegistrar&));
+    // Throws when the name or the C++ type is taken: two lists name the same type.
     TypeInfo& Insert(std::unique_ptr<TypeInfo> info);
+    void InsertEnum(std::type_index type, EnumInfo info);
+
     std::vector<std::unique_ptr<TypeInfo>> owned_;
     std::vector<const TypeInfo*> order_;
     std::unordered_map<std::string, const TypeInfo*> byName_;
     std::unordered_map<std::type_index, const TypeInfo*> byType_;
     std::map<std::type_index, EnumInfo> enums_;
     std::unordered_map<std::type_index, std::string> names_;
+    std::unordered_set<std::type_index> installed_;
 };
 
 // The process-wide registry of types (read-only after start-up; game state never lives here).
+// Programs and tests fill it with Registry().Install<...>().
 TypeRegistry& Registry();
-// Runs `fill` on the registry once per process, however often it is added (the game's type list,
-// a test's own types).
-void AddRegistryFiller(void (*fill)(TypeRegistry&));
 
 template <class T>
 uint32_t HookMaskOf() {
@@ -426,46 +437,6 @@ private:
     }
     TypeInfo& info_;
 };
-
-template <class T, class Base>
-TypeInfo& TypeRegistry::Add(std::string name) {
-    static_assert(std::derived_from<T, Base>);
-    auto info = std::make_unique<TypeInfo>();
-    info->name = std::move(name);
-    info->cppType = typeid(T);
-    info->base = Find(typeid(Base));
-    if (!info->base && !std::is_same_v<Base, EngineObject>)
-        throw std::logic_error("type " + info->name + " registered before its base");
-    if constexpr (std::derived_from<T, Component>) {
-        info->kind = TypeKind::Component;
-        if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
-            info->factory = [] { return std::unique_ptr<Component>(new T()); };
-        if constexpr (std::is_copy_constructible_v<T> && !std::is_abstract_v<T>)
-            info->clone = [](const Component& c) { return std::unique_ptr<Component>(new T(static_cast<const T&>(c))); };
-        info->hooks = HookMaskOf<T>();
-    } else {
-        info->kind = TypeKind::Object;
-    }
-    TypeInfo& ref = Insert(std::move(info));
-    if constexpr (Reflected<T>) {
-        TypeBuilder<T> b(ref);
-        T::Reflect(b);
-    }
-    return ref;
-}
-
-template <RecordType T>
-TypeInfo& TypeRegistry::Record(std::string name) {
-    if (const TypeInfo* existing = Find(typeid(T))) return const_cast<TypeInfo&>(*existing);
-    auto info = std::make_unique<TypeInfo>();
-    info->name = std::move(name);
-    info->cppType = typeid(T);
-    info->kind = TypeKind::Record;
-    TypeInfo& ref = Insert(std::move(info));
-    TypeBuilder<T> b(ref);
-    T::Reflect(b);
-    return ref;
-}
 
 template <class T>
 template <class M>

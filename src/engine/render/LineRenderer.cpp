@@ -66,10 +66,4 @@ void LineRendererRegistry::Remove(LineRenderer& line) {
     line.slot_ = -1;
 }
 
-void RegisterLineRendererTypes(TypeRegistry& r) {
-    r.Enum<LineAlignment>("LineAlignment", {{"View", 0}, {"TransformZ", 1}});
-    r.Enum<LineTextureMode>("LineTextureMode", {{"Stretch", 0}, {"Tile", 1}});
-    r.Add<LineRenderer, Component>("LineRenderer");
-}
-
 }  // namespace kh

@@ -94,7 +94,4 @@ private:
     std::vector<LineRenderer*> lines_;
 };
 
-// The enums and the component, for the game's type list.
-void RegisterLineRendererTypes(TypeRegistry& r);
-
 }  // namespace kh

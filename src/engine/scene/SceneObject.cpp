@@ -6,7 +6,6 @@
 
 #include "engine/scene/Engine.h"
 #include "engine/reflect/TypeRegistry.h"
-#include "engine/scene/SceneTypes.h"
 
 namespace kh {
 
@@ -201,26 +200,5 @@ EngineObject* SceneObject::FirstPartWhere(const std::function<bool(EngineObject*
         if (fits(c.get())) return c.get();
     return nullptr;
 }
-
-namespace {
-struct SceneObjectOps {
-    static void Reflect(TypeBuilder<SceneObject>& t) { t.op("SetActive", &SceneObject::SetActive); }
-};
-}  // namespace
-
-void RegisterSceneTypes(TypeRegistry& r) {
-    TypeInfo& so = r.Add<SceneObject, EngineObject>("SceneObject");
-    TypeBuilder<SceneObject> b(so);
-    SceneObjectOps::Reflect(b);
-    TypeInfo& comp = r.Add<Component, EngineObject>("Component");
-    TypeBuilder<Component>(comp).op("SetEnabled", &Component::SetEnabled);
-    comp.factory = nullptr;  // only concrete types are placed in scenes
-    comp.clone = nullptr;
-    TypeInfo& script = r.Add<Script, Component>("Script");
-    script.factory = nullptr;
-    script.clone = nullptr;
-}
-
-void UseSceneTypes() { AddRegistryFiller(&RegisterSceneTypes); }
 
 }  // namespace kh

@@ -497,32 +497,4 @@ void LayoutGroup::LayoutAlong(int axis) {
     }
 }
 
-// ---- Registration ----------------------------------------------------------------------------
-
-void RegisterUITypes(TypeRegistry& r) {
-    if (r.Find("UIRect")) return;
-    r.Enum<TextAnchor>("TextAnchor", {{"UpperLeft", 0}, {"UpperCenter", 1}, {"UpperRight", 2},
-                                      {"MiddleLeft", 3}, {"MiddleCenter", 4}, {"MiddleRight", 5},
-                                      {"LowerLeft", 6}, {"LowerCenter", 7}, {"LowerRight", 8}});
-    r.Enum<TweenKind>("TweenKind", {{"PunchScale", 0}, {"ScaleIn", 1}, {"Fade", 2}});
-    r.Record<RectOffset>("RectOffset");
-    r.Add<UIBehaviour, Component>("UIBehaviour");
-    r.Add<UIRect, UIBehaviour>("UIRect");
-    r.Add<Canvas, UIBehaviour>("Canvas");
-    // Text and CanvasGroup were first registered with the game's types; take them over from there.
-    if (!r.Find("CanvasGroup")) r.Add<CanvasGroup, UIBehaviour>("CanvasGroup");
-    r.Add<Graphic, UIBehaviour>("Graphic");
-    if (!r.Find("Text")) r.Add<Text, Graphic>("Text");
-    r.Add<RichText, Text>("RichText");
-    r.Add<Image, Graphic>("Image");
-    r.Add<Selectable, UIBehaviour>("Selectable");
-    r.Add<Button, Selectable>("Button");
-    r.Add<Slider, Selectable>("Slider");
-    r.Add<InputField, Selectable>("InputField");
-    r.Add<LayoutGroup, UIBehaviour>("LayoutGroup").factory = nullptr;  // a base: rows and columns only
-    r.Add<HorizontalLayoutGroup, LayoutGroup>("HorizontalLayoutGroup");
-    r.Add<VerticalLayoutGroup, LayoutGroup>("VerticalLayoutGroup");
-    r.Add<Tween, Component>("Tween");
-}
-
 }  // namespace kh

@@ -1,8 +1,6 @@
 // The sound manager's operations; every missing source or clip is skipped with one log line.
 #include "game/audio/AudioMNGR.h"
 
-#include "game/audio/AudioHandler.h"
-
 namespace kh {
 
 void AudioMNGR::OnCreate() { SetOnCreation(engine(), this); }
@@ -51,13 +49,6 @@ void AudioMNGR::PlayTimer() {
 
 void AudioMNGR::StopTimer() {
     if (AudioSource* s = Source("StopTimer", TimerSource, "TimerSource")) s->Stop();
-}
-
-void RegisterSoundScripts(TypeRegistry& r) {
-    RegisterAudioTypes(r);
-    if (r.Find("AudioMNGR")) return;  // the game's list and a test may both add them
-    r.Add<AudioMNGR, Script>("AudioMNGR");
-    r.Add<AudioHandler, Script>("AudioHandler");
 }
 
 }  // namespace kh
