@@ -25,9 +25,9 @@ void LineRenderer::SetFloat(const std::string& name, float value) {
         alpha = value;
         return;
     }
-    for (auto& [n, v] : floats_)
-        if (n == name) {
-            v = value;
+    for (auto& [key, stored] : floats_)
+        if (key == name) {
+            stored = value;
             return;
         }
     floats_.emplace_back(name, value);
@@ -35,8 +35,8 @@ void LineRenderer::SetFloat(const std::string& name, float value) {
 
 float LineRenderer::GetFloat(const std::string& name) const {
     if (name == kAlpha) return alpha;
-    for (const auto& [n, v] : floats_)
-        if (n == name) return v;
+    for (const auto& [key, stored] : floats_)
+        if (key == name) return stored;
     return 0;
 }
 
