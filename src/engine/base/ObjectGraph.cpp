@@ -306,11 +306,11 @@ std::vector<uint8_t> EncodeGraph(const ObjectGraph& graph) {
         switch (node.kind) {
             case NodeKind::Object:
                 writer.U32(node.classId);
-                for (const GraphValue& v : node.values) {
-                    if (const auto* i = std::get_if<int32_t>(&v)) writer.U32(static_cast<uint32_t>(*i));
-                    else if (const auto* b = std::get_if<bool>(&v)) writer.U8(*b ? 1 : 0);
-                    else if (const auto* s = std::get_if<std::string>(&v)) writer.Str(*s);
-                    else writer.U32(std::get<NodeRef>(v).id);
+                for (const GraphValue& value : node.values) {
+                    if (const auto* number = std::get_if<int32_t>(&value)) writer.U32(static_cast<uint32_t>(*number));
+                    else if (const auto* flag = std::get_if<bool>(&value)) writer.U8(*flag ? 1 : 0);
+                    else if (const auto* text = std::get_if<std::string>(&value)) writer.Str(*text);
+                    else writer.U32(std::get<NodeRef>(value).id);
                 }
                 break;
             case NodeKind::String:

@@ -41,7 +41,7 @@ public:
     void OnStart() override;
 
     void Init();
-    void StartDialogue(const Dialogues& d);
+    void StartDialogue(const Dialogues& dialogues);
     void DisplayNextSentence();
     void EndDialogue();
     void Dialoging(bool open);
