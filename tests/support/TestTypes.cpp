@@ -1,7 +1,7 @@
 // Registration of the engine tests' script types, and the temp content root.
 #include "support/TestTypes.h"
 
-#include "engine/types/EngineTypes.h"
+#include "engine/reflect/TypeRegistrar.h"
 
 namespace kh::test {
 
@@ -48,18 +48,13 @@ void Probe::Reflect(TypeBuilder<Probe>& t) {
         .op("Fire", &Probe::Fire);
 }
 
-namespace {
-void RegisterTestTypes(TypeRegistry& r) {
-    r.Add<Recorder, Script>("TestRecorder");
-    r.Add<Probe, Script>("TestProbe");
-    r.Add<Solo, Script>("TestSolo");
+void TestTypes::Register(TypeRegistrar& r) {
+    r.Add<Recorder, Script>();
+    r.Add<Probe, Script>();
+    r.Add<Solo, Script>();
 }
-}  // namespace
 
-void UseTestTypes() {
-    UseEngineTypes();
-    AddRegistryFiller(&RegisterTestTypes);
-}
+void UseTestTypes() { Registry().Install<TestTypes>(); }
 
 TempContent::TempContent() : ScratchDir("scenes") { MakeDir("scenes"); }
 

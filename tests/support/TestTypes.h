@@ -2,12 +2,15 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/scene/Engine.h"
 #include "engine/reflect/EventList.h"
+#include "engine/reflect/TypeModules.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "support/ScratchDir.h"
+#include "engine/types/EngineTypes.h"
 
 namespace kh::test {
 
@@ -21,6 +24,7 @@ int JournalIndex(const std::string& entry);
 // Records each hook in the journal, then runs the matching action if one is set.
 class Recorder : public Script {
 public:
+    static constexpr std::string_view kContentName = "TestRecorder";
     using Action = std::function<void(Recorder&)>;
     Action onCreate, onEnable, onStart, onFrame, onPhysicsStep, onLateFrame, onDisable, onDestroy;
 
@@ -52,6 +56,7 @@ private:
 // A script with one field of each kind scene data can set, and operations of each argument kind.
 class Probe : public Script {
 public:
+    static constexpr std::string_view kContentName = "TestProbe";
     int count = 0;
     float speed = 0;
     bool flag = false;
@@ -86,10 +91,17 @@ public:
 // Stores itself as the engine's instance when created, as the game's singletons do.
 class Solo : public Script {
 public:
+    static constexpr std::string_view kContentName = "TestSolo";
     void OnCreate() override { SetOnCreation(engine(), this); }
 };
 
-// Makes the engine's types and the test types part of the registry; every fixture calls it first.
+// The engine's types and the test types above.
+struct TestTypes {
+    using Needs = TypeModules<EngineTypes>;
+    static void Register(TypeRegistrar& r);
+};
+
+// Installs TestTypes in the process-wide registry; every fixture calls it first.
 void UseTestTypes();
 
 // Base of the engine fixtures: types registered and the journal empty before the engine is made.

@@ -28,16 +28,16 @@ enum WarnKind : int64_t { kWarnParam = 1, kWarnParamType, kWarnState, kWarnLayer
 int64_t Key(WarnKind kind, int id) { return (static_cast<int64_t>(kind) << 32) | static_cast<uint32_t>(id); }
 
 SceneObject* FindDescendant(SceneObject& root, std::string_view name) {
-    for (SceneObject* c : root.children()) {
-        if (!c->alive()) continue;
-        if (c->name == name) return c;
-        if (SceneObject* d = FindDescendant(*c, name)) return d;
+    for (SceneObject* child : root.children()) {
+        if (!child->alive()) continue;
+        if (child->name == name) return child;
+        if (SceneObject* found = FindDescendant(*child, name)) return found;
     }
     return nullptr;
 }
 
-const char* TypeWord(AnimatorParamType t) {
-    switch (t) {
+const char* TypeWord(AnimatorParamType type) {
+    switch (type) {
         case AnimatorParamType::Float: return "a float";
         case AnimatorParamType::Int: return "an int";
         case AnimatorParamType::Bool: return "a bool";
@@ -47,40 +47,40 @@ const char* TypeWord(AnimatorParamType t) {
 }
 
 // The event's constant argument in the form `op` takes; false with `why` when it does not fit.
-bool FitArgument(const OpInfo& op, const AnimationEventDef& e, ArgValue& out, std::string& why) {
+bool FitArgument(const OpInfo& op, const AnimationEventDef& event, ArgValue& out, std::string& why) {
     out = ArgValue{};
     out.kind = op.arg;
-    const nlohmann::json& a = e.arg;
+    const nlohmann::json& arg = event.arg;
     switch (op.arg) {
         case ArgKind::None:
-            if (e.hasArg) { why = "takes no argument"; return false; }
+            if (event.hasArg) { why = "takes no argument"; return false; }
             return true;
         case ArgKind::Object:
-            if (e.hasArg) { why = "takes an object, which a controller cannot name"; return false; }
+            if (event.hasArg) { why = "takes an object, which a controller cannot name"; return false; }
             return true;
         case ArgKind::Bool:
-            if (!e.hasArg || !a.is_boolean()) { why = "takes true or false"; return false; }
-            out.b = a.get<bool>();
+            if (!event.hasArg || !arg.is_boolean()) { why = "takes true or false"; return false; }
+            out.b = arg.get<bool>();
             return true;
         case ArgKind::Float:
-            if (!e.hasArg || !a.is_number()) { why = "takes a number"; return false; }
-            out.f = a.get<float>();
+            if (!event.hasArg || !arg.is_number()) { why = "takes a number"; return false; }
+            out.f = arg.get<float>();
             return true;
         case ArgKind::String:
-            if (!e.hasArg || !a.is_string()) { why = "takes a string"; return false; }
-            out.s = a.get<std::string>();
+            if (!event.hasArg || !arg.is_string()) { why = "takes a string"; return false; }
+            out.s = arg.get<std::string>();
             return true;
         case ArgKind::Int:
-            if (e.hasArg && a.is_number_integer()) {
-                out.i = a.get<int>();
+            if (event.hasArg && arg.is_number_integer()) {
+                out.i = arg.get<int>();
                 return true;
             }
-            if (e.hasArg && a.is_string()) {
+            if (event.hasArg && arg.is_string()) {
                 // An enum argument given by name.
-                for (const auto& [_, en] : Registry().Enums())
-                    if (en.name == op.argType)
-                        for (const auto& [n, v] : en.values)
-                            if (n == a.get<std::string>()) { out.i = v; return true; }
+                for (const auto& [_, enumInfo] : Registry().Enums())
+                    if (enumInfo.name == op.argType)
+                        for (const auto& [valueName, value] : enumInfo.values)
+                            if (valueName == arg.get<std::string>()) { out.i = value; return true; }
             }
             why = "takes " + (op.argType.empty() ? std::string("a whole number") : op.argType);
             return false;
@@ -140,9 +140,9 @@ void Animator::EnsureBound() {
 }
 
 std::string Animator::Where() const {
-    std::string s = "Animator on '" + object().Path() + "'";
-    if (controller_) s += " (controller '" + controller_->name + "')";
-    return s;
+    std::string text = "Animator on '" + object().Path() + "'";
+    if (controller_) text += " (controller '" + controller_->name + "')";
+    return text;
 }
 
 void Animator::WarnOnce(int64_t key, const std::string& text) const {
@@ -152,8 +152,8 @@ void Animator::WarnOnce(int64_t key, const std::string& text) const {
 }
 
 void Animator::RestoreLimbs() {
-    for (Limb& l : limbs_)
-        if (SceneObject* o = l.object.get()) o->transform().SetLocalRotation(l.base);
+    for (Limb& limb : limbs_)
+        if (SceneObject* bone = limb.object.get()) bone->transform().SetLocalRotation(limb.base);
 }
 
 void Animator::Bind() {
@@ -161,7 +161,7 @@ void Animator::Bind() {
     bound_ = true;
     ++bindSerial_;
     RestoreLimbs();
-    for (auto& b : behaviours_) retired_.push_back(std::move(b));
+    for (auto& behaviour : behaviours_) retired_.push_back(std::move(behaviour));
     behaviours_.clear();
     behaviourStart_.clear();
     layers_.clear();
@@ -182,52 +182,52 @@ void Animator::Bind() {
         log().Error("Animator on '" + object().Path() + "': " + error);
         return;
     }
-    const AnimatorController& c = *controller_;
-    params_.resize(c.parameters.size());
-    for (size_t i = 0; i < c.parameters.size(); ++i) {
-        params_[i].f = c.parameters[i].defaultFloat;
-        params_[i].i = c.parameters[i].defaultInt;
-        params_[i].b = c.parameters[i].defaultBool;
+    const AnimatorController& asset = *controller_;
+    params_.resize(asset.parameters.size());
+    for (size_t i = 0; i < asset.parameters.size(); ++i) {
+        params_[i].f = asset.parameters[i].defaultFloat;
+        params_[i].i = asset.parameters[i].defaultInt;
+        params_[i].b = asset.parameters[i].defaultBool;
     }
-    layers_.resize(c.layers.size());
-    for (size_t i = 0; i < c.layers.size(); ++i) layers_[i].state = c.layers[i].defaultState;
+    layers_.resize(asset.layers.size());
+    for (size_t i = 0; i < asset.layers.size(); ++i) layers_[i].state = asset.layers[i].defaultState;
 
-    behaviourStart_.reserve(c.stateCount + 1);
-    behaviours_.reserve(c.behaviourCount);
-    for (int flat = 0; flat < c.stateCount; ++flat) {
+    behaviourStart_.reserve(asset.stateCount + 1);
+    behaviours_.reserve(asset.behaviourCount);
+    for (int flat = 0; flat < asset.stateCount; ++flat) {
         behaviourStart_.push_back(static_cast<int>(behaviours_.size()));
-        for (const StateBehaviourDef& b : c.FlatState(flat)->behaviours) {
+        for (const StateBehaviourDef& def : asset.FlatState(flat)->behaviours) {
             try {
-                behaviours_.push_back(b.type->make(b.fields));
+                behaviours_.push_back(def.type->make(def.fields));
             } catch (const FieldError& e) {  // checked when the file loaded; kept safe all the same
-                log().Error(Where() + ": state behaviour " + b.type->name + ": " + e.what());
+                log().Error(Where() + ": state behaviour " + def.type->name + ": " + e.what());
             }
         }
     }
     behaviourStart_.push_back(static_cast<int>(behaviours_.size()));
 
-    limbs_.resize(c.limbs.size());
-    limbsPending_ = !FindLimbs(c, false);
+    limbs_.resize(asset.limbs.size());
+    limbsPending_ = !FindLimbs(asset, false);
 }
 
 // A limb can be missing at bind time because its model is elsewhere for a moment (a cutscene puts
 // the model back just after the controller): what is missing is looked for again at the first
 // evaluation, and only reported then.
-bool Animator::FindLimbs(const AnimatorController& c, bool report) {
+bool Animator::FindLimbs(const AnimatorController& asset, bool report) {
     bool all = true;
-    for (size_t i = 0; i < c.limbs.size() && i < limbs_.size(); ++i) {
+    for (size_t i = 0; i < asset.limbs.size() && i < limbs_.size(); ++i) {
         if (limbs_[i].object) continue;
-        std::string_view name = c.limbs[i];
-        for (const auto& m : bones)
-            if (m.bone == name) name = m.object;
-        SceneObject* o = FindDescendant(object(), name);
-        if (!o) {
+        std::string_view name = asset.limbs[i];
+        for (const auto& mapping : bones)
+            if (mapping.bone == name) name = mapping.object;
+        SceneObject* found = FindDescendant(object(), name);
+        if (!found) {
             if (report) log().Warning(Where() + ": no limb '" + std::string(name) + "' below the object to pose");
             all = false;
             continue;
         }
-        limbs_[i].object = Ref<SceneObject>(o);
-        limbs_[i].base = o->transform().localRotation();
+        limbs_[i].object = Ref<SceneObject>(found);
+        limbs_[i].base = found->transform().localRotation();
     }
     return all;
 }
@@ -241,14 +241,14 @@ void Animator::SetController(std::string_view name) {
 
 void Animator::CacheBones() {
     bonesCached_ = true;
-    for (const auto& m : bones) {
-        HumanBone b;
-        if (!HumanBoneFromName(m.bone, b)) log().Error(Where() + ": 'bones' names no humanoid bone '" + m.bone + "'");
+    for (const auto& mapping : bones) {
+        HumanBone ignored;
+        if (!HumanBoneFromName(mapping.bone, ignored)) log().Error(Where() + ": 'bones' names no humanoid bone '" + mapping.bone + "'");
     }
     for (size_t i = 0; i < bones_.size(); ++i) {
         std::string_view name = kBoneNames[i];
-        for (const auto& m : bones)
-            if (m.bone == kBoneNames[i]) name = m.object;
+        for (const auto& mapping : bones)
+            if (mapping.bone == kBoneNames[i]) name = mapping.object;
         bones_[i] = Ref<SceneObject>(FindDescendant(object(), name));
     }
 }
@@ -265,7 +265,7 @@ Transform* Animator::GetBoneTransform(HumanBone bone) {
         return nullptr;
     }
     if (!bonesCached_) CacheBones();
-    if (SceneObject* o = bones_[i].get(); o && o->alive()) return &o->transform();
+    if (SceneObject* boneObject = bones_[i].get(); boneObject && boneObject->alive()) return &boneObject->transform();
     if (!boneWarned_[i]) {
         boneWarned_[i] = true;
         log().Warning(Where() + ": no bone " + kBoneNames[i] + " below the object");
@@ -312,20 +312,20 @@ void Animator::SetFloat(int id, float value, float dampTime, float deltaTime) {
     EnsureBound();
     const int i = ParamIndex(id, AnimatorParamType::Float);
     if (i < 0) return;
-    ParamValue& p = params_[i];
+    ParamValue& param = params_[i];
     if (dampTime <= 0) {
-        p.f = value;
-        p.velocity = 0;
+        param.f = value;
+        param.velocity = 0;
         return;
     }
     if (deltaTime <= 0) return;
     // Exact step of a critically damped spring with angular frequency 2 / dampTime.
     const float omega = 2.0f / dampTime;
-    const float change = p.f - value;
-    const float temp = p.velocity + omega * change;
+    const float change = param.f - value;
+    const float springTerm = param.velocity + omega * change;
     const float decay = std::exp(-omega * deltaTime);
-    p.f = value + (change + temp * deltaTime) * decay;
-    p.velocity = (p.velocity - omega * temp * deltaTime) * decay;
+    param.f = value + (change + springTerm * deltaTime) * decay;
+    param.velocity = (param.velocity - omega * springTerm * deltaTime) * decay;
 }
 float Animator::GetFloat(int id) const {
     const int i = ParamIndex(id, AnimatorParamType::Float);
@@ -371,50 +371,50 @@ int Animator::StateIndex(int layer, int stateId, const char* call) const {
 
 void Animator::Play(std::string_view state, int layer, float normalizedTime) {
     EnsureBound();
-    const int l = CheckedLayer(layer, "Play");
-    if (l < 0) return;
-    if (controller_->layers[l].FindState(StringToHash(state)) < 0) {
+    const int layerIndex = CheckedLayer(layer, "Play");
+    if (layerIndex < 0) return;
+    if (controller_->layers[layerIndex].FindState(StringToHash(state)) < 0) {
         WarnOnce(Key(kWarnState, StringToHash(state)),
-                 Where() + ": Play: no state '" + std::string(state) + "' in layer '" + controller_->layers[l].name + "'");
+                 Where() + ": Play: no state '" + std::string(state) + "' in layer '" + controller_->layers[layerIndex].name + "'");
         return;
     }
-    Play(StringToHash(state), l, normalizedTime);
+    Play(StringToHash(state), layerIndex, normalizedTime);
 }
 
 void Animator::Play(int stateId, int layer, float normalizedTime) {
     EnsureBound();
-    const int l = CheckedLayer(layer, "Play");
-    if (l < 0) return;
-    const int s = StateIndex(l, stateId, "Play");
-    if (s < 0) return;
-    LayerRuntime& L = layers_[l];
-    L.requestState = s;
-    L.requestTime = std::isfinite(normalizedTime) ? std::max(0.0f, normalizedTime) : 0.0f;
-    L.requestFade = -1;
+    const int layerIndex = CheckedLayer(layer, "Play");
+    if (layerIndex < 0) return;
+    const int stateIndex = StateIndex(layerIndex, stateId, "Play");
+    if (stateIndex < 0) return;
+    LayerRuntime& runtime = layers_[layerIndex];
+    runtime.requestState = stateIndex;
+    runtime.requestTime = std::isfinite(normalizedTime) ? std::max(0.0f, normalizedTime) : 0.0f;
+    runtime.requestFade = -1;
 }
 
 void Animator::CrossFadeInFixedTime(std::string_view state, float seconds, int layer) {
     EnsureBound();
-    const int l = CheckedLayer(layer, "CrossFadeInFixedTime");
-    if (l < 0) return;
-    if (controller_->layers[l].FindState(StringToHash(state)) < 0) {
+    const int layerIndex = CheckedLayer(layer, "CrossFadeInFixedTime");
+    if (layerIndex < 0) return;
+    if (controller_->layers[layerIndex].FindState(StringToHash(state)) < 0) {
         WarnOnce(Key(kWarnState, StringToHash(state)), Where() + ": CrossFadeInFixedTime: no state '" + std::string(state) +
-                                                           "' in layer '" + controller_->layers[l].name + "'");
+                                                           "' in layer '" + controller_->layers[layerIndex].name + "'");
         return;
     }
-    CrossFadeInFixedTime(StringToHash(state), seconds, l);
+    CrossFadeInFixedTime(StringToHash(state), seconds, layerIndex);
 }
 
 void Animator::CrossFadeInFixedTime(int stateId, float seconds, int layer) {
     EnsureBound();
-    const int l = CheckedLayer(layer, "CrossFadeInFixedTime");
-    if (l < 0) return;
-    const int s = StateIndex(l, stateId, "CrossFadeInFixedTime");
-    if (s < 0) return;
-    LayerRuntime& L = layers_[l];
-    L.requestState = s;
-    L.requestTime = 0;
-    L.requestFade = std::isfinite(seconds) ? std::max(0.0f, seconds) : 0.0f;
+    const int layerIndex = CheckedLayer(layer, "CrossFadeInFixedTime");
+    if (layerIndex < 0) return;
+    const int stateIndex = StateIndex(layerIndex, stateId, "CrossFadeInFixedTime");
+    if (stateIndex < 0) return;
+    LayerRuntime& runtime = layers_[layerIndex];
+    runtime.requestState = stateIndex;
+    runtime.requestTime = 0;
+    runtime.requestFade = std::isfinite(seconds) ? std::max(0.0f, seconds) : 0.0f;
 }
 
 bool Animator::IsCurrentState(int layer, std::string_view state) const {
@@ -422,26 +422,26 @@ bool Animator::IsCurrentState(int layer, std::string_view state) const {
 }
 
 bool Animator::IsCurrentState(int layer, int stateId) const {
-    const int l = CheckedLayer(layer, "IsCurrentState");
-    if (l < 0 || layers_[l].state < 0) return false;
-    return controller_->layers[l].states[layers_[l].state].id == stateId;
+    const int layerIndex = CheckedLayer(layer, "IsCurrentState");
+    if (layerIndex < 0 || layers_[layerIndex].state < 0) return false;
+    return controller_->layers[layerIndex].states[layers_[layerIndex].state].id == stateId;
 }
 
 const std::string& Animator::CurrentStateName(int layer) const {
     static const std::string kNone;
-    const int l = CheckedLayer(layer, "CurrentStateName");
-    if (l < 0 || layers_[l].state < 0) return kNone;
-    return controller_->layers[l].states[layers_[l].state].name;
+    const int layerIndex = CheckedLayer(layer, "CurrentStateName");
+    if (layerIndex < 0 || layers_[layerIndex].state < 0) return kNone;
+    return controller_->layers[layerIndex].states[layers_[layerIndex].state].name;
 }
 
 float Animator::GetCurrentStateNormalizedTime(int layer) const {
-    const int l = CheckedLayer(layer, "GetCurrentStateNormalizedTime");
-    return l < 0 ? 0.0f : static_cast<float>(layers_[l].time);
+    const int layerIndex = CheckedLayer(layer, "GetCurrentStateNormalizedTime");
+    return layerIndex < 0 ? 0.0f : static_cast<float>(layers_[layerIndex].time);
 }
 
 bool Animator::IsInTransition(int layer) const {
-    const int l = CheckedLayer(layer, "IsInTransition");
-    return l >= 0 && layers_[l].next >= 0;
+    const int layerIndex = CheckedLayer(layer, "IsInTransition");
+    return layerIndex >= 0 && layers_[layerIndex].next >= 0;
 }
 
 // ---- Evaluation -------------------------------------------------------------------------------
@@ -463,97 +463,97 @@ void Animator::Evaluate(float dt) {
     const std::shared_ptr<const AnimatorController> keep = controller_;  // alive while callees swap it
     const uint32_t serial = bindSerial_;
     const float step = std::max(0.0f, dt) * std::max(0.0f, speed);
-    for (size_t li = 0; li < keep->layers.size(); ++li)
-        if (!StepLayer(*keep, li, step, serial)) return;
+    for (size_t layerIndex = 0; layerIndex < keep->layers.size(); ++layerIndex)
+        if (!StepLayer(*keep, layerIndex, step, serial)) return;
     ApplyPose(*keep);
     DeliverRootMotion(serial);
 }
 
-bool Animator::CallBehaviours(const AnimatorStateDef& s, size_t li, Hook hook, uint32_t serial) {
-    const int first = behaviourStart_[s.flatIndex];
-    const int last = behaviourStart_[s.flatIndex + 1];
+bool Animator::CallBehaviours(const AnimatorStateDef& stateDef, size_t layerIndex, Hook hook, uint32_t serial) {
+    const int first = behaviourStart_[stateDef.flatIndex];
+    const int last = behaviourStart_[stateDef.flatIndex + 1];
     for (int i = first; i < last; ++i) {
-        StateBehaviour* b = behaviours_[i].get();
-        const int layer = static_cast<int>(li);
+        StateBehaviour* behaviour = behaviours_[i].get();
+        const int layer = static_cast<int>(layerIndex);
         switch (hook) {
-            case Hook::Enter: b->OnStateEnter(*this, layer); break;
-            case Hook::Update: b->OnStateUpdate(*this, layer); break;
-            case Hook::Exit: b->OnStateExit(*this, layer); break;
+            case Hook::Enter: behaviour->OnStateEnter(*this, layer); break;
+            case Hook::Update: behaviour->OnStateUpdate(*this, layer); break;
+            case Hook::Exit: behaviour->OnStateExit(*this, layer); break;
         }
         if (bindSerial_ != serial) return false;
     }
     return true;
 }
 
-bool Animator::ApplyRequest(const AnimatorController& c, size_t li, uint32_t serial) {
-    LayerRuntime& L = layers_[li];
-    const int to = L.requestState;
-    const float time = L.requestTime;
-    const float fade = L.requestFade;
-    L.requestState = -1;
-    const AnimatorLayerDef& def = c.layers[li];
+bool Animator::ApplyRequest(const AnimatorController& asset, size_t layerIndex, uint32_t serial) {
+    LayerRuntime& runtime = layers_[layerIndex];
+    const int to = runtime.requestState;
+    const float time = runtime.requestTime;
+    const float fade = runtime.requestFade;
+    runtime.requestState = -1;
+    const AnimatorLayerDef& def = asset.layers[layerIndex];
     // Whatever was fading in is dropped; its OnStateExit runs.
-    if (L.next >= 0) {
-        const int dropped = L.next;
-        L.next = -1;
-        if (!CallBehaviours(def.states[dropped], li, Hook::Exit, serial)) return false;
+    if (runtime.next >= 0) {
+        const int dropped = runtime.next;
+        runtime.next = -1;
+        if (!CallBehaviours(def.states[dropped], layerIndex, Hook::Exit, serial)) return false;
     }
-    if (fade > 0) return StartTransition(c, li, to, fade, serial);
-    const int old = layers_[li].state;
-    if (!CallBehaviours(def.states[old], li, Hook::Exit, serial)) return false;
-    LayerRuntime& L2 = layers_[li];
-    L2.state = to;
-    L2.time = time;
-    L2.entered = true;
-    return CallBehaviours(def.states[to], li, Hook::Enter, serial);
+    if (fade > 0) return StartTransition(asset, layerIndex, to, fade, serial);
+    const int old = layers_[layerIndex].state;
+    if (!CallBehaviours(def.states[old], layerIndex, Hook::Exit, serial)) return false;
+    LayerRuntime& settled = layers_[layerIndex];
+    settled.state = to;
+    settled.time = time;
+    settled.entered = true;
+    return CallBehaviours(def.states[to], layerIndex, Hook::Enter, serial);
 }
 
-bool Animator::StartTransition(const AnimatorController& c, size_t li, int to, float duration, uint32_t serial) {
-    const AnimatorLayerDef& def = c.layers[li];
-    LayerRuntime& L = layers_[li];
+bool Animator::StartTransition(const AnimatorController& asset, size_t layerIndex, int to, float duration, uint32_t serial) {
+    const AnimatorLayerDef& def = asset.layers[layerIndex];
+    LayerRuntime& runtime = layers_[layerIndex];
     if (duration <= 0) {
-        const int old = L.state;
-        L.state = to;
-        L.time = 0;
-        L.next = -1;
-        if (!CallBehaviours(def.states[old], li, Hook::Exit, serial)) return false;
-        return CallBehaviours(def.states[to], li, Hook::Enter, serial);
+        const int old = runtime.state;
+        runtime.state = to;
+        runtime.time = 0;
+        runtime.next = -1;
+        if (!CallBehaviours(def.states[old], layerIndex, Hook::Exit, serial)) return false;
+        return CallBehaviours(def.states[to], layerIndex, Hook::Enter, serial);
     }
-    L.next = to;
-    L.nextTime = 0;
-    L.fade = 0;
-    L.fadeDuration = duration;
-    return CallBehaviours(def.states[to], li, Hook::Enter, serial);
+    runtime.next = to;
+    runtime.nextTime = 0;
+    runtime.fade = 0;
+    runtime.fadeDuration = duration;
+    return CallBehaviours(def.states[to], layerIndex, Hook::Enter, serial);
 }
 
 bool Animator::ConditionHolds(const TransitionCondition& cond) const {
-    const ParamValue& p = params_[cond.param];
+    const ParamValue& param = params_[cond.param];
     const bool isInt = controller_->parameters[cond.param].type == AnimatorParamType::Int;
-    const float value = isInt ? static_cast<float>(p.i) : p.f;
+    const float value = isInt ? static_cast<float>(param.i) : param.f;
     switch (cond.mode) {
-        case ConditionMode::If: return p.b;
-        case ConditionMode::IfNot: return !p.b;
+        case ConditionMode::If: return param.b;
+        case ConditionMode::IfNot: return !param.b;
         case ConditionMode::Greater: return value > cond.threshold;
         case ConditionMode::Less: return value < cond.threshold;
-        case ConditionMode::Equals: return p.i == static_cast<int>(cond.threshold);
-        case ConditionMode::NotEqual: return p.i != static_cast<int>(cond.threshold);
+        case ConditionMode::Equals: return param.i == static_cast<int>(cond.threshold);
+        case ConditionMode::NotEqual: return param.i != static_cast<int>(cond.threshold);
     }
     return false;
 }
 
-bool Animator::EvaluateTransitions(const AnimatorController& c, size_t li, double prev, uint32_t serial) {
-    const AnimatorLayerDef& def = c.layers[li];
-    const LayerRuntime& L = layers_[li];
-    const AnimatorStateDef& cur = def.states[L.state];
-    auto fires = [&](const AnimatorTransitionDef& t) {
-        if (t.from == -1 && t.to == L.state && !t.canTransitionToSelf) return false;
-        if (t.hasExitTime) {
+bool Animator::EvaluateTransitions(const AnimatorController& asset, size_t layerIndex, double prev, uint32_t serial) {
+    const AnimatorLayerDef& def = asset.layers[layerIndex];
+    const LayerRuntime& runtime = layers_[layerIndex];
+    const AnimatorStateDef& cur = def.states[runtime.state];
+    auto fires = [&](const AnimatorTransitionDef& transition) {
+        if (transition.from == -1 && transition.to == runtime.state && !transition.canTransitionToSelf) return false;
+        if (transition.hasExitTime) {
             // A looping state offers an exit time below 1 once per loop; otherwise from then on.
-            const double e = t.exitTime;
-            const bool reached = (cur.loop && e < 1.0) ? std::floor(prev - e) < std::floor(L.time - e) : L.time >= e;
+            const double exitTime = transition.exitTime;
+            const bool reached = (cur.loop && exitTime < 1.0) ? std::floor(prev - exitTime) < std::floor(runtime.time - exitTime) : runtime.time >= exitTime;
             if (!reached) return false;
         }
-        for (const auto& cond : t.conditions)
+        for (const auto& cond : transition.conditions)
             if (!ConditionHolds(cond)) return false;
         return true;
     };
@@ -565,82 +565,82 @@ bool Animator::EvaluateTransitions(const AnimatorController& c, size_t li, doubl
             if (fires(def.transitions[i])) { chosen = &def.transitions[i]; break; }
     if (!chosen) return true;
     for (const auto& cond : chosen->conditions)
-        if (c.parameters[cond.param].type == AnimatorParamType::Trigger) params_[cond.param].b = false;
-    return StartTransition(c, li, chosen->to, chosen->duration, serial);
+        if (asset.parameters[cond.param].type == AnimatorParamType::Trigger) params_[cond.param].b = false;
+    return StartTransition(asset, layerIndex, chosen->to, chosen->duration, serial);
 }
 
-void Animator::AddRootMotion(const AnimatorStateDef& s, double from, double to, float weight, float step) {
-    if (!s.hasRootMotion || weight <= 0 || to <= from) return;
+void Animator::AddRootMotion(const AnimatorStateDef& stateDef, double from, double to, float weight, float step) {
+    if (!stateDef.hasRootMotion || weight <= 0 || to <= from) return;
     float active = 1;
-    if (!s.loop) {
+    if (!stateDef.loop) {
         if (from >= 1) return;  // a finished clip no longer moves
         if (to > 1) active = static_cast<float>((1 - from) / (to - from));
     }
-    const RootMotionDef& m = s.rootMotion;
-    Vec3 v = m.constant;
-    if (m.param >= 0) v += m.perUnit * params_[m.param].f;
-    float turn = m.turnConstant;
-    if (m.turnParam >= 0) turn += m.turnPerUnit * params_[m.turnParam].f;
-    const float k = weight * active * step * s.speed;
-    localMotion_ += v * k;
-    turnDegrees_ += turn * k;
+    const RootMotionDef& motion = stateDef.rootMotion;
+    Vec3 rate = motion.constant;
+    if (motion.param >= 0) rate += motion.perUnit * params_[motion.param].f;
+    float turn = motion.turnConstant;
+    if (motion.turnParam >= 0) turn += motion.turnPerUnit * params_[motion.turnParam].f;
+    const float scale = weight * active * step * stateDef.speed;
+    localMotion_ += rate * scale;
+    turnDegrees_ += turn * scale;
 }
 
-bool Animator::StepLayer(const AnimatorController& c, size_t li, float step, uint32_t serial) {
-    const AnimatorLayerDef& def = c.layers[li];
-    if (layers_[li].state < 0) return true;
-    if (!layers_[li].entered) {
-        layers_[li].entered = true;
-        if (!CallBehaviours(def.states[layers_[li].state], li, Hook::Enter, serial)) return false;
+bool Animator::StepLayer(const AnimatorController& asset, size_t layerIndex, float step, uint32_t serial) {
+    const AnimatorLayerDef& def = asset.layers[layerIndex];
+    if (layers_[layerIndex].state < 0) return true;
+    if (!layers_[layerIndex].entered) {
+        layers_[layerIndex].entered = true;
+        if (!CallBehaviours(def.states[layers_[layerIndex].state], layerIndex, Hook::Enter, serial)) return false;
     }
-    if (layers_[li].requestState >= 0 && !ApplyRequest(c, li, serial)) return false;
+    if (layers_[layerIndex].requestState >= 0 && !ApplyRequest(asset, layerIndex, serial)) return false;
 
-    LayerRuntime& L = layers_[li];
-    const AnimatorStateDef& cur = def.states[L.state];
-    const AnimatorStateDef* next = L.next >= 0 ? &def.states[L.next] : nullptr;
-    const double prev = L.time;
-    L.time += static_cast<double>(step) * cur.speed / cur.length;
-    const double prevNext = L.nextTime;
-    float w = 0;
+    LayerRuntime& runtime = layers_[layerIndex];
+    const AnimatorStateDef& cur = def.states[runtime.state];
+    const AnimatorStateDef* next = runtime.next >= 0 ? &def.states[runtime.next] : nullptr;
+    const double prev = runtime.time;
+    runtime.time += static_cast<double>(step) * cur.speed / cur.length;
+    const double prevNext = runtime.nextTime;
+    float nextWeight = 0;
     if (next) {
-        L.nextTime += static_cast<double>(step) * next->speed / next->length;
+        runtime.nextTime += static_cast<double>(step) * next->speed / next->length;
         // The blend weight half-way through the step: exact for the linear fade of steady motion.
-        w = L.fadeDuration > 0 ? std::min(1.0f, (L.fade + step * 0.5f) / L.fadeDuration) : 1.0f;
-        L.fade += step;
+        nextWeight = runtime.fadeDuration > 0 ? std::min(1.0f, (runtime.fade + step * 0.5f) / runtime.fadeDuration) : 1.0f;
+        runtime.fade += step;
     }
-    if (li == 0) {
-        AddRootMotion(cur, prev, L.time, 1 - w, step);
-        if (next) AddRootMotion(*next, prevNext, L.nextTime, w, step);
+    if (layerIndex == 0) {
+        AddRootMotion(cur, prev, runtime.time, 1 - nextWeight, step);
+        if (next) AddRootMotion(*next, prevNext, runtime.nextTime, nextWeight, step);
     }
-    const double now = L.time, nowNext = L.nextTime;
-    if (!FireEvents(c, cur, prev, now, serial)) return false;
-    if (next && !FireEvents(c, *next, prevNext, nowNext, serial)) return false;
+    const double now = runtime.time, nowNext = runtime.nextTime;
+    if (!FireEvents(asset, cur, prev, now, serial)) return false;
+    if (next && !FireEvents(asset, *next, prevNext, nowNext, serial)) return false;
 
     // Transitions start only from a settled state: a cross-fade is never interrupted.
-    if (layers_[li].next < 0 && !EvaluateTransitions(c, li, prev, serial)) return false;
+    if (layers_[layerIndex].next < 0 && !EvaluateTransitions(asset, layerIndex, prev, serial)) return false;
 
-    const int state = layers_[li].state;
-    const int fading = layers_[li].next;
-    if (!CallBehaviours(def.states[state], li, Hook::Update, serial)) return false;
-    if (fading >= 0 && !CallBehaviours(def.states[fading], li, Hook::Update, serial)) return false;
+    const int state = layers_[layerIndex].state;
+    const int fading = layers_[layerIndex].next;
+    if (!CallBehaviours(def.states[state], layerIndex, Hook::Update, serial)) return false;
+    if (fading >= 0 && !CallBehaviours(def.states[fading], layerIndex, Hook::Update, serial)) return false;
 
-    LayerRuntime& L2 = layers_[li];
-    if (L2.next >= 0 && L2.fade >= L2.fadeDuration) {
-        const int old = L2.state;
-        L2.state = L2.next;
-        L2.time = L2.nextTime;
-        L2.next = -1;
-        if (!CallBehaviours(def.states[old], li, Hook::Exit, serial)) return false;
+    LayerRuntime& settled = layers_[layerIndex];
+    if (settled.next >= 0 && settled.fade >= settled.fadeDuration) {
+        const int old = settled.state;
+        settled.state = settled.next;
+        settled.time = settled.nextTime;
+        settled.next = -1;
+        if (!CallBehaviours(def.states[old], layerIndex, Hook::Exit, serial)) return false;
     }
     return true;
 }
 
-bool Animator::FireEvents(const AnimatorController& c, const AnimatorStateDef& s, double from, double to,
+bool Animator::FireEvents(const AnimatorController& asset, const AnimatorStateDef& stateDef, double from, double to,
                           uint32_t serial) {
-    if (s.events.empty() || !(to > from)) return true;
-    if (!s.loop) {
-        for (const auto& e : s.events)
-            if (e.normalized >= from && e.normalized < to && !FireEvent(c, s, e, serial)) return false;
+    if (stateDef.events.empty() || !(to > from)) return true;
+    if (!stateDef.loop) {
+        for (const auto& event : stateDef.events)
+            if (event.normalized >= from && event.normalized < to && !FireEvent(asset, stateDef, event, serial)) return false;
         return true;
     }
     // Each loop crossed in [from, to) fires its events once.
@@ -648,60 +648,60 @@ bool Animator::FireEvents(const AnimatorController& c, const AnimatorStateDef& s
     const int64_t lastLoop = static_cast<int64_t>(std::floor(to));
     if (lastLoop - firstLoop > kMaxLoopsPerStep) firstLoop = lastLoop - kMaxLoopsPerStep;
     for (int64_t k = firstLoop; k <= lastLoop; ++k)
-        for (const auto& e : s.events) {
-            const double t = static_cast<double>(k) + e.normalized;
-            if (t >= from && t < to && !FireEvent(c, s, e, serial)) return false;
+        for (const auto& event : stateDef.events) {
+            const double at = static_cast<double>(k) + event.normalized;
+            if (at >= from && at < to && !FireEvent(asset, stateDef, event, serial)) return false;
         }
     return true;
 }
 
-void Animator::RebuildEventTargets(const AnimatorController& c) {
+void Animator::RebuildEventTargets(const AnimatorController& asset) {
     eventsDirty_ = false;
     eventTargets_.clear();
     eventTargetStart_.clear();
-    eventWarned_.resize(c.eventCount, 0);
+    eventWarned_.resize(asset.eventCount, 0);
     const auto& comps = object().components();
     eventComponentCount_ = comps.size();
     std::string why;
-    for (int flat = 0; flat < c.stateCount; ++flat) {
-        const AnimatorStateDef& s = *c.FlatState(flat);
-        for (const AnimationEventDef& e : s.events) {
-            eventTargetStart_.resize(e.index + 1, static_cast<int>(eventTargets_.size()));
+    for (int flat = 0; flat < asset.stateCount; ++flat) {
+        const AnimatorStateDef& stateDef = *asset.FlatState(flat);
+        for (const AnimationEventDef& event : stateDef.events) {
+            eventTargetStart_.resize(event.index + 1, static_cast<int>(eventTargets_.size()));
             for (const auto& comp : comps) {
                 Script* script = dynamic_cast<Script*>(comp.get());
                 if (!script || !script->alive() || !script->type()) continue;
-                const OpInfo* op = script->type()->FindOp(e.call);
+                const OpInfo* op = script->type()->FindOp(event.call);
                 if (!op || !op->invoke) continue;
-                EventTarget t;
-                if (!FitArgument(*op, e, t.arg, why)) {
-                    if (!eventWarned_[e.index]) {
-                        eventWarned_[e.index] = 1;
-                        log().Error(Where() + ", state '" + s.name + "': event '" + e.call + "' at " +
-                                    std::to_string(e.time) + "s: operation " + script->type()->name + "." + e.call +
+                EventTarget receiver;
+                if (!FitArgument(*op, event, receiver.arg, why)) {
+                    if (!eventWarned_[event.index]) {
+                        eventWarned_[event.index] = 1;
+                        log().Error(Where() + ", state '" + stateDef.name + "': event '" + event.call + "' at " +
+                                    std::to_string(event.time) + "s: operation " + script->type()->name + "." + event.call +
                                     " " + why + "; skipped");
                     }
                     continue;
                 }
-                t.target = Ref<Component>(script);
-                t.op = op;
-                eventTargets_.push_back(std::move(t));
+                receiver.target = Ref<Component>(script);
+                receiver.op = op;
+                eventTargets_.push_back(std::move(receiver));
             }
         }
     }
-    eventTargetStart_.resize(c.eventCount + 1, static_cast<int>(eventTargets_.size()));
+    eventTargetStart_.resize(asset.eventCount + 1, static_cast<int>(eventTargets_.size()));
 }
 
-bool Animator::FireEvent(const AnimatorController& c, const AnimatorStateDef& s, const AnimationEventDef& e,
+bool Animator::FireEvent(const AnimatorController& asset, const AnimatorStateDef& stateDef, const AnimationEventDef& event,
                          uint32_t serial) {
     // Receivers are found once and again only when the object's components change.
-    if (eventsDirty_ || object().components().size() != eventComponentCount_) RebuildEventTargets(c);
-    const int first = eventTargetStart_[e.index];
-    const int last = eventTargetStart_[e.index + 1];
+    if (eventsDirty_ || object().components().size() != eventComponentCount_) RebuildEventTargets(asset);
+    const int first = eventTargetStart_[event.index];
+    const int last = eventTargetStart_[event.index + 1];
     if (first == last) {
-        if (!eventWarned_[e.index]) {
-            eventWarned_[e.index] = 1;
-            log().Error(Where() + ", state '" + s.name + "': no script on the object has operation '" + e.call +
-                        "' for the event at " + std::to_string(e.time) + "s; skipped");
+        if (!eventWarned_[event.index]) {
+            eventWarned_[event.index] = 1;
+            log().Error(Where() + ", state '" + stateDef.name + "': no script on the object has operation '" + event.call +
+                        "' for the event at " + std::to_string(event.time) + "s; skipped");
         }
         return true;
     }
@@ -716,37 +716,37 @@ bool Animator::FireEvent(const AnimatorController& c, const AnimatorStateDef& s,
     return true;
 }
 
-void Animator::ApplyPose(const AnimatorController& c) {
+void Animator::ApplyPose(const AnimatorController& asset) {
     if (limbs_.empty()) return;
-    for (Limb& l : limbs_) l.pose = Quat(1, 0, 0, 0);
+    for (Limb& limb : limbs_) limb.pose = Quat(1, 0, 0, 0);
     constexpr float kTwoPi = 6.28318530718f;
-    auto addState = [&](const AnimatorStateDef& s, double time, float weight) {
-        if (weight <= 0 || s.pose.empty()) return;
-        const double t = s.loop ? time - std::floor(time) : std::clamp(time, 0.0, 1.0);
-        for (const LimbSwingDef& sw : s.pose) {
-            const float angle = sw.amplitude * std::sin(kTwoPi * (sw.frequency * static_cast<float>(t) + sw.phase));
-            Limb& l = limbs_[sw.limb];
-            l.pose = l.pose * glm::angleAxis(glm::radians(angle * weight), sw.axis);
+    auto addState = [&](const AnimatorStateDef& stateDef, double time, float weight) {
+        if (weight <= 0 || stateDef.pose.empty()) return;
+        const double cycle = stateDef.loop ? time - std::floor(time) : std::clamp(time, 0.0, 1.0);
+        for (const LimbSwingDef& swing : stateDef.pose) {
+            const float angle = swing.amplitude * std::sin(kTwoPi * (swing.frequency * static_cast<float>(cycle) + swing.phase));
+            Limb& limb = limbs_[swing.limb];
+            limb.pose = limb.pose * glm::angleAxis(glm::radians(angle * weight), swing.axis);
         }
     };
-    for (size_t li = 0; li < layers_.size(); ++li) {
-        const LayerRuntime& L = layers_[li];
-        if (L.state < 0) continue;
-        const AnimatorLayerDef& def = c.layers[li];
-        float w = 0;
-        if (L.next >= 0) {
-            w = L.fadeDuration > 0 ? std::min(1.0f, L.fade / L.fadeDuration) : 1.0f;
-            addState(def.states[L.next], L.nextTime, w);
+    for (size_t layerIndex = 0; layerIndex < layers_.size(); ++layerIndex) {
+        const LayerRuntime& runtime = layers_[layerIndex];
+        if (runtime.state < 0) continue;
+        const AnimatorLayerDef& def = asset.layers[layerIndex];
+        float nextWeight = 0;
+        if (runtime.next >= 0) {
+            nextWeight = runtime.fadeDuration > 0 ? std::min(1.0f, runtime.fade / runtime.fadeDuration) : 1.0f;
+            addState(def.states[runtime.next], runtime.nextTime, nextWeight);
         }
-        addState(def.states[L.state], L.time, 1 - w);
+        addState(def.states[runtime.state], runtime.time, 1 - nextWeight);
     }
-    for (Limb& l : limbs_)
-        if (SceneObject* o = l.object.get()) o->transform().SetLocalRotation(l.base * l.pose);
+    for (Limb& limb : limbs_)
+        if (SceneObject* limbObject = limb.object.get()) limbObject->transform().SetLocalRotation(limb.base * limb.pose);
 }
 
 bool Animator::DeliverRootMotion(uint32_t serial) {
-    Transform& t = transform();
-    const Quat rotation = t.rotation();
+    Transform& self = transform();
+    const Quat rotation = self.rotation();
     const float turn = glm::radians(turnDegrees_);
     deltaRotation_ = glm::angleAxis(turn, kUp);
     // Moving along the heading half-way through the turn keeps arcs round at any frame rate.
@@ -755,17 +755,17 @@ bool Animator::DeliverRootMotion(uint32_t serial) {
     bool handed = false;
     const auto& comps = object().components();
     for (size_t i = 0; i < comps.size(); ++i) {
-        Component* c = comps[i].get();
-        if (c == this || !c->alive() || !c->enabled() || !c->type() || !(c->type()->hooks & kHookAnimatorMove))
+        Component* component = comps[i].get();
+        if (component == this || !component->alive() || !component->enabled() || !component->type() || !(component->type()->hooks & kHookAnimatorMove))
             continue;
         handed = true;
-        c->OnAnimatorMove();
+        component->OnAnimatorMove();
         if (bindSerial_ != serial) return false;
     }
     if (handed || !applyRootMotion) return true;
     if (turnDegrees_ == 0 && localMotion_ == Vec3(0, 0, 0)) return true;
-    t.SetPosition(t.position() + deltaPosition_);
-    t.SetRotation(deltaRotation_ * rotation);
+    self.SetPosition(self.position() + deltaPosition_);
+    self.SetRotation(deltaRotation_ * rotation);
     return true;
 }
 
@@ -796,12 +796,6 @@ void Animator::Reflect(TypeBuilder<Animator>& t) {
         .op("SetTrigger", &Animator::SetTriggerOp)
         .op("ResetTrigger", &Animator::ResetTriggerOp)
         .op("SetController", &Animator::SetControllerOp);
-}
-
-void RegisterAnimatorTypes(TypeRegistry& r) {
-    if (r.Find("Animator")) return;  // the game's list and a test may both add it
-    r.Record<AnimatorBoneMapping>("AnimatorBone");
-    r.Add<Animator, Component>("Animator");
 }
 
 }  // namespace kh

@@ -51,6 +51,7 @@ bool HumanBoneFromName(std::string_view name, HumanBone& out);
 
 // One entry of an Animator's `bones` field: humanoid bone `bone` is the descendant named `object`.
 struct AnimatorBoneMapping {
+    static constexpr std::string_view kContentName = "AnimatorBone";
     std::string bone;
     std::string object;
     static void Reflect(TypeBuilder<AnimatorBoneMapping>& t);
@@ -242,7 +243,5 @@ private:
     Engine& engine_;
     ComponentList<Animator, &Animator::systemSlot_, ListOrder::Kept> roster_;
 };
-
-void RegisterAnimatorTypes(TypeRegistry& r);
 
 }  // namespace kh

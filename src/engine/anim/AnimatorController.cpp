@@ -13,12 +13,12 @@
 namespace kh {
 
 int AnimatorStringToHash(std::string_view name) {
-    uint32_t h = 2166136261u;
+    uint32_t hash = 2166136261u;
     for (char c : name) {
-        h ^= static_cast<uint8_t>(c);
-        h *= 16777619u;
+        hash ^= static_cast<uint8_t>(c);
+        hash *= 16777619u;
     }
-    return static_cast<int>(h);
+    return static_cast<int>(hash);
 }
 
 
@@ -60,10 +60,10 @@ void ReadStateBehaviourFields(const TypeInfo& info, void* object, const nlohmann
     if (!fields.is_object()) throw FieldError("expected an object of " + info.name + " fields");
     NoSceneContext ctx;
     for (auto it = fields.begin(); it != fields.end(); ++it) {
-        const FieldInfo* f = info.FindField(it.key());
-        if (!f) throw FieldError(it.key() + ": no such field on " + info.name);
+        const FieldInfo* field = info.FindField(it.key());
+        if (!field) throw FieldError(it.key() + ": no such field on " + info.name);
         try {
-            f->read(object, it.value(), ctx);
+            field->read(object, it.value(), ctx);
         } catch (const FieldError& e) {
             throw FieldError(it.key() + ": " + e.what());
         }
@@ -74,9 +74,9 @@ void ReadStateBehaviourFields(const TypeInfo& info, void* object, const nlohmann
 
 namespace {
 
-int FindSorted(const std::vector<std::pair<int, int>>& v, int id) {
-    auto it = std::lower_bound(v.begin(), v.end(), std::make_pair(id, INT32_MIN));
-    return it != v.end() && it->first == id ? it->second : -1;
+int FindSorted(const std::vector<std::pair<int, int>>& sorted, int id) {
+    auto it = std::lower_bound(sorted.begin(), sorted.end(), std::make_pair(id, INT32_MIN));
+    return it != sorted.end() && it->first == id ? it->second : -1;
 }
 
 }  // namespace
@@ -104,12 +104,12 @@ Vec3 Vector(const json& v, const std::string& at) {
 
 class ControllerParser {
 public:
-    explicit ControllerParser(AnimatorController& out) : c_(out) {}
+    explicit ControllerParser(AnimatorController& out) : controller_(out) {}
 
     void Parse(const json& root) {
         OnlyKeys(root, "", {"comment", "parameters", "layers"});
-        if (const json* p = Opt(root, "comment")) String(*p, "comment");
-        if (const json* p = Opt(root, "parameters")) Parameters(*p);
+        if (const json* value = Opt(root, "comment")) String(*value, "comment");
+        if (const json* value = Opt(root, "parameters")) Parameters(*value);
         const json& layers = Need(root, "", "layers");
         if (!layers.is_array() || layers.empty()) Fail("layers", "expected a list of at least one layer");
         for (size_t i = 0; i < layers.size(); ++i) Layer(layers[i], Index("layers", i));
@@ -120,55 +120,55 @@ private:
         if (!list.is_array()) Fail("parameters", "expected a list");
         for (size_t i = 0; i < list.size(); ++i) {
             const std::string at = Index("parameters", i);
-            const json& j = list[i];
-            OnlyKeys(j, at, {"name", "type", "default"});
-            AnimatorParamDef p;
-            p.name = String(Need(j, at, "name"), Join(at, "name"));
-            p.id = AnimatorStringToHash(p.name);
-            for (const auto& q : c_.parameters)
-                if (q.id == p.id) Fail(Join(at, "name"), "parameter '" + p.name + "' is listed twice");
-            const std::string type = String(Need(j, at, "type"), Join(at, "type"));
-            const json* def = Opt(j, "default");
+            const json& entry = list[i];
+            OnlyKeys(entry, at, {"name", "type", "default"});
+            AnimatorParamDef param;
+            param.name = String(Need(entry, at, "name"), Join(at, "name"));
+            param.id = AnimatorStringToHash(param.name);
+            for (const auto& existing : controller_.parameters)
+                if (existing.id == param.id) Fail(Join(at, "name"), "parameter '" + param.name + "' is listed twice");
+            const std::string type = String(Need(entry, at, "type"), Join(at, "type"));
+            const json* def = Opt(entry, "default");
             const std::string defAt = Join(at, "default");
             if (type == "float") {
-                p.type = AnimatorParamType::Float;
-                if (def) p.defaultFloat = Number(*def, defAt);
+                param.type = AnimatorParamType::Float;
+                if (def) param.defaultFloat = Number(*def, defAt);
             } else if (type == "int") {
-                p.type = AnimatorParamType::Int;
+                param.type = AnimatorParamType::Int;
                 if (def) {
                     if (!def->is_number_integer()) Fail(defAt, "expected a whole number");
-                    const int64_t x = def->get<int64_t>();
-                    if (x < INT32_MIN || x > INT32_MAX) Fail(defAt, "number out of range");
-                    p.defaultInt = static_cast<int>(x);
+                    const int64_t wide = def->get<int64_t>();
+                    if (wide < INT32_MIN || wide > INT32_MAX) Fail(defAt, "number out of range");
+                    param.defaultInt = static_cast<int>(wide);
                 }
             } else if (type == "bool") {
-                p.type = AnimatorParamType::Bool;
-                if (def) p.defaultBool = Bool(*def, defAt);
+                param.type = AnimatorParamType::Bool;
+                if (def) param.defaultBool = Bool(*def, defAt);
             } else if (type == "trigger") {
-                p.type = AnimatorParamType::Trigger;
+                param.type = AnimatorParamType::Trigger;
                 if (def) Fail(defAt, "a trigger has no default (it starts unset)");
             } else {
                 Fail(Join(at, "type"), "unknown type '" + type + "' (float, int, bool or trigger)");
             }
-            c_.paramById_.emplace_back(p.id, static_cast<int>(c_.parameters.size()));
-            c_.parameters.push_back(std::move(p));
+            controller_.paramById_.emplace_back(param.id, static_cast<int>(controller_.parameters.size()));
+            controller_.parameters.push_back(std::move(param));
         }
-        std::sort(c_.paramById_.begin(), c_.paramById_.end());
+        std::sort(controller_.paramById_.begin(), controller_.paramById_.end());
     }
 
     int Param(const json& v, const std::string& at, std::initializer_list<AnimatorParamType> allowed, const char* what) {
         const std::string name = String(v, at);
-        const int index = c_.FindParameter(AnimatorStringToHash(name));
+        const int index = controller_.FindParameter(AnimatorStringToHash(name));
         if (index < 0) Fail(at, "unknown parameter '" + name + "'");
-        for (AnimatorParamType t : allowed)
-            if (c_.parameters[index].type == t) return index;
+        for (AnimatorParamType type : allowed)
+            if (controller_.parameters[index].type == type) return index;
         Fail(at, "parameter '" + name + "' is not " + what);
     }
 
     void Layer(const json& j, const std::string& at) {
         OnlyKeys(j, at, {"name", "states", "defaultState", "transitions"});
-        AnimatorLayerDef& layer = c_.layers.emplace_back();
-        layer.name = Opt(j, "name") ? String(j["name"], Join(at, "name")) : "Layer " + std::to_string(c_.layers.size() - 1);
+        AnimatorLayerDef& layer = controller_.layers.emplace_back();
+        layer.name = Opt(j, "name") ? String(j["name"], Join(at, "name")) : "Layer " + std::to_string(controller_.layers.size() - 1);
         const json& states = Need(j, at, "states");
         const std::string statesAt = Join(at, "states");
         if (!states.is_array() || states.empty()) Fail(statesAt, "expected a list of at least one state");
@@ -176,15 +176,15 @@ private:
         std::sort(layer.stateById.begin(), layer.stateById.end());
 
         layer.defaultState = 0;
-        if (const json* d = Opt(j, "defaultState")) layer.defaultState = StateRef(layer, *d, Join(at, "defaultState"), false);
+        if (const json* defaultState = Opt(j, "defaultState")) layer.defaultState = StateRef(layer, *defaultState, Join(at, "defaultState"), false);
 
         if (const json* list = Opt(j, "transitions")) {
-            const std::string tAt = Join(at, "transitions");
-            if (!list->is_array()) Fail(tAt, "expected a list");
-            for (size_t i = 0; i < list->size(); ++i) Transition(layer, (*list)[i], Index(tAt, i));
+            const std::string transitionsAt = Join(at, "transitions");
+            if (!list->is_array()) Fail(transitionsAt, "expected a list");
+            for (size_t i = 0; i < list->size(); ++i) Transition(layer, (*list)[i], Index(transitionsAt, i));
         }
-        const int layerIndex = static_cast<int>(c_.layers.size() - 1);
-        for (size_t s = 0; s < layer.states.size(); ++s) c_.flat_.emplace_back(layerIndex, static_cast<int>(s));
+        const int layerIndex = static_cast<int>(controller_.layers.size() - 1);
+        for (size_t stateIndex = 0; stateIndex < layer.states.size(); ++stateIndex) controller_.flat_.emplace_back(layerIndex, static_cast<int>(stateIndex));
     }
 
     int StateRef(const AnimatorLayerDef& layer, const json& v, const std::string& at, bool allowAny) {
@@ -200,207 +200,207 @@ private:
 
     void State(AnimatorLayerDef& layer, const json& j, const std::string& at) {
         OnlyKeys(j, at, {"name", "length", "loop", "speed", "rootMotion", "events", "behaviours", "pose"});
-        AnimatorStateDef s;
-        s.name = String(Need(j, at, "name"), Join(at, "name"));
-        if (s.name == "Any State") Fail(Join(at, "name"), "'Any State' is reserved");
-        s.id = AnimatorStringToHash(s.name);
+        AnimatorStateDef state;
+        state.name = String(Need(j, at, "name"), Join(at, "name"));
+        if (state.name == "Any State") Fail(Join(at, "name"), "'Any State' is reserved");
+        state.id = AnimatorStringToHash(state.name);
         for (const auto& other : layer.states)
-            if (other.id == s.id) Fail(Join(at, "name"), "state '" + s.name + "' is listed twice in the layer");
-        if (const json* v = Opt(j, "length")) {
-            s.length = Number(*v, Join(at, "length"));
-            if (s.length <= 0) Fail(Join(at, "length"), "must be more than 0 seconds");
+            if (other.id == state.id) Fail(Join(at, "name"), "state '" + state.name + "' is listed twice in the layer");
+        if (const json* value = Opt(j, "length")) {
+            state.length = Number(*value, Join(at, "length"));
+            if (state.length <= 0) Fail(Join(at, "length"), "must be more than 0 seconds");
         }
-        if (const json* v = Opt(j, "loop")) s.loop = Bool(*v, Join(at, "loop"));
-        if (const json* v = Opt(j, "speed")) {
-            s.speed = Number(*v, Join(at, "speed"));
-            if (s.speed < 0) Fail(Join(at, "speed"), "must not be negative");
+        if (const json* value = Opt(j, "loop")) state.loop = Bool(*value, Join(at, "loop"));
+        if (const json* value = Opt(j, "speed")) {
+            state.speed = Number(*value, Join(at, "speed"));
+            if (state.speed < 0) Fail(Join(at, "speed"), "must not be negative");
         }
-        if (const json* v = Opt(j, "rootMotion")) RootMotion(s, *v, Join(at, "rootMotion"));
-        if (const json* v = Opt(j, "events")) Events(s, *v, Join(at, "events"));
-        if (const json* v = Opt(j, "behaviours")) Behaviours(s, *v, Join(at, "behaviours"));
-        if (const json* v = Opt(j, "pose")) Pose(s, *v, Join(at, "pose"));
-        s.flatIndex = c_.stateCount++;
-        layer.stateById.emplace_back(s.id, static_cast<int>(layer.states.size()));
-        layer.states.push_back(std::move(s));
+        if (const json* value = Opt(j, "rootMotion")) RootMotion(state, *value, Join(at, "rootMotion"));
+        if (const json* value = Opt(j, "events")) Events(state, *value, Join(at, "events"));
+        if (const json* value = Opt(j, "behaviours")) Behaviours(state, *value, Join(at, "behaviours"));
+        if (const json* value = Opt(j, "pose")) Pose(state, *value, Join(at, "pose"));
+        state.flatIndex = controller_.stateCount++;
+        layer.stateById.emplace_back(state.id, static_cast<int>(layer.states.size()));
+        layer.states.push_back(std::move(state));
     }
 
-    void RootMotion(AnimatorStateDef& s, const json& j, const std::string& at) {
+    void RootMotion(AnimatorStateDef& state, const json& j, const std::string& at) {
         OnlyKeys(j, at, {"constant", "param", "perUnit", "turn"});
-        RootMotionDef& m = s.rootMotion;
-        if (const json* v = Opt(j, "constant")) m.constant = Vector(*v, Join(at, "constant"));
+        RootMotionDef& motion = state.rootMotion;
+        if (const json* value = Opt(j, "constant")) motion.constant = Vector(*value, Join(at, "constant"));
         const json* param = Opt(j, "param");
         const json* perUnit = Opt(j, "perUnit");
         if ((param == nullptr) != (perUnit == nullptr))
             Fail(Join(at, param ? "perUnit" : "param"), "'param' and 'perUnit' go together");
         if (param) {
-            m.param = Param(*param, Join(at, "param"), {AnimatorParamType::Float}, "a float");
-            m.perUnit = Vector(*perUnit, Join(at, "perUnit"));
+            motion.param = Param(*param, Join(at, "param"), {AnimatorParamType::Float}, "a float");
+            motion.perUnit = Vector(*perUnit, Join(at, "perUnit"));
         }
-        if (const json* t = Opt(j, "turn")) {
-            const std::string tAt = Join(at, "turn");
-            OnlyKeys(*t, tAt, {"constant", "param", "perUnit"});
-            if (const json* v = Opt(*t, "constant")) m.turnConstant = Number(*v, Join(tAt, "constant"));
-            const json* tp = Opt(*t, "param");
-            const json* tu = Opt(*t, "perUnit");
-            if ((tp == nullptr) != (tu == nullptr))
-                Fail(Join(tAt, tp ? "perUnit" : "param"), "'param' and 'perUnit' go together");
-            if (tp) {
-                m.turnParam = Param(*tp, Join(tAt, "param"), {AnimatorParamType::Float}, "a float");
-                m.turnPerUnit = Number(*tu, Join(tAt, "perUnit"));
+        if (const json* turn = Opt(j, "turn")) {
+            const std::string turnAt = Join(at, "turn");
+            OnlyKeys(*turn, turnAt, {"constant", "param", "perUnit"});
+            if (const json* value = Opt(*turn, "constant")) motion.turnConstant = Number(*value, Join(turnAt, "constant"));
+            const json* turnParam = Opt(*turn, "param");
+            const json* turnPerUnit = Opt(*turn, "perUnit");
+            if ((turnParam == nullptr) != (turnPerUnit == nullptr))
+                Fail(Join(turnAt, turnParam ? "perUnit" : "param"), "'param' and 'perUnit' go together");
+            if (turnParam) {
+                motion.turnParam = Param(*turnParam, Join(turnAt, "param"), {AnimatorParamType::Float}, "a float");
+                motion.turnPerUnit = Number(*turnPerUnit, Join(turnAt, "perUnit"));
             }
         }
-        s.hasRootMotion = true;
+        state.hasRootMotion = true;
     }
 
-    void Events(AnimatorStateDef& s, const json& list, const std::string& at) {
+    void Events(AnimatorStateDef& state, const json& list, const std::string& at) {
         if (!list.is_array()) Fail(at, "expected a list");
         for (size_t i = 0; i < list.size(); ++i) {
-            const std::string eAt = Index(at, i);
-            const json& j = list[i];
-            OnlyKeys(j, eAt, {"time", "call", "arg"});
-            AnimationEventDef e;
-            e.time = Number(Need(j, eAt, "time"), Join(eAt, "time"));
-            if (e.time < 0 || e.time > s.length)
-                Fail(Join(eAt, "time"), "must lie within the clip (0 to " + std::to_string(s.length) + " seconds)");
-            e.normalized = static_cast<double>(e.time) / s.length;
-            e.call = String(Need(j, eAt, "call"), Join(eAt, "call"));
-            if (const json* a = Opt(j, "arg")) {
+            const std::string eventAt = Index(at, i);
+            const json& entry = list[i];
+            OnlyKeys(entry, eventAt, {"time", "call", "arg"});
+            AnimationEventDef event;
+            event.time = Number(Need(entry, eventAt, "time"), Join(eventAt, "time"));
+            if (event.time < 0 || event.time > state.length)
+                Fail(Join(eventAt, "time"), "must lie within the clip (0 to " + std::to_string(state.length) + " seconds)");
+            event.normalized = static_cast<double>(event.time) / state.length;
+            event.call = String(Need(entry, eventAt, "call"), Join(eventAt, "call"));
+            if (const json* a = Opt(entry, "arg")) {
                 if (!(a->is_boolean() || a->is_number() || a->is_string()))
-                    Fail(Join(eAt, "arg"), "expected true/false, a number or a string");
-                e.hasArg = true;
-                e.arg = *a;
+                    Fail(Join(eventAt, "arg"), "expected true/false, a number or a string");
+                event.hasArg = true;
+                event.arg = *a;
             }
-            s.events.push_back(std::move(e));
+            state.events.push_back(std::move(event));
         }
-        std::stable_sort(s.events.begin(), s.events.end(),
+        std::stable_sort(state.events.begin(), state.events.end(),
                          [](const AnimationEventDef& a, const AnimationEventDef& b) { return a.time < b.time; });
-        for (auto& e : s.events) e.index = c_.eventCount++;
+        for (auto& event : state.events) event.index = controller_.eventCount++;
     }
 
-    void Behaviours(AnimatorStateDef& s, const json& list, const std::string& at) {
+    void Behaviours(AnimatorStateDef& state, const json& list, const std::string& at) {
         if (!list.is_array()) Fail(at, "expected a list");
         for (size_t i = 0; i < list.size(); ++i) {
-            const std::string bAt = Index(at, i);
-            const json& j = list[i];
-            OnlyKeys(j, bAt, {"type", "fields"});
-            const std::string type = String(Need(j, bAt, "type"), Join(bAt, "type"));
-            StateBehaviourDef b;
-            b.type = FindStateBehaviourType(type);
-            if (!b.type) Fail(Join(bAt, "type"), "unknown state behaviour '" + type + "'");
-            if (const json* f = Opt(j, "fields")) b.fields = *f;
+            const std::string behaviourAt = Index(at, i);
+            const json& entry = list[i];
+            OnlyKeys(entry, behaviourAt, {"type", "fields"});
+            const std::string type = String(Need(entry, behaviourAt, "type"), Join(behaviourAt, "type"));
+            StateBehaviourDef behaviour;
+            behaviour.type = FindStateBehaviourType(type);
+            if (!behaviour.type) Fail(Join(behaviourAt, "type"), "unknown state behaviour '" + type + "'");
+            if (const json* fields = Opt(entry, "fields")) behaviour.fields = *fields;
             // Made once here so a bad field fails the load, not the first animator that uses it.
             try {
-                b.type->make(b.fields);
+                behaviour.type->make(behaviour.fields);
             } catch (const FieldError& e) {
-                Fail(Join(bAt, "fields"), e.what());
+                Fail(Join(behaviourAt, "fields"), e.what());
             }
-            s.behaviours.push_back(std::move(b));
-            ++c_.behaviourCount;
+            state.behaviours.push_back(std::move(behaviour));
+            ++controller_.behaviourCount;
         }
     }
 
-    void Pose(AnimatorStateDef& s, const json& j, const std::string& at) {
+    void Pose(AnimatorStateDef& state, const json& j, const std::string& at) {
         if (!j.is_object()) Fail(at, "expected an object of limb name to swing");
         for (auto it = j.begin(); it != j.end(); ++it) {
-            const std::string lAt = Join(at, it.key());
-            const json& v = it.value();
-            OnlyKeys(v, lAt, {"axis", "amplitude", "frequency", "phase"});
-            LimbSwingDef l;
-            if (it.key().empty()) Fail(lAt, "a limb needs a name");
-            auto found = std::find(c_.limbs.begin(), c_.limbs.end(), it.key());
-            l.limb = static_cast<int>(found - c_.limbs.begin());
-            if (found == c_.limbs.end()) c_.limbs.push_back(it.key());
-            if (const json* a = Opt(v, "axis")) {
-                l.axis = Vector(*a, Join(lAt, "axis"));
-                if (glm::length(l.axis) < 1e-6f) Fail(Join(lAt, "axis"), "must not be zero");
-                l.axis = glm::normalize(l.axis);
+            const std::string limbAt = Join(at, it.key());
+            const json& limb = it.value();
+            OnlyKeys(limb, limbAt, {"axis", "amplitude", "frequency", "phase"});
+            LimbSwingDef swing;
+            if (it.key().empty()) Fail(limbAt, "a limb needs a name");
+            auto found = std::find(controller_.limbs.begin(), controller_.limbs.end(), it.key());
+            swing.limb = static_cast<int>(found - controller_.limbs.begin());
+            if (found == controller_.limbs.end()) controller_.limbs.push_back(it.key());
+            if (const json* axis = Opt(limb, "axis")) {
+                swing.axis = Vector(*axis, Join(limbAt, "axis"));
+                if (glm::length(swing.axis) < 1e-6f) Fail(Join(limbAt, "axis"), "must not be zero");
+                swing.axis = glm::normalize(swing.axis);
             }
-            l.amplitude = Number(Need(v, lAt, "amplitude"), Join(lAt, "amplitude"));
-            if (const json* f = Opt(v, "frequency")) l.frequency = Number(*f, Join(lAt, "frequency"));
-            if (const json* p = Opt(v, "phase")) l.phase = Number(*p, Join(lAt, "phase"));
-            s.pose.push_back(l);
+            swing.amplitude = Number(Need(limb, limbAt, "amplitude"), Join(limbAt, "amplitude"));
+            if (const json* frequency = Opt(limb, "frequency")) swing.frequency = Number(*frequency, Join(limbAt, "frequency"));
+            if (const json* phase = Opt(limb, "phase")) swing.phase = Number(*phase, Join(limbAt, "phase"));
+            state.pose.push_back(swing);
         }
     }
 
     void Transition(AnimatorLayerDef& layer, const json& j, const std::string& at) {
         OnlyKeys(j, at, {"from", "to", "conditions", "hasExitTime", "exitTime", "duration", "canTransitionToSelf"});
-        AnimatorTransitionDef t;
-        t.from = StateRef(layer, Need(j, at, "from"), Join(at, "from"), true);
-        t.to = StateRef(layer, Need(j, at, "to"), Join(at, "to"), false);
-        if (const json* v = Opt(j, "hasExitTime")) t.hasExitTime = Bool(*v, Join(at, "hasExitTime"));
-        if (const json* v = Opt(j, "exitTime")) {
-            if (!t.hasExitTime) Fail(Join(at, "exitTime"), "given without \"hasExitTime\": true");
-            t.exitTime = Number(*v, Join(at, "exitTime"));
-            if (t.exitTime < 0) Fail(Join(at, "exitTime"), "must not be negative");
+        AnimatorTransitionDef transition;
+        transition.from = StateRef(layer, Need(j, at, "from"), Join(at, "from"), true);
+        transition.to = StateRef(layer, Need(j, at, "to"), Join(at, "to"), false);
+        if (const json* value = Opt(j, "hasExitTime")) transition.hasExitTime = Bool(*value, Join(at, "hasExitTime"));
+        if (const json* value = Opt(j, "exitTime")) {
+            if (!transition.hasExitTime) Fail(Join(at, "exitTime"), "given without \"hasExitTime\": true");
+            transition.exitTime = Number(*value, Join(at, "exitTime"));
+            if (transition.exitTime < 0) Fail(Join(at, "exitTime"), "must not be negative");
         }
-        if (const json* v = Opt(j, "duration")) {
-            t.duration = Number(*v, Join(at, "duration"));
-            if (t.duration < 0) Fail(Join(at, "duration"), "must not be negative");
+        if (const json* value = Opt(j, "duration")) {
+            transition.duration = Number(*value, Join(at, "duration"));
+            if (transition.duration < 0) Fail(Join(at, "duration"), "must not be negative");
         }
-        if (const json* v = Opt(j, "canTransitionToSelf")) {
-            if (t.from != -1) Fail(Join(at, "canTransitionToSelf"), "only for transitions from 'Any State'");
-            t.canTransitionToSelf = Bool(*v, Join(at, "canTransitionToSelf"));
+        if (const json* value = Opt(j, "canTransitionToSelf")) {
+            if (transition.from != -1) Fail(Join(at, "canTransitionToSelf"), "only for transitions from 'Any State'");
+            transition.canTransitionToSelf = Bool(*value, Join(at, "canTransitionToSelf"));
         }
-        if (t.from == -1 && t.hasExitTime) Fail(Join(at, "hasExitTime"), "'Any State' has no exit time");
+        if (transition.from == -1 && transition.hasExitTime) Fail(Join(at, "hasExitTime"), "'Any State' has no exit time");
         if (const json* list = Opt(j, "conditions")) {
-            const std::string cAt = Join(at, "conditions");
-            if (!list->is_array()) Fail(cAt, "expected a list");
-            for (size_t i = 0; i < list->size(); ++i) t.conditions.push_back(Condition((*list)[i], Index(cAt, i)));
+            const std::string conditionsAt = Join(at, "conditions");
+            if (!list->is_array()) Fail(conditionsAt, "expected a list");
+            for (size_t i = 0; i < list->size(); ++i) transition.conditions.push_back(Condition((*list)[i], Index(conditionsAt, i)));
         }
-        if (t.conditions.empty() && !t.hasExitTime)
+        if (transition.conditions.empty() && !transition.hasExitTime)
             Fail(at, "a transition needs conditions or an exit time, or it would fire every frame");
         const int index = static_cast<int>(layer.transitions.size());
-        if (t.from == -1) layer.anyStateTransitions.push_back(index);
-        else layer.states[t.from].transitions.push_back(index);
-        layer.transitions.push_back(std::move(t));
+        if (transition.from == -1) layer.anyStateTransitions.push_back(index);
+        else layer.states[transition.from].transitions.push_back(index);
+        layer.transitions.push_back(std::move(transition));
     }
 
     TransitionCondition Condition(const json& j, const std::string& at) {
         OnlyKeys(j, at, {"param", "mode", "threshold"});
-        TransitionCondition c;
+        TransitionCondition condition;
         const std::string mode = String(Need(j, at, "mode"), Join(at, "mode"));
         using T = AnimatorParamType;
-        const std::string pAt = Join(at, "param");
-        const json& p = Need(j, at, "param");
+        const std::string paramAt = Join(at, "param");
+        const json& paramJson = Need(j, at, "param");
         if (mode == "If") {
-            c.mode = ConditionMode::If;
-            c.param = Param(p, pAt, {T::Bool, T::Trigger}, "a bool or a trigger");
+            condition.mode = ConditionMode::If;
+            condition.param = Param(paramJson, paramAt, {T::Bool, T::Trigger}, "a bool or a trigger");
         } else if (mode == "IfNot") {
-            c.mode = ConditionMode::IfNot;
-            c.param = Param(p, pAt, {T::Bool}, "a bool");
+            condition.mode = ConditionMode::IfNot;
+            condition.param = Param(paramJson, paramAt, {T::Bool}, "a bool");
         } else if (mode == "Greater" || mode == "Less") {
-            c.mode = mode == "Greater" ? ConditionMode::Greater : ConditionMode::Less;
-            c.param = Param(p, pAt, {T::Float, T::Int}, "a float or an int");
+            condition.mode = mode == "Greater" ? ConditionMode::Greater : ConditionMode::Less;
+            condition.param = Param(paramJson, paramAt, {T::Float, T::Int}, "a float or an int");
         } else if (mode == "Equals" || mode == "NotEqual") {
-            c.mode = mode == "Equals" ? ConditionMode::Equals : ConditionMode::NotEqual;
-            c.param = Param(p, pAt, {T::Int}, "an int");
+            condition.mode = mode == "Equals" ? ConditionMode::Equals : ConditionMode::NotEqual;
+            condition.param = Param(paramJson, paramAt, {T::Int}, "an int");
         } else {
             Fail(Join(at, "mode"), "unknown mode '" + mode + "' (If, IfNot, Greater, Less, Equals, NotEqual)");
         }
-        const json* th = Opt(j, "threshold");
-        const bool wantsThreshold = c.mode != ConditionMode::If && c.mode != ConditionMode::IfNot;
-        if (wantsThreshold && !th) Fail(Join(at, "threshold"), "missing");
-        if (!wantsThreshold && th) Fail(Join(at, "threshold"), "If and IfNot take no threshold");
-        if (th) {
-            c.threshold = Number(*th, Join(at, "threshold"));
-            if ((c.mode == ConditionMode::Equals || c.mode == ConditionMode::NotEqual) && !th->is_number_integer())
+        const json* threshold = Opt(j, "threshold");
+        const bool wantsThreshold = condition.mode != ConditionMode::If && condition.mode != ConditionMode::IfNot;
+        if (wantsThreshold && !threshold) Fail(Join(at, "threshold"), "missing");
+        if (!wantsThreshold && threshold) Fail(Join(at, "threshold"), "If and IfNot take no threshold");
+        if (threshold) {
+            condition.threshold = Number(*threshold, Join(at, "threshold"));
+            if ((condition.mode == ConditionMode::Equals || condition.mode == ConditionMode::NotEqual) && !threshold->is_number_integer())
                 Fail(Join(at, "threshold"), "expected a whole number for an int parameter");
         }
-        return c;
+        return condition;
     }
 
-    AnimatorController& c_;
+    AnimatorController& controller_;
 };
 
 }  // namespace
 
 bool ParseAnimatorController(const std::string& name, const std::string& path, const std::string& text,
                              AnimatorController& out, std::string& error) {
-    AnimatorController c;
-    c.name = name;
-    c.path = path;
-    if (!ReadContent(path, text, error, [&c](const json& root) { ControllerParser(c).Parse(root); })) return false;
-    out = std::move(c);
+    AnimatorController parsed;
+    parsed.name = name;
+    parsed.path = path;
+    if (!ReadContent(path, text, error, [&parsed](const json& root) { ControllerParser(parsed).Parse(root); })) return false;
+    out = std::move(parsed);
     return true;
 }
 

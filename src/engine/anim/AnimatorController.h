@@ -13,6 +13,7 @@
 #include "engine/scene/ContentCache.h"
 #include "engine/base/Math.h"
 #include "engine/reflect/Operation.h"
+#include "engine/reflect/TypeRegistrar.h"
 #include "engine/reflect/TypeRegistry.h"
 
 namespace kh {
@@ -49,9 +50,10 @@ void AddStateBehaviourType(StateBehaviourType type);
 // scene objects are refused: a controller is shared content, not part of a scene.
 void ReadStateBehaviourFields(const TypeInfo& info, void* object, const nlohmann::json& fields);
 
-// Registers behaviour type T (with a static Reflect for its fields, possibly empty) under `name`.
+// Adds behaviour type T (with a static Reflect for its fields, possibly empty) from a type module's
+// Register; controllers name it as the registry does.
 template <class T>
-void RegisterStateBehaviour(TypeRegistry& r, std::string name);
+void AddStateBehaviour(TypeRegistrar& r);
 
 // ---- The asset --------------------------------------------------------------------------------
 
@@ -181,11 +183,11 @@ public:
 // ---- Template parts ---------------------------------------------------------------------------
 
 template <class T>
-void RegisterStateBehaviour(TypeRegistry& r, std::string name) {
+void AddStateBehaviour(TypeRegistrar& r) {
     static_assert(std::is_base_of_v<StateBehaviour, T>);
-    const TypeInfo& info = r.Record<T>(name);
+    const TypeInfo& info = r.Record<T>();
     StateBehaviourType type;
-    type.name = std::move(name);
+    type.name = info.name;
     type.info = &info;
     const TypeInfo* infoPtr = &info;
     type.make = [infoPtr](const nlohmann::json& fields) -> std::unique_ptr<StateBehaviour> {

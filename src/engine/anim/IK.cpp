@@ -24,19 +24,19 @@ Vec3 Perpendicular(const Vec3& v) {
 }
 
 SceneObject* FindDescendant(SceneObject& root, std::string_view name) {
-    for (SceneObject* c : root.children()) {
-        if (!c->alive()) continue;
-        if (c->name == name) return c;
-        if (SceneObject* d = FindDescendant(*c, name)) return d;
+    for (SceneObject* child : root.children()) {
+        if (!child->alive()) continue;
+        if (child->name == name) return child;
+        if (SceneObject* found = FindDescendant(*child, name)) return found;
     }
     return nullptr;
 }
 
 void CollectPairs(SceneObject& from, SceneObject& to, std::vector<std::pair<SceneObject*, SceneObject*>>& out) {
-    for (SceneObject* c : from.children()) {
-        if (!c->alive()) continue;
-        if (SceneObject* match = FindDescendant(to, c->name)) out.emplace_back(c, match);
-        CollectPairs(*c, to, out);
+    for (SceneObject* child : from.children()) {
+        if (!child->alive()) continue;
+        if (SceneObject* match = FindDescendant(to, child->name)) out.emplace_back(child, match);
+        CollectPairs(*child, to, out);
     }
 }
 
@@ -45,39 +45,39 @@ void CollectPairs(SceneObject& from, SceneObject& to, std::vector<std::pair<Scen
 // ---- Pose memo --------------------------------------------------------------------------------
 
 IKPoseMemo::Entry& IKPoseMemo::EntryFor(Transform& bone) {
-    SceneObject* o = &bone.object();
-    for (Entry& e : entries_)
-        if (e.bone.get() == o) return e;
-    Entry& e = entries_.emplace_back();
-    e.bone = Ref<SceneObject>(o);
-    return e;
+    SceneObject* boneObject = &bone.object();
+    for (Entry& entry : entries_)
+        if (entry.bone.get() == boneObject) return entry;
+    Entry& entry = entries_.emplace_back();
+    entry.bone = Ref<SceneObject>(boneObject);
+    return entry;
 }
 
 void IKPoseMemo::Restore() {
-    for (Entry& e : entries_) {
-        SceneObject* o = e.bone.get();
-        if (!o) continue;
-        Transform& t = o->transform();
-        if (e.rotation && t.localRotation() == e.written) t.SetLocalRotation(e.animated);
-        if (e.position && t.position() == e.writtenPos) t.SetPosition(e.animatedPos);
-        e.rotation = e.position = false;
+    for (Entry& entry : entries_) {
+        SceneObject* boneObject = entry.bone.get();
+        if (!boneObject) continue;
+        Transform& pose = boneObject->transform();
+        if (entry.rotation && pose.localRotation() == entry.written) pose.SetLocalRotation(entry.animated);
+        if (entry.position && pose.position() == entry.writtenPos) pose.SetPosition(entry.animatedPos);
+        entry.rotation = entry.position = false;
     }
 }
 
-void IKPoseMemo::SetLocalRotation(Transform& bone, const Quat& q) {
-    Entry& e = EntryFor(bone);
-    if (!e.rotation) e.animated = bone.localRotation();
-    bone.SetLocalRotation(q);
-    e.written = bone.localRotation();
-    e.rotation = true;
+void IKPoseMemo::SetLocalRotation(Transform& bone, const Quat& rotation) {
+    Entry& entry = EntryFor(bone);
+    if (!entry.rotation) entry.animated = bone.localRotation();
+    bone.SetLocalRotation(rotation);
+    entry.written = bone.localRotation();
+    entry.rotation = true;
 }
 
-void IKPoseMemo::SetPosition(Transform& bone, const Vec3& p) {
-    Entry& e = EntryFor(bone);
-    if (!e.position) e.animatedPos = bone.position();
-    bone.SetPosition(p);
-    e.writtenPos = bone.position();
-    e.position = true;
+void IKPoseMemo::SetPosition(Transform& bone, const Vec3& position) {
+    Entry& entry = EntryFor(bone);
+    if (!entry.position) entry.animatedPos = bone.position();
+    bone.SetPosition(position);
+    entry.writtenPos = bone.position();
+    entry.position = true;
 }
 
 // ---- Two-bone solve ---------------------------------------------------------------------------
@@ -87,12 +87,12 @@ bool SolveTwoBoneIK(Transform& upper, Transform& mid, Transform& end, const Vec3
     weight = std::clamp(weight, 0.0f, 1.0f);
     if (weight <= 0) return true;
     const Vec3 a = upper.position(), b = mid.position(), c = end.position();
-    const float lab = glm::length(b - a), lbc = glm::length(c - b);
-    if (lab < kEpsilon || lbc < kEpsilon) return false;
+    const float upperLength = glm::length(b - a), lowerLength = glm::length(c - b);
+    if (upperLength < kEpsilon || lowerLength < kEpsilon) return false;
     const Quat upper0 = upper.localRotation(), mid0 = mid.localRotation();
 
     // Distance the chain must span, kept inside what it can reach.
-    const float lat = std::clamp(glm::length(target - a), std::abs(lab - lbc) + kEpsilon, (lab + lbc) * (1 - 1e-4f));
+    const float span = std::clamp(glm::length(target - a), std::abs(upperLength - lowerLength) + kEpsilon, (upperLength + lowerLength) * (1 - 1e-4f));
 
     // 1. Bend the middle joint to the interior angle the law of cosines gives for that span.
     Vec3 axis = glm::cross(a - b, c - b);
@@ -100,7 +100,7 @@ bool SolveTwoBoneIK(Transform& upper, Transform& mid, Transform& end, const Vec3
     if (glm::length(axis) < kEpsilon) axis = Perpendicular(glm::normalize(a - b));
     axis = glm::normalize(axis);
     const float current = AngleBetween(a - b, c - b);
-    const float wanted = std::acos(std::clamp((lab * lab + lbc * lbc - lat * lat) / (2 * lab * lbc), -1.0f, 1.0f));
+    const float wanted = std::acos(std::clamp((upperLength * upperLength + lowerLength * lowerLength - span * span) / (2 * upperLength * lowerLength), -1.0f, 1.0f));
     mid.SetRotation(glm::angleAxis(wanted - current, axis) * mid.rotation());
 
     // 2. Swing the upper joint so the end lies on the line to the target.
@@ -152,8 +152,8 @@ Transform* IKSolver::Bone(HumanBone bone) {
         // its `bones` map and logs a missing bone itself.
         looked_[i] = true;
         if (Animator* animator = object().GetComponentInParent<Animator>(true)) {
-            Transform* t = animator->GetBoneTransform(bone);
-            bones_[i] = Ref<SceneObject>(t ? &t->object() : nullptr);
+            Transform* boneTransform = animator->GetBoneTransform(bone);
+            bones_[i] = Ref<SceneObject>(boneTransform ? &boneTransform->object() : nullptr);
         } else {
             bones_[i] = Ref<SceneObject>(FindDescendant(object(), HumanBoneName(bone)));
             if (!bones_[i])
@@ -161,13 +161,13 @@ Transform* IKSolver::Bone(HumanBone bone) {
                               " below the object");
         }
     }
-    SceneObject* o = bones_[i].get();
-    return o ? &o->transform() : nullptr;
+    SceneObject* boneObject = bones_[i].get();
+    return boneObject ? &boneObject->transform() : nullptr;
 }
 
 void IKSolver::ForgetBones() {
     looked_.fill(false);
-    for (auto& b : bones_) b.Reset();
+    for (auto& bone : bones_) bone.Reset();
 }
 
 // ---- Hands ------------------------------------------------------------------------------------
@@ -180,20 +180,20 @@ void IKEffector::Reflect(TypeBuilder<IKEffector>& t) {
 
 void FullBodyIK::Solve(IKSystem&) {
     memo_.Restore();
-    auto reach = [&](const IKEffector& e, HumanBone upperBone, HumanBone lowerBone, HumanBone handBone) {
-        SceneObject* target = e.target.get();
-        if (!target || (e.positionWeight <= 0 && e.rotationWeight <= 0)) return;
+    auto reach = [&](const IKEffector& effector, HumanBone upperBone, HumanBone lowerBone, HumanBone handBone) {
+        SceneObject* target = effector.target.get();
+        if (!target || (effector.positionWeight <= 0 && effector.rotationWeight <= 0)) return;
         Transform* upper = Bone(upperBone);
         Transform* lower = Bone(lowerBone);
         Transform* hand = Bone(handBone);
         if (!upper || !lower || !hand) return;
         const Vec3 goal = target->transform().position();
         // Elbows bend backwards and out of a straight arm.
-        SolveTwoBoneIK(*upper, *lower, *hand, goal, e.positionWeight, -transform().forward(), &memo_);
-        if (e.rotationWeight > 0) {
+        SolveTwoBoneIK(*upper, *lower, *hand, goal, effector.positionWeight, -transform().forward(), &memo_);
+        if (effector.rotationWeight > 0) {
             const Quat parent = hand->object().parent() ? hand->object().parent()->transform().rotation() : Quat(1, 0, 0, 0);
             const Quat wanted = glm::inverse(parent) * target->transform().rotation();
-            memo_.SetLocalRotation(*hand, glm::slerp(hand->localRotation(), wanted, std::min(1.0f, e.rotationWeight)));
+            memo_.SetLocalRotation(*hand, glm::slerp(hand->localRotation(), wanted, std::min(1.0f, effector.rotationWeight)));
         }
     };
     reach(leftHand, HumanBone::LeftUpperArm, HumanBone::LeftLowerArm, HumanBone::LeftHand);
@@ -219,9 +219,9 @@ void HandPoser::Solve(IKSystem&) {
         CollectPairs(*root, object(), found);
         for (auto& [from, to] : found) pairs_.push_back({Ref<SceneObject>(from), Ref<SceneObject>(to)});
     }
-    for (const Pair& p : pairs_) {
-        SceneObject* from = p.from.get();
-        SceneObject* to = p.to.get();
+    for (const Pair& pair : pairs_) {
+        SceneObject* from = pair.from.get();
+        SceneObject* to = pair.to.get();
         if (from && to) memo_.SetLocalRotation(to->transform(), from->transform().localRotation());
     }
 }
@@ -233,8 +233,8 @@ void HandPoser::Reflect(TypeBuilder<HandPoser>& t) { t.field("poseRoot", &HandPo
 void LookAtIK::Solve(IKSystem&) {
     memo_.Restore();
     SceneObject* goal = target.get();
-    const float w = std::clamp(weight, 0.0f, 1.0f);
-    if (!goal || w <= 0) return;
+    const float amount = std::clamp(weight, 0.0f, 1.0f);
+    if (!goal || amount <= 0) return;
     Transform* bone = head ? &head->transform() : Bone(HumanBone::Head);
     if (!bone) return;
     const Vec3 facing = bone->rotation() * kForward;
@@ -246,7 +246,7 @@ void LookAtIK::Solve(IKSystem&) {
         if (glm::dot(facing, toGoal) > 0) return;  // already facing it
         axis = kUp;
     }
-    const Quat turn = glm::angleAxis(angle * w, glm::normalize(axis));
+    const Quat turn = glm::angleAxis(angle * amount, glm::normalize(axis));
     const Quat parent = bone->object().parent() ? bone->object().parent()->transform().rotation() : Quat(1, 0, 0, 0);
     memo_.SetLocalRotation(*bone, glm::inverse(parent) * (turn * bone->rotation()));
 }
@@ -262,16 +262,16 @@ void LookAtIK::Reflect(TypeBuilder<LookAtIK>& t) {
 
 void GrounderIK::Solve(IKSystem& system) {
     memo_.Restore();
-    const float w = std::clamp(weight, 0.0f, 1.0f);
+    const float amount = std::clamp(weight, 0.0f, 1.0f);
     const auto& ray = system.groundRay();
-    if (w <= 0 || !ray || maxStep <= 0) return;
+    if (amount <= 0 || !ray || maxStep <= 0) return;
     auto ground = [&](HumanBone upperBone, HumanBone lowerBone, HumanBone footBone) {
         Transform* foot = Bone(footBone);
         if (!foot) return;
         const Vec3 at = foot->position();
         Vec3 hit;
         if (!ray(at + kUp * (maxStep + footHeight), -kUp, 2 * maxStep + footHeight, hit)) return;
-        const float rise = std::clamp(hit.y + footHeight - at.y, -maxStep, maxStep) * w;
+        const float rise = std::clamp(hit.y + footHeight - at.y, -maxStep, maxStep) * amount;
         if (std::abs(rise) < kEpsilon) return;
         const Vec3 goal = at + kUp * rise;
         Transform* upper = Bone(upperBone);
@@ -311,15 +311,6 @@ void IKSystem::Run() {
         roster.ForEach([this](IKSolver& s) {
             if (s.alive() && s.isActiveAndEnabled()) s.Solve(*this);
         });
-}
-
-void RegisterIKTypes(TypeRegistry& r) {
-    if (r.Find("FullBodyIK")) return;  // the game's list and a test may both add these
-    r.Record<IKEffector>("IKEffector");
-    r.Add<FullBodyIK, Component>("FullBodyIK");
-    r.Add<HandPoser, Component>("HandPoser");
-    r.Add<LookAtIK, Component>("LookAtIK");
-    r.Add<GrounderIK, Component>("GrounderIK");
 }
 
 }  // namespace kh

@@ -167,6 +167,4 @@ private:
 bool SolveTwoBoneIK(Transform& upper, Transform& mid, Transform& end, const Vec3& target, float weight,
                     const Vec3& bendHint, IKPoseMemo* memo = nullptr);
 
-void RegisterIKTypes(TypeRegistry& r);
-
 }  // namespace kh

@@ -63,36 +63,36 @@ bool PlayableDirector::EnsureLoaded() {
     }
     streams_.assign(asset_->streams.size(), Ref<SceneObject>());
     tracks_.assign(asset_->tracks.size(), TrackRuntime{});
-    for (const auto& b : bindings) {
-        const int s = asset_->FindStream(b.track);
-        if (s < 0) {
-            log().Warning("PlayableDirector on '" + object().name + "': binding '" + b.track +
+    for (const auto& binding : bindings) {
+        const int stream = asset_->FindStream(binding.track);
+        if (stream < 0) {
+            log().Warning("PlayableDirector on '" + object().name + "': binding '" + binding.track +
                           "' names no track or shot of timeline '" + timeline + "'");
             continue;
         }
-        streams_[s] = b.target;
+        streams_[stream] = binding.target;
     }
-    for (size_t s = 0; s < streams_.size(); ++s) RefreshStream(static_cast<int>(s));
+    for (size_t stream = 0; stream < streams_.size(); ++stream) RefreshStream(static_cast<int>(stream));
     return true;
 }
 
 // Re-reads what a stream's object offers and makes the tracks using it apply themselves again.
 void PlayableDirector::RefreshStream(int stream) {
     SceneObject* target = Stream(stream);
-    for (size_t ti = 0; ti < asset_->tracks.size(); ++ti) {
-        const TimelineTrack& track = asset_->tracks[ti];
+    for (size_t trackIndex = 0; trackIndex < asset_->tracks.size(); ++trackIndex) {
+        const TimelineTrack& track = asset_->tracks[trackIndex];
         bool uses = track.stream == stream;
-        for (const auto& c : track.clips) uses = uses || c.shotStream == stream;
+        for (const auto& trackClip : track.clips) uses = uses || trackClip.shotStream == stream;
         if (!uses) continue;
-        tracks_[ti].clip = kUnknown;
+        tracks_[trackIndex].clip = kUnknown;
         if (track.kind != TimelineTrackKind::Animation || track.stream != stream) continue;
-        if (tracks_[ti].lent) {
-            if (Animator* old = tracks_[ti].animator.get()) old->SetController(tracks_[ti].ownController);
-            tracks_[ti].lent = false;
+        if (tracks_[trackIndex].lent) {
+            if (Animator* old = tracks_[trackIndex].animator.get()) old->SetController(tracks_[trackIndex].ownController);
+            tracks_[trackIndex].lent = false;
         }
-        Animator* a = target ? target->GetComponent<Animator>() : nullptr;
-        tracks_[ti].animator = Ref<Animator>(a);
-        if (target && !a)
+        Animator* animator = target ? target->GetComponent<Animator>() : nullptr;
+        tracks_[trackIndex].animator = Ref<Animator>(animator);
+        if (target && !animator)
             log().Warning("PlayableDirector on '" + object().name + "': animation track '" + track.name +
                           "' is bound to '" + target->name + "', which has no Animator");
     }
@@ -105,27 +105,27 @@ SceneObject* PlayableDirector::Stream(int stream) const {
 
 void PlayableDirector::SetBinding(std::string_view track, SceneObject* target) {
     bool found = false;
-    for (auto& b : bindings)
-        if (b.track == track) {
-            b.target = Ref<SceneObject>(target);
+    for (auto& binding : bindings)
+        if (binding.track == track) {
+            binding.target = Ref<SceneObject>(target);
             found = true;
         }
     if (!found) bindings.push_back(TimelineBinding{std::string(track), Ref<SceneObject>(target)});
     if (!asset_ || loadedName_ != timeline) return;  // applied when the timeline loads
-    const int s = asset_->FindStream(track);
-    if (s < 0) {
+    const int stream = asset_->FindStream(track);
+    if (stream < 0) {
         log().Warning("PlayableDirector on '" + object().name + "': SetBinding: timeline '" + timeline +
                       "' has no track or shot '" + std::string(track) + "'");
         return;
     }
-    streams_[s] = Ref<SceneObject>(target);
-    RefreshStream(s);
+    streams_[stream] = Ref<SceneObject>(target);
+    RefreshStream(stream);
     if (state_ != PlayState::Stopped) Evaluate(time_, time_, true);
 }
 
 SceneObject* PlayableDirector::GetBinding(std::string_view track) const {
-    for (const auto& b : bindings)
-        if (b.track == track) return b.target.get();
+    for (const auto& binding : bindings)
+        if (binding.track == track) return binding.target.get();
     return nullptr;
 }
 
@@ -147,7 +147,7 @@ void PlayableDirector::Stop() {
     const bool wasPlaying = state_ != PlayState::Stopped;
     state_ = PlayState::Stopped;
     time_ = 0;
-    for (auto& t : tracks_) t.clip = kUnknown;
+    for (auto& runtime : tracks_) runtime.clip = kUnknown;
     // Also when already stopped: a jump while stopped may have cut to a shot or lent a controller.
     ReturnControllers();
     ReleaseBrain();
@@ -195,23 +195,23 @@ void PlayableDirector::Step(float dt) {
 
 void PlayableDirector::Evaluate(double from, double to, bool jumped) {
     if (!asset_) return;
-    for (size_t ti = 0; ti < asset_->tracks.size() && ti < tracks_.size(); ++ti) EvaluateTrack(ti, from, to, jumped);
+    for (size_t trackIndex = 0; trackIndex < asset_->tracks.size() && trackIndex < tracks_.size(); ++trackIndex) EvaluateTrack(trackIndex, from, to, jumped);
 }
 
-void PlayableDirector::EvaluateTrack(size_t ti, double from, double to, bool jumped) {
-    const TimelineTrack& track = asset_->tracks[ti];
+void PlayableDirector::EvaluateTrack(size_t trackIndex, double from, double to, bool jumped) {
+    const TimelineTrack& track = asset_->tracks[trackIndex];
     const auto& clips = track.clips;
-    int cur = -1;
+    int current = -1;
     for (size_t i = 0; i < clips.size() && clips[i].start <= to; ++i)
-        if (to < clips[i].end) cur = static_cast<int>(i);
+        if (to < clips[i].end) current = static_cast<int>(i);
 
     if (track.kind == TimelineTrackKind::Activation) {
-        if (cur == tracks_[ti].clip) return;
-        const bool wasOn = tracks_[ti].clip >= 0;
-        const bool unknown = tracks_[ti].clip == kUnknown;
-        tracks_[ti].clip = cur;
-        if (unknown || wasOn != (cur >= 0))
-            if (SceneObject* o = Stream(track.stream)) o->SetActive(cur >= 0);
+        if (current == tracks_[trackIndex].clip) return;
+        const bool wasOn = tracks_[trackIndex].clip >= 0;
+        const bool unknown = tracks_[trackIndex].clip == kUnknown;
+        tracks_[trackIndex].clip = current;
+        if (unknown || wasOn != (current >= 0))
+            if (SceneObject* streamObject = Stream(track.stream)) streamObject->SetActive(current >= 0);
         return;
     }
 
@@ -220,45 +220,45 @@ void PlayableDirector::EvaluateTrack(size_t ti, double from, double to, bool jum
     if (!jumped)
         for (size_t i = 0; i < clips.size() && clips[i].start <= to; ++i)
             if (clips[i].start > from && clips[i].end <= to) {
-                EnterClip(ti, static_cast<int>(i));
+                EnterClip(trackIndex, static_cast<int>(i));
                 reported = true;
             }
-    if (cur == tracks_[ti].clip && !reported) return;
-    tracks_[ti].clip = cur;
-    if (track.kind == TimelineTrackKind::CameraCut || cur >= 0) EnterClip(ti, cur);
+    if (current == tracks_[trackIndex].clip && !reported) return;
+    tracks_[trackIndex].clip = current;
+    if (track.kind == TimelineTrackKind::CameraCut || current >= 0) EnterClip(trackIndex, current);
 }
 
-void PlayableDirector::EnterClip(size_t ti, int clip) {
-    const TimelineTrack& track = asset_->tracks[ti];
+void PlayableDirector::EnterClip(size_t trackIndex, int clip) {
+    const TimelineTrack& track = asset_->tracks[trackIndex];
     if (track.kind == TimelineTrackKind::CameraCut) {
         Cut(track, clip);
         return;
     }
     if (clip < 0 || clip >= static_cast<int>(track.clips.size())) return;
-    Animator* a = tracks_[ti].animator.get();
-    if (!a) return;
-    TrackRuntime& rt = tracks_[ti];
-    if (!track.controller.empty() && a->controller != track.controller) {
-        if (!rt.lent) {
-            rt.ownController = a->controller;
-            rt.lent = true;
+    Animator* animator = tracks_[trackIndex].animator.get();
+    if (!animator) return;
+    TrackRuntime& runtime = tracks_[trackIndex];
+    if (!track.controller.empty() && animator->controller != track.controller) {
+        if (!runtime.lent) {
+            runtime.ownController = animator->controller;
+            runtime.lent = true;
         }
-        a->SetController(track.controller);
+        animator->SetController(track.controller);
     }
-    a->Play(track.clips[clip].stateId);
+    animator->Play(track.clips[clip].stateId);
 }
 
 void PlayableDirector::ReturnControllers() {
-    for (TrackRuntime& rt : tracks_) {
-        if (!rt.lent) continue;
-        rt.lent = false;
-        if (Animator* a = rt.animator.get()) a->SetController(rt.ownController);
+    for (TrackRuntime& runtime : tracks_) {
+        if (!runtime.lent) continue;
+        runtime.lent = false;
+        if (Animator* animator = runtime.animator.get()) animator->SetController(runtime.ownController);
     }
 }
 
 void PlayableDirector::ReleaseBrain() {
     // Only while it still shows our shot: another director may have cut to one of its own since.
-    if (CameraBrain* b = brain_.get(); b && b->Override() == shot_.get()) b->SetOverride(nullptr);
+    if (CameraBrain* shownBrain = brain_.get(); shownBrain && shownBrain->Override() == shot_.get()) shownBrain->SetOverride(nullptr);
     brain_.Reset();
     shot_.Reset();
 }
@@ -271,23 +271,23 @@ void PlayableDirector::Cut(const TimelineTrack& track, int clip) {
         cameraCut_(shot);
         return;
     }
-    for (const auto& c : track.clips)
-        if (SceneObject* o = Stream(c.shotStream); o && o != shot && o->activeSelf()) o->SetActive(false);
+    for (const auto& trackClip : track.clips)
+        if (SceneObject* streamObject = Stream(trackClip.shotStream); streamObject && streamObject != shot && streamObject->activeSelf()) streamObject->SetActive(false);
     if (shot && !shot->activeSelf()) shot->SetActive(true);
     SceneObject* bound = Stream(track.stream);
     CameraBrain* brain = bound ? bound->GetComponent<CameraBrain>() : nullptr;
     if (!brain) return;
     if (brain_.get() != brain) ReleaseBrain();
-    VirtualCamera* cam = shot ? shot->GetComponent<VirtualCamera>() : nullptr;
-    if (shot && !cam)
+    VirtualCamera* camera = shot ? shot->GetComponent<VirtualCamera>() : nullptr;
+    if (shot && !camera)
         log().Warning("PlayableDirector on '" + object().name + "': shot '" + shot->name + "' has no VirtualCamera");
-    if (!cam) {
+    if (!camera) {
         ReleaseBrain();
         return;
     }
-    brain->SetOverride(cam);
+    brain->SetOverride(camera);
     brain_ = Ref<CameraBrain>(brain);
-    shot_ = Ref<VirtualCamera>(cam);
+    shot_ = Ref<VirtualCamera>(camera);
 }
 
 // ---- System and registration ------------------------------------------------------------------
@@ -310,13 +310,6 @@ void PlayableDirector::Reflect(TypeBuilder<PlayableDirector>& t) {
         .op("Play", &PlayableDirector::PlayOp)
         .op("Pause", &PlayableDirector::PauseOp)
         .op("Stop", &PlayableDirector::StopOp);
-}
-
-void RegisterTimelineTypes(TypeRegistry& r) {
-    if (r.Find("PlayableDirector")) return;  // the game's list and a test may both add it
-    r.Enum<DirectorWrapMode>("DirectorWrapMode", {{"None", 0}, {"Loop", 1}, {"Hold", 2}});
-    r.Record<TimelineBinding>("TimelineBinding");
-    r.Add<PlayableDirector, Component>("PlayableDirector");
 }
 
 }  // namespace kh

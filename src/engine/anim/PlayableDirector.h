@@ -129,7 +129,4 @@ private:
     ComponentList<PlayableDirector, &PlayableDirector::systemSlot_, ListOrder::Kept> roster_;
 };
 
-// Safe to call more than once.
-void RegisterTimelineTypes(TypeRegistry& r);
-
 }  // namespace kh

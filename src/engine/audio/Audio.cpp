@@ -24,10 +24,10 @@ bool Is(const uint8_t* p, const char (&tag)[5]) { return std::memcmp(p, tag, 4) 
 
 // The chunk id for messages, with anything unprintable shown as '?'.
 std::string TagText(const uint8_t* p) {
-    std::string s(4, '?');
+    std::string text(4, '?');
     for (int i = 0; i < 4; ++i)
-        if (p[i] >= 0x20 && p[i] < 0x7f) s[i] = static_cast<char>(p[i]);
-    return s;
+        if (p[i] >= 0x20 && p[i] < 0x7f) text[i] = static_cast<char>(p[i]);
+    return text;
 }
 
 constexpr uint16_t kFormatPcm = 1;
@@ -46,11 +46,11 @@ std::shared_ptr<const AudioClip> ParseWav(std::string_view name, std::string_vie
         return nullptr;
     };
     const size_t size = bytes.size();
-    const uint8_t* b = bytes.data();
+    const uint8_t* start = bytes.data();
     if (size < 12) return fail("too short for a WAV header (" + std::to_string(size) + " bytes)");
-    if (!Is(b, "RIFF")) return fail("not a RIFF file");
-    if (!Is(b + 8, "WAVE")) return fail("a RIFF file but not WAVE");
-    const uint64_t riff = U32(b + 4);
+    if (!Is(start, "RIFF")) return fail("not a RIFF file");
+    if (!Is(start + 8, "WAVE")) return fail("a RIFF file but not WAVE");
+    const uint64_t riff = U32(start + 4);
     if (riff < 4) return fail("RIFF size " + std::to_string(riff) + " is too small");
     if (riff + 8 > size)
         return fail("truncated: the header says " + std::to_string(riff + 8) + " bytes, the file has " +
@@ -66,14 +66,14 @@ std::shared_ptr<const AudioClip> ParseWav(std::string_view name, std::string_vie
     size_t pos = 12;
     while (pos < end) {
         if (end - pos < 8) return fail("truncated chunk header at byte " + std::to_string(pos));
-        const uint8_t* head = b + pos;
+        const uint8_t* head = start + pos;
         const size_t chunk = U32(head + 4);
         const std::string where = "chunk '" + TagText(head) + "' at byte " + std::to_string(pos);
         pos += 8;
         if (chunk > end - pos)
             return fail(where + " says " + std::to_string(chunk) + " bytes but only " + std::to_string(end - pos) +
                         " remain");
-        const uint8_t* body = b + pos;
+        const uint8_t* body = start + pos;
         if (Is(head, "fmt ")) {
             if (haveFmt) return fail("a second fmt chunk at byte " + std::to_string(pos - 8));
             if (chunk < 16) return fail("fmt chunk of " + std::to_string(chunk) + " bytes is too small");
@@ -303,10 +303,10 @@ void AudioSource::SetClip(std::string_view name) {
     Resolve();
 }
 
-void AudioSource::SetClip(std::shared_ptr<const AudioClip> c) {
-    clip = c ? c->name : std::string();
+void AudioSource::SetClip(std::shared_ptr<const AudioClip> loaded) {
+    clip = loaded ? loaded->name : std::string();
     resolved_ = clip;
-    clip_ = std::move(c);
+    clip_ = std::move(loaded);
 }
 
 const std::shared_ptr<const AudioClip>& AudioSource::currentClip() {
@@ -321,8 +321,8 @@ bool AudioSource::CanPlay(const char* what) {
 }
 
 float AudioSource::ClampedVolume(float scale) const {
-    const float v = volume * scale;
-    return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
+    const float scaled = volume * scale;
+    return std::isnan(scaled) ? 0.0f : std::clamp(scaled, 0.0f, 1.0f);
 }
 
 void AudioSource::Play() {
@@ -336,23 +336,23 @@ void AudioSource::Play() {
     main_ = audio().StartVoice(this, clip_, ClampedVolume(1), loop, true);
 }
 
-void AudioSource::PlayOneShot(const std::shared_ptr<const AudioClip>& c, float volumeScale) {
-    if (!c) {
+void AudioSource::PlayOneShot(const std::shared_ptr<const AudioClip>& loaded, float volumeScale) {
+    if (!loaded) {
         log().Warning("AudioSource on '" + object().name + "': PlayOneShot with no clip");
         return;
     }
     if (!CanPlay("play a one-shot")) return;
-    audio().StartVoice(this, c, ClampedVolume(volumeScale), false, false);
+    audio().StartVoice(this, loaded, ClampedVolume(volumeScale), false, false);
 }
 
 void AudioSource::PlayOneShot(std::string_view name, float volumeScale) {
     std::string error;
-    auto c = audio().clips().Get(name, error);
-    if (!c) {
+    auto loaded = audio().clips().Get(name, error);
+    if (!loaded) {
         log().Warning("AudioSource on '" + object().name + "': one-shot '" + std::string(name) + "' not played: " + error);
         return;
     }
-    PlayOneShot(c, volumeScale);
+    PlayOneShot(loaded, volumeScale);
 }
 
 void AudioSource::Stop() {
@@ -381,11 +381,6 @@ void AudioSource::Reflect(TypeBuilder<AudioSource>& t) {
         .op("Play", &AudioSource::Play)
         .op("Stop", &AudioSource::Stop)
         .op("PlayOneShot", &AudioSource::PlayOneShotOp);
-}
-
-void RegisterAudioTypes(TypeRegistry& r) {
-    if (r.Find("AudioSource")) return;  // the game's list and a test may both add it
-    r.Add<AudioSource, Component>("AudioSource");
 }
 
 }  // namespace kh

@@ -221,7 +221,4 @@ private:
     AudioService::VoiceRef main_;
 };
 
-// Registers AudioSource; safe to call more than once.
-void RegisterAudioTypes(TypeRegistry& r);
-
 }  // namespace kh

@@ -29,9 +29,9 @@ public:
     int get() const { return fd_; }
     // Closes now so that the result can be checked; close errors can mean lost writes.
     int Close() {
-        const int r = ::close(fd_);
+        const int result = ::close(fd_);
         fd_ = -1;
-        return r;
+        return result;
     }
 
 private:
@@ -63,12 +63,12 @@ bool SyncFolder(const std::string& folder, std::string& error) {
 bool WriteAll(int fd, std::span<const uint8_t> bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0) {
             if (errno == EINTR) continue;
             return false;
         }
-        done += static_cast<size_t>(n);
+        done += static_cast<size_t>(written);
     }
     return true;
 }
@@ -82,12 +82,12 @@ std::optional<std::vector<uint8_t>> ReadFileBytes(const std::string& path, size_
         error = Failure("open", path, errno);
         return std::nullopt;
     }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) {
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) {
         error = Failure("stat", path, errno);
         return std::nullopt;
     }
-    if (!S_ISREG(st.st_mode)) {
+    if (!S_ISREG(info.st_mode)) {
         error = "read " + path + ": not a regular file";
         return std::nullopt;
     }
@@ -95,30 +95,30 @@ std::optional<std::vector<uint8_t>> ReadFileBytes(const std::string& path, size_
         error = "read " + path + ": larger than " + std::to_string(maxBytes) + " bytes";
         return std::nullopt;
     };
-    if (static_cast<uintmax_t>(st.st_size) > maxBytes) return tooLarge();
+    if (static_cast<uintmax_t>(info.st_size) > maxBytes) return tooLarge();
 
     // The size is a hint only: the file may change while we read, so the limit is enforced on
     // what is actually read.
     std::vector<uint8_t> bytes;
-    bytes.reserve(static_cast<size_t>(st.st_size));
+    bytes.reserve(static_cast<size_t>(info.st_size));
     uint8_t chunk[16 * 1024];
     for (;;) {
-        const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
-        if (n < 0) {
+        const ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
+        if (got < 0) {
             if (errno == EINTR) continue;
             error = Failure("read", path, errno);
             return std::nullopt;
         }
-        if (n == 0) break;
-        if (static_cast<size_t>(n) > maxBytes - bytes.size()) return tooLarge();
-        bytes.insert(bytes.end(), chunk, chunk + n);
+        if (got == 0) break;
+        if (static_cast<size_t>(got) > maxBytes - bytes.size()) return tooLarge();
+        bytes.insert(bytes.end(), chunk, chunk + got);
     }
     return bytes;
 }
 
 bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes, std::string& error) {
-    std::string tmp = path + ".tmp-XXXXXX";
-    const int raw = ::mkstemp(tmp.data());
+    std::string tempPath = path + ".tmp-XXXXXX";
+    const int raw = ::mkstemp(tempPath.data());
     if (raw < 0) {
         error = Failure("create temp for", path, errno);
         return false;
@@ -127,20 +127,20 @@ bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes, st
     Fd fd(raw);
     auto fail = [&](const char* call, const std::string& what, int err) {
         error = Failure(call, what, err);
-        ::unlink(tmp.c_str());
+        ::unlink(tempPath.c_str());
         return false;
     };
-    if (!WriteAll(fd.get(), bytes)) return fail("write", tmp, errno);
+    if (!WriteAll(fd.get(), bytes)) return fail("write", tempPath, errno);
     // Raw write(2) has no user-space buffer to flush; fsync pushes the data to the device.
-    if (::fsync(fd.get()) != 0) return fail("fsync", tmp, errno);
-    if (fd.Close() != 0) return fail("close", tmp, errno);
-    if (::rename(tmp.c_str(), path.c_str()) != 0) return fail("rename over", path, errno);
+    if (::fsync(fd.get()) != 0) return fail("fsync", tempPath, errno);
+    if (fd.Close() != 0) return fail("close", tempPath, errno);
+    if (::rename(tempPath.c_str(), path.c_str()) != 0) return fail("rename over", path, errno);
     return SyncFolder(FolderOf(path), error);
 }
 
 std::string MoveAside(const std::string& path, std::string& error) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
         error = Failure("move aside", path, errno);
         return "";
     }
@@ -151,8 +151,8 @@ std::string MoveAside(const std::string& path, std::string& error) {
     const std::string base = path + ".bad-" + stamp;
 
     constexpr int kMaxTries = 1000;
-    for (int n = 1; n <= kMaxTries; ++n) {
-        const std::string candidate = n == 1 ? base : base + "-" + std::to_string(n);
+    for (int attempt = 1; attempt <= kMaxTries; ++attempt) {
+        const std::string candidate = attempt == 1 ? base : base + "-" + std::to_string(attempt);
         // link() fails rather than replace an existing name, so two movers cannot collide;
         // where hard links are not supported, fall back to check-then-rename.
         if (::link(path.c_str(), candidate.c_str()) == 0) {
@@ -185,8 +185,8 @@ std::string MoveAside(const std::string& path, std::string& error) {
 }
 
 bool FileExists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
 }
 
 bool RemoveFile(const std::string& path, std::string& error) {
@@ -205,13 +205,13 @@ std::string ResolveDataFolder(const std::string& flag) {
     // A relative XDG_DATA_HOME is invalid and ignored, as the XDG rules say.
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return under(xdg, "/kinhold");
     std::string home;
-    if (const char* h = std::getenv("HOME"); h && h[0] != '\0') {
-        home = h;
+    if (const char* homeVariable = std::getenv("HOME"); homeVariable && homeVariable[0] != '\0') {
+        home = homeVariable;
     } else {
-        passwd pw {};
+        passwd entry {};
         passwd* found = nullptr;
-        char buf[4096];
-        if (::getpwuid_r(::getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir)
+        char buffer[4096];
+        if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir)
             home = found->pw_dir;
     }
     if (home.empty()) return "";
@@ -232,12 +232,12 @@ bool EnsureFolder(const std::string& path, std::string& error) {
             return false;
         }
     }
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
         error = Failure("create folder", path, errno);
         return false;
     }
-    if (!S_ISDIR(st.st_mode)) {
+    if (!S_ISDIR(info.st_mode)) {
         error = "create folder " + path + ": exists and is not a folder";
         return false;
     }

@@ -27,8 +27,8 @@ public:
     void Erase(ObjectId id);
     EngineObject* Resolve(ObjectId id) const {
         if (id.index >= slots_.size()) return nullptr;
-        const Slot& s = slots_[id.index];
-        return s.generation == id.generation ? s.object : nullptr;
+        const Slot& slot = slots_[id.index];
+        return slot.generation == id.generation ? slot.object : nullptr;
     }
     size_t LiveCount() const { return live_; }
 
@@ -84,16 +84,16 @@ public:
     Ref(const Ref<U>& other) { Set(other.get()); }
     // Handle to a known object id, as the loader builds them.
     static Ref FromId(ObjectTable* table, ObjectId id) {
-        Ref r;
-        r.table_ = table;
-        r.id_ = id;
-        return r;
+        Ref ref;
+        ref.table_ = table;
+        ref.id_ = id;
+        return ref;
     }
 
     T* get() const {
         if (!table_) return nullptr;
-        EngineObject* o = table_->Resolve(id_);
-        return o ? static_cast<T*>(o) : nullptr;
+        EngineObject* object = table_->Resolve(id_);
+        return object ? static_cast<T*>(object) : nullptr;
     }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
@@ -106,11 +106,11 @@ public:
     friend bool operator==(const Ref& a, const T* p) { return a.get() == p; }
 
 private:
-    void Set(T* p) {
-        if (!p) { Reset(); return; }
-        const EngineObject* eo = p;
-        table_ = eo->table();
-        id_ = eo->id();
+    void Set(T* target) {
+        if (!target) { Reset(); return; }
+        const EngineObject* object = target;
+        table_ = object->table();
+        id_ = object->id();
     }
     ObjectTable* table_ = nullptr;
     ObjectId id_;
@@ -132,9 +132,9 @@ inline ObjectId ObjectTable::Insert(EngineObject* object) {
 
 inline void ObjectTable::Erase(ObjectId id) {
     if (Resolve(id) == nullptr) return;
-    Slot& s = slots_[id.index];
-    s.object = nullptr;
-    if (++s.generation == 0) s.generation = 1;
+    Slot& slot = slots_[id.index];
+    slot.object = nullptr;
+    if (++slot.generation == 0) slot.generation = 1;
     free_.push_back(id.index);
     --live_;
 }

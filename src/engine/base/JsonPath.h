@@ -35,24 +35,24 @@ inline const json* Opt(const json& j, const char* key) {
 }
 
 inline const json& Need(const json& j, const std::string& at, const char* key) {
-    const json* v = Opt(j, key);
-    if (!v) Fail(Join(at, key), "missing");
-    return *v;
+    const json* found = Opt(j, key);
+    if (!found) Fail(Join(at, key), "missing");
+    return *found;
 }
 
 // A non-empty string.
 inline std::string String(const json& v, const std::string& at) {
     if (!v.is_string()) Fail(at, "expected a string");
-    std::string s = v.get<std::string>();
-    if (s.empty()) Fail(at, "must not be empty");
-    return s;
+    std::string text = v.get<std::string>();
+    if (text.empty()) Fail(at, "must not be empty");
+    return text;
 }
 
 inline float Number(const json& v, const std::string& at) {
     if (!v.is_number()) Fail(at, "expected a number");
-    const float f = v.get<float>();
-    if (!std::isfinite(f)) Fail(at, "number out of range");
-    return f;
+    const float number = v.get<float>();
+    if (!std::isfinite(number)) Fail(at, "number out of range");
+    return number;
 }
 
 inline bool Bool(const json& v, const std::string& at) {
@@ -73,8 +73,8 @@ bool ReadContent(const std::string& path, const std::string& text, std::string& 
     }
     try {
         read(root);
-    } catch (const ParseFailure& f) {
-        error = path + ": " + (f.key.empty() ? std::string() : f.key + ": ") + f.message;
+    } catch (const ParseFailure& failure) {
+        error = path + ": " + (failure.key.empty() ? std::string() : failure.key + ": ") + failure.message;
         return false;
     }
     return true;

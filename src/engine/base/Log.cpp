@@ -25,25 +25,25 @@ void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
 void Log::Write(LogLevel level, std::string_view text) {
     if (capture_) lines_.push_back({level, std::string(text)});
     if (echo_) {
-        auto lvl = level == LogLevel::Error     ? spdlog::level::err
+        auto echoLevel = level == LogLevel::Error     ? spdlog::level::err
                    : level == LogLevel::Warning ? spdlog::level::warn
                                                 : spdlog::level::info;
-        echo_->log(lvl, "{}", text);
+        echo_->log(echoLevel, "{}", text);
     }
 }
 
 bool Log::Contains(std::string_view text) const { return Count(text) > 0; }
 
 bool Log::ContainsSubstring(std::string_view text) const {
-    for (const auto& l : lines_)
-        if (l.text.find(text) != std::string::npos) return true;
+    for (const auto& line : lines_)
+        if (line.text.find(text) != std::string::npos) return true;
     return false;
 }
 
 size_t Log::Count(std::string_view text) const {
     size_t n = 0;
-    for (const auto& l : lines_)
-        if (l.text == text) ++n;
+    for (const auto& line : lines_)
+        if (line.text == text) ++n;
     return n;
 }
 

@@ -20,26 +20,26 @@ bool IsValidKind(uint8_t k) { return k >= 1 && k <= 3; }
 size_t MinValueBytes(ValueType type) { return type == ValueType::Bool ? 1 : 4; }
 
 // Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool IsValidUtf8(std::string_view s) {
+bool IsValidUtf8(std::string_view text) {
     size_t i = 0;
-    const size_t n = s.size();
+    const size_t n = text.size();
     while (i < n) {
-        const auto c = static_cast<uint8_t>(s[i]);
-        if (c < 0x80) { ++i; continue; }
+        const auto lead = static_cast<uint8_t>(text[i]);
+        if (lead < 0x80) { ++i; continue; }
         size_t len = 0;
-        uint32_t cp = 0;
-        uint32_t min = 0;
-        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; min = 0x80; }
-        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; min = 0x800; }
-        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; min = 0x10000; }
+        uint32_t codePoint = 0;
+        uint32_t smallest = 0;
+        if ((lead & 0xE0) == 0xC0) { len = 2; codePoint = lead & 0x1F; smallest = 0x80; }
+        else if ((lead & 0xF0) == 0xE0) { len = 3; codePoint = lead & 0x0F; smallest = 0x800; }
+        else if ((lead & 0xF8) == 0xF0) { len = 4; codePoint = lead & 0x07; smallest = 0x10000; }
         else return false;
         if (n - i < len) return false;
         for (size_t k = 1; k < len; ++k) {
-            const auto cc = static_cast<uint8_t>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (cc & 0x3F);
+            const auto continuation = static_cast<uint8_t>(text[i + k]);
+            if ((continuation & 0xC0) != 0x80) return false;
+            codePoint = (codePoint << 6) | (continuation & 0x3F);
         }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        if (codePoint < smallest || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return false;
         i += len;
     }
     return true;
@@ -241,19 +241,19 @@ bool ObjectGraph::Validate(std::string& error) const {
                     return false;
                 }
                 for (size_t m = 0; m < node.values.size(); ++m) {
-                    const GraphValue& v = node.values[m];
-                    if (TypeOf(v) != cls.members[m].type) {
+                    const GraphValue& value = node.values[m];
+                    if (TypeOf(value) != cls.members[m].type) {
                         error = NodeLabel(i) + ": " + cls.members[m].name + " is not " +
                                 ValueTypeName(cls.members[m].type);
                         return false;
                     }
-                    if (const auto* s = std::get_if<std::string>(&v);
-                        s && (s->size() > UINT32_MAX || !IsValidUtf8(*s))) {
+                    if (const auto* text = std::get_if<std::string>(&value);
+                        text && (text->size() > UINT32_MAX || !IsValidUtf8(*text))) {
                         error = NodeLabel(i) + ": bad string in " + cls.members[m].name;
                         return false;
                     }
-                    if (const auto* r = std::get_if<NodeRef>(&v); r && !refOk(*r)) {
-                        error = NodeLabel(i) + ": unknown reference " + std::to_string(r->id);
+                    if (const auto* ref = std::get_if<NodeRef>(&value); ref && !refOk(*ref)) {
+                        error = NodeLabel(i) + ": unknown reference " + std::to_string(ref->id);
                         return false;
                     }
                 }
@@ -267,9 +267,9 @@ bool ObjectGraph::Validate(std::string& error) const {
                 break;
             case NodeKind::Array:
                 if (node.items.size() > UINT32_MAX) { error = NodeLabel(i) + ": array too long"; return false; }
-                for (NodeRef r : node.items) {
-                    if (!refOk(r)) {
-                        error = NodeLabel(i) + ": unknown reference " + std::to_string(r.id);
+                for (NodeRef ref : node.items) {
+                    if (!refOk(ref)) {
+                        error = NodeLabel(i) + ": unknown reference " + std::to_string(ref.id);
                         return false;
                     }
                 }
@@ -286,75 +286,75 @@ std::vector<uint8_t> EncodeGraph(const ObjectGraph& graph) {
     std::string error;
     if (!graph.Validate(error)) return {};
 
-    Writer w;
-    w.Raw(kMagic, sizeof kMagic);
-    w.U32(kGraphFormatVersion);
+    Writer writer;
+    writer.Raw(kMagic, sizeof kMagic);
+    writer.U32(kGraphFormatVersion);
 
-    w.U32(static_cast<uint32_t>(graph.Classes().size()));
+    writer.U32(static_cast<uint32_t>(graph.Classes().size()));
     for (const ClassLayout& cls : graph.Classes()) {
-        w.Str(cls.name);
-        w.U32(static_cast<uint32_t>(cls.members.size()));
+        writer.Str(cls.name);
+        writer.U32(static_cast<uint32_t>(cls.members.size()));
         for (const MemberLayout& m : cls.members) {
-            w.Str(m.name);
-            w.U8(static_cast<uint8_t>(m.type));
+            writer.Str(m.name);
+            writer.U8(static_cast<uint8_t>(m.type));
         }
     }
 
-    w.U32(static_cast<uint32_t>(graph.Nodes().size()));
+    writer.U32(static_cast<uint32_t>(graph.Nodes().size()));
     for (const GraphNode& node : graph.Nodes()) {
-        w.U8(static_cast<uint8_t>(node.kind));
+        writer.U8(static_cast<uint8_t>(node.kind));
         switch (node.kind) {
             case NodeKind::Object:
-                w.U32(node.classId);
-                for (const GraphValue& v : node.values) {
-                    if (const auto* i = std::get_if<int32_t>(&v)) w.U32(static_cast<uint32_t>(*i));
-                    else if (const auto* b = std::get_if<bool>(&v)) w.U8(*b ? 1 : 0);
-                    else if (const auto* s = std::get_if<std::string>(&v)) w.Str(*s);
-                    else w.U32(std::get<NodeRef>(v).id);
+                writer.U32(node.classId);
+                for (const GraphValue& value : node.values) {
+                    if (const auto* number = std::get_if<int32_t>(&value)) writer.U32(static_cast<uint32_t>(*number));
+                    else if (const auto* flag = std::get_if<bool>(&value)) writer.U8(*flag ? 1 : 0);
+                    else if (const auto* text = std::get_if<std::string>(&value)) writer.Str(*text);
+                    else writer.U32(std::get<NodeRef>(value).id);
                 }
                 break;
             case NodeKind::String:
-                w.Str(node.text);
+                writer.Str(node.text);
                 break;
             case NodeKind::Array:
-                w.U32(static_cast<uint32_t>(node.items.size()));
-                for (NodeRef r : node.items) w.U32(r.id);
+                writer.U32(static_cast<uint32_t>(node.items.size()));
+                for (NodeRef r : node.items) writer.U32(r.id);
                 break;
         }
     }
-    return w.Take();
+    return writer.Take();
 }
 
 bool DecodeGraph(std::span<const uint8_t> bytes, ObjectGraph& out, std::string& error) {
     out.Clear();
-    ObjectGraph g;
+    ObjectGraph graph;
     auto fail = [&](std::string reason) {
         error = std::move(reason);
         return false;
     };
 
     if (bytes.size() > kGraphMaxInputBytes) return fail("too large");
-    Reader r(bytes);
+    Reader reader(bytes);
     if (bytes.size() < sizeof kMagic) return fail("truncated");
     if (std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return fail("bad magic");
-    r.Skip(sizeof kMagic);
+    reader.Skip(sizeof kMagic);
     uint32_t version = 0;
-    if (!r.U32(version)) return fail("truncated");
+    if (!reader.U32(version)) return fail("truncated");
     if (version != kGraphFormatVersion) return fail("unsupported version " + std::to_string(version));
 
     // Class table.
     uint32_t classCount = 0;
-    if (!r.U32(classCount)) return fail("truncated");
+    if (!reader.U32(classCount)) return fail("truncated");
     if (classCount > kGraphMaxClasses) return fail("too many classes (" + std::to_string(classCount) + ")");
     // Each class costs at least a name length and a member count.
-    if (classCount > r.Remaining() / 8) return fail("truncated: class count " + std::to_string(classCount));
-    g.classes_.reserve(classCount);
+    if (classCount > reader.Remaining() / 8) return fail("truncated: class count " + std::to_string(classCount));
+    graph.classes_.reserve(classCount);
     std::vector<size_t> minObjectBytes;  // per class: smallest encoding of one instance's values
     minObjectBytes.reserve(classCount);
     std::unordered_set<std::string> classNames;
     for (uint32_t c = 0; c < classCount; ++c) {
         ClassLayout cls;
-        if (!r.Str(cls.name)) return fail("truncated");
+        if (!reader.Str(cls.name)) return fail("truncated");
         const std::string label = "class " + std::to_string(c);
         if (cls.name.empty()) return fail(label + ": empty name");
         if (cls.name.size() > kGraphMaxNameBytes) return fail(label + ": name too long");
@@ -362,10 +362,10 @@ bool DecodeGraph(std::span<const uint8_t> bytes, ObjectGraph& out, std::string& 
         if (!classNames.insert(cls.name).second) return fail("duplicate class " + cls.name);
 
         uint32_t memberCount = 0;
-        if (!r.U32(memberCount)) return fail("truncated");
+        if (!reader.U32(memberCount)) return fail("truncated");
         if (memberCount > kGraphMaxMembersPerClass)
             return fail("class " + cls.name + ": too many members (" + std::to_string(memberCount) + ")");
-        if (memberCount > r.Remaining() / kMinMemberDeclBytes)
+        if (memberCount > reader.Remaining() / kMinMemberDeclBytes)
             return fail("truncated: member count " + std::to_string(memberCount));
         cls.members.reserve(memberCount);
         size_t minBytes = 0;
@@ -373,7 +373,7 @@ bool DecodeGraph(std::span<const uint8_t> bytes, ObjectGraph& out, std::string& 
         for (uint32_t m = 0; m < memberCount; ++m) {
             MemberLayout member;
             uint8_t type = 0;
-            if (!r.Str(member.name) || !r.U8(type)) return fail("truncated");
+            if (!reader.Str(member.name) || !reader.U8(type)) return fail("truncated");
             if (member.name.empty()) return fail("class " + cls.name + ": empty member name");
             if (member.name.size() > kGraphMaxNameBytes) return fail("class " + cls.name + ": member name too long");
             if (!IsValidUtf8(member.name)) return fail("class " + cls.name + ": member name not UTF-8");
@@ -386,19 +386,19 @@ bool DecodeGraph(std::span<const uint8_t> bytes, ObjectGraph& out, std::string& 
             cls.members.push_back(std::move(member));
         }
         minObjectBytes.push_back(minBytes);
-        g.classes_.push_back(std::move(cls));
+        graph.classes_.push_back(std::move(cls));
     }
 
     // Node table.
     uint32_t nodeCount = 0;
-    if (!r.U32(nodeCount)) return fail("truncated");
+    if (!reader.U32(nodeCount)) return fail("truncated");
     if (nodeCount == 0) return fail("no root node");
-    if (nodeCount > r.Remaining() / kMinNodeBytes)
+    if (nodeCount > reader.Remaining() / kMinNodeBytes)
         return fail("truncated: node count " + std::to_string(nodeCount));
-    g.nodes_.reserve(nodeCount);
+    graph.nodes_.reserve(nodeCount);
 
     auto readRef = [&](NodeRef& ref, size_t nodeIndex, std::string& why) {
-        if (!r.U32(ref.id)) { why = "truncated"; return false; }
+        if (!reader.U32(ref.id)) { why = "truncated"; return false; }
         if (!ref.IsNull() && ref.id >= nodeCount) {
             why = NodeLabel(nodeIndex) + ": unknown reference " + std::to_string(ref.id);
             return false;
@@ -410,28 +410,28 @@ bool DecodeGraph(std::span<const uint8_t> bytes, ObjectGraph& out, std::string& 
     for (uint32_t i = 0; i < nodeCount; ++i) {
         GraphNode node;
         uint8_t kind = 0;
-        if (!r.U8(kind)) return fail("truncated");
+        if (!reader.U8(kind)) return fail("truncated");
         if (!IsValidKind(kind)) return fail(NodeLabel(i) + ": unknown kind " + std::to_string(kind));
         node.kind = static_cast<NodeKind>(kind);
         switch (node.kind) {
             case NodeKind::Object: {
-                if (!r.U32(node.classId)) return fail("truncated");
-                if (node.classId >= g.classes_.size())
+                if (!reader.U32(node.classId)) return fail("truncated");
+                if (node.classId >= graph.classes_.size())
                     return fail(NodeLabel(i) + ": unknown class " + std::to_string(node.classId));
-                const ClassLayout& cls = g.classes_[node.classId];
-                if (r.Remaining() < minObjectBytes[node.classId]) return fail("truncated");
+                const ClassLayout& cls = graph.classes_[node.classId];
+                if (reader.Remaining() < minObjectBytes[node.classId]) return fail("truncated");
                 node.values.reserve(cls.members.size());
                 for (const MemberLayout& m : cls.members) {
                     switch (m.type) {
                         case ValueType::Int32: {
                             uint32_t v = 0;
-                            if (!r.U32(v)) return fail("truncated");
+                            if (!reader.U32(v)) return fail("truncated");
                             node.values.emplace_back(static_cast<int32_t>(v));
                             break;
                         }
                         case ValueType::Bool: {
                             uint8_t v = 0;
-                            if (!r.U8(v)) return fail("truncated");
+                            if (!reader.U8(v)) return fail("truncated");
                             if (v > 1)
                                 return fail(NodeLabel(i) + ": bad bool " + std::to_string(v) + " in " + m.name);
                             node.values.emplace_back(v == 1);
@@ -439,7 +439,7 @@ bool DecodeGraph(std::span<const uint8_t> bytes, ObjectGraph& out, std::string& 
                         }
                         case ValueType::String: {
                             std::string s;
-                            if (!r.Str(s)) return fail("truncated");
+                            if (!reader.Str(s)) return fail("truncated");
                             if (!IsValidUtf8(s)) return fail(NodeLabel(i) + ": " + m.name + " not UTF-8");
                             node.values.emplace_back(std::move(s));
                             break;
@@ -455,13 +455,13 @@ bool DecodeGraph(std::span<const uint8_t> bytes, ObjectGraph& out, std::string& 
                 break;
             }
             case NodeKind::String:
-                if (!r.Str(node.text)) return fail("truncated");
+                if (!reader.Str(node.text)) return fail("truncated");
                 if (!IsValidUtf8(node.text)) return fail(NodeLabel(i) + ": string not UTF-8");
                 break;
             case NodeKind::Array: {
                 uint32_t count = 0;
-                if (!r.U32(count)) return fail("truncated");
-                if (count > r.Remaining() / 4) return fail("truncated: array count " + std::to_string(count));
+                if (!reader.U32(count)) return fail("truncated");
+                if (count > reader.Remaining() / 4) return fail("truncated: array count " + std::to_string(count));
                 node.items.reserve(count);
                 for (uint32_t k = 0; k < count; ++k) {
                     NodeRef ref;
@@ -471,11 +471,11 @@ bool DecodeGraph(std::span<const uint8_t> bytes, ObjectGraph& out, std::string& 
                 break;
             }
         }
-        g.nodes_.push_back(std::move(node));
+        graph.nodes_.push_back(std::move(node));
     }
-    if (r.Remaining() != 0) return fail("trailing bytes");
+    if (reader.Remaining() != 0) return fail("trailing bytes");
 
-    out = std::move(g);
+    out = std::move(graph);
     return true;
 }
 

@@ -63,9 +63,9 @@ PrefsStore::PrefsStore(Log* log) : log_(log) {}
 PrefsStore::~PrefsStore() { Close(); }
 
 void PrefsStore::Close() {
-    for (sqlite3_stmt*& s : statements_) {
-        sqlite3_finalize(s);
-        s = nullptr;
+    for (sqlite3_stmt*& statement : statements_) {
+        sqlite3_finalize(statement);
+        statement = nullptr;
     }
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
@@ -153,9 +153,9 @@ int PrefsStore::GetInt(std::string_view key, int defaultValue) {
     }
     // Only a file edited by hand can hold something else here.
     if (sqlite3_column_type(stmt, 0) != SQLITE_INTEGER) return defaultValue;
-    const sqlite3_int64 v = sqlite3_column_int64(stmt, 0);
-    if (v < INT_MIN || v > INT_MAX) return defaultValue;
-    return static_cast<int>(v);
+    const sqlite3_int64 stored = sqlite3_column_int64(stmt, 0);
+    if (stored < INT_MIN || stored > INT_MAX) return defaultValue;
+    return static_cast<int>(stored);
 }
 
 std::string PrefsStore::GetString(std::string_view key, const std::string& defaultValue) {

@@ -17,20 +17,20 @@ struct Utf8Char {
 // The character starting at byte `i` (below s.size()). A broken, cut-short, overlong or surrogate
 // sequence reads as one invalid byte standing for U+FFFD, so a reader resynchronises on the next.
 inline Utf8Char DecodeUtf8(std::string_view s, size_t i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) return {b, 1, true};
-    const int extra = (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
+    const auto lead = static_cast<unsigned char>(s[i]);
+    if (lead < 0x80) return {lead, 1, true};
+    const int extra = (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2 : (lead >> 3) == 30 ? 3 : -1;
     const Utf8Char broken{};
     if (extra < 0 || i + static_cast<size_t>(extra) >= s.size()) return broken;
-    char32_t c = extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
+    char32_t codePoint = extra == 1 ? (lead & 0x1F) : extra == 2 ? (lead & 0x0F) : (lead & 0x07);
     for (int k = 1; k <= extra; ++k) {
-        const auto cb = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-        if ((cb & 0xC0) != 0x80) return broken;
-        c = (c << 6) | (cb & 0x3F);
+        const auto continuation = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+        if ((continuation & 0xC0) != 0x80) return broken;
+        codePoint = (codePoint << 6) | (continuation & 0x3F);
     }
     static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};  // shortest forms only
-    if (c < kMin[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return broken;
-    return {c, static_cast<size_t>(extra) + 1, true};
+    if (codePoint < kMin[extra] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return broken;
+    return {codePoint, static_cast<size_t>(extra) + 1, true};
 }
 
 inline void AppendUtf8(std::string& out, char32_t c) {

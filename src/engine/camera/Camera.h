@@ -22,8 +22,8 @@ public:
     // How far objects on `layer` are drawn.
     float CullDistance(int layer) const {
         if (layer < 0 || layer >= static_cast<int>(layerCullDistances.size())) return farClipPlane;
-        const float d = layerCullDistances[static_cast<size_t>(layer)];
-        return d > 0 ? std::min(d, farClipPlane) : farClipPlane;
+        const float cullDistance = layerCullDistances[static_cast<size_t>(layer)];
+        return cullDistance > 0 ? std::min(cullDistance, farClipPlane) : farClipPlane;
     }
 
     static void Reflect(TypeBuilder<Camera>& t) {

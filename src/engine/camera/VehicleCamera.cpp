@@ -32,23 +32,23 @@ void VehicleCamera::Follow(float dt, bool snap) {
     SceneObject* car = target.get();
     if (!car) return;
     if (!std::isfinite(dt) || dt < 0) dt = 0;
-    const Transform& ct = car->transform();
-    Vec3 heading = ct.forward();
+    const Transform& carPose = car->transform();
+    Vec3 heading = carPose.forward();
     heading.y = 0;
     const float len = glm::length(heading);
     heading = len > 1e-6f ? heading / len : kForward;
-    const Vec3 wantedPosition = ct.position() - heading * distance + Vec3(0, height, 0);
-    const Vec3 aim = ct.position() + heading * lookAhead;
+    const Vec3 wantedPosition = carPose.position() - heading * distance + Vec3(0, height, 0);
+    const Vec3 aim = carPose.position() + heading * lookAhead;
 
-    Transform& t = transform();
+    Transform& self = transform();
     // Exponential catch-up: the same path whatever the frame rate.
     auto follow = [&](float damping) { return snap || damping <= 0 ? 1.0f : 1.0f - std::exp(-damping * dt); };
-    const Vec3 position = glm::mix(t.position(), wantedPosition, follow(positionDamping));
-    t.SetPosition(position);
+    const Vec3 position = glm::mix(self.position(), wantedPosition, follow(positionDamping));
+    self.SetPosition(position);
     const Vec3 dir = aim - position;
     if (glm::length(dir) > 1e-4f) {
         const Quat wanted = glm::normalize(glm::quatLookAtLH(glm::normalize(dir), kUp));
-        t.SetRotation(glm::normalize(glm::slerp(t.rotation(), wanted, follow(rotationDamping))));
+        self.SetRotation(glm::normalize(glm::slerp(self.rotation(), wanted, follow(rotationDamping))));
     }
 }
 

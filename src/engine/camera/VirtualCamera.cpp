@@ -16,12 +16,12 @@ float Clamp01(float x) { return std::isfinite(x) ? std::clamp(x, 0.0f, 1.0f) : 0
 
 // A rotation whose +Z points along `dir`; `fallback` when dir is zero.
 Quat LookRotation(const Vec3& dir, const Quat& fallback) {
-    const float len = glm::length(dir);
-    if (!(len > 1e-6f)) return fallback;
-    const Vec3 f = dir / len;
+    const float length = glm::length(dir);
+    if (!(length > 1e-6f)) return fallback;
+    const Vec3 forward = dir / length;
     // Looking straight up or down: any up that is not parallel will do.
-    const Vec3 up = std::abs(glm::dot(f, kUp)) > 0.9999f ? kForward : kUp;
-    return glm::normalize(glm::quatLookAtLH(f, up));
+    const Vec3 up = std::abs(glm::dot(forward, kUp)) > 0.9999f ? kForward : kUp;
+    return glm::normalize(glm::quatLookAtLH(forward, up));
 }
 
 uint32_t Hash(uint32_t x) {
@@ -78,9 +78,9 @@ VirtualCamera::~VirtualCamera() {
 }
 
 void VirtualCamera::OnEnable() {
-    VirtualCameraRegistry& reg = engine().Service<VirtualCameraRegistry>();
-    reg.Add(*this);
-    stamp_ = reg.NextStamp();
+    VirtualCameraRegistry& registry = engine().Service<VirtualCameraRegistry>();
+    registry.Add(*this);
+    stamp_ = registry.NextStamp();
     noiseSeed_ = static_cast<uint32_t>(engine().random().Range(0, 0x7fffffff));
     noiseTime_ = 0;
     state_.position = transform().position();
@@ -97,12 +97,12 @@ void VirtualCamera::Prioritize() {
 }
 
 void VirtualCamera::ComputePose(float, Vec3& position, Quat& rotation) {
-    Transform& t = transform();
-    if (SceneObject* target = follow.get()) t.SetPosition(target->transform().position() + followOffset);
+    Transform& self = transform();
+    if (SceneObject* target = follow.get()) self.SetPosition(target->transform().position() + followOffset);
     if (SceneObject* aim = lookAt.get())
-        t.SetRotation(LookRotation(aim->transform().position() + lookAtOffset - t.position(), t.rotation()));
-    position = t.position();
-    rotation = t.rotation();
+        self.SetRotation(LookRotation(aim->transform().position() + lookAtOffset - self.position(), self.rotation()));
+    position = self.position();
+    rotation = self.rotation();
 }
 
 void VirtualCamera::UpdateState(float dt) {
@@ -147,22 +147,22 @@ OrbitRig* OrbitCamera::Rig(int index) {
 
 void OrbitCamera::RefreshInputAxes() {
     // Names are looked up here, not every frame.
-    Input& in = engine().Service<Input>();
-    xInput_ = xAxis.inputAxisName.empty() ? InputAxisId{} : in.AxisId(xAxis.inputAxisName);
-    yInput_ = yAxis.inputAxisName.empty() ? InputAxisId{} : in.AxisId(yAxis.inputAxisName);
+    Input& input = engine().Service<Input>();
+    xInput_ = xAxis.inputAxisName.empty() ? InputAxisId{} : input.AxisId(xAxis.inputAxisName);
+    yInput_ = yAxis.inputAxisName.empty() ? InputAxisId{} : input.AxisId(yAxis.inputAxisName);
     if (!xAxis.inputAxisName.empty() && !xInput_) log().Warning("OrbitCamera: no input axis '" + xAxis.inputAxisName + "'");
     if (!yAxis.inputAxisName.empty() && !yInput_) log().Warning("OrbitCamera: no input axis '" + yAxis.inputAxisName + "'");
 }
 
 OrbitRig OrbitCamera::RigAt(float y) const {
     y = Clamp01(y);
-    const OrbitRig& lo = y < 0.5f ? bottomRig : middleRig;
-    const OrbitRig& hi = y < 0.5f ? middleRig : topRig;
-    const float f = y < 0.5f ? y * 2 : (y - 0.5f) * 2;
-    auto mix = [f](float a, float b) { return a + (b - a) * f; };
-    return OrbitRig{mix(lo.height, hi.height), mix(lo.radius, hi.radius),
-                    CameraNoise{mix(lo.noise.amplitudeGain, hi.noise.amplitudeGain),
-                                mix(lo.noise.frequencyGain, hi.noise.frequencyGain)}};
+    const OrbitRig& lower = y < 0.5f ? bottomRig : middleRig;
+    const OrbitRig& upper = y < 0.5f ? middleRig : topRig;
+    const float blend = y < 0.5f ? y * 2 : (y - 0.5f) * 2;
+    auto mix = [blend](float a, float b) { return a + (b - a) * blend; };
+    return OrbitRig{mix(lower.height, upper.height), mix(lower.radius, upper.radius),
+                    CameraNoise{mix(lower.noise.amplitudeGain, upper.noise.amplitudeGain),
+                                mix(lower.noise.frequencyGain, upper.noise.frequencyGain)}};
 }
 
 Vec3 OrbitCamera::OrbitPosition(const Vec3& target) const {
@@ -174,9 +174,9 @@ Vec3 OrbitCamera::OrbitPosition(const Vec3& target) const {
 
 void OrbitCamera::ComputePose(float dt, Vec3& position, Quat& rotation) {
     if (xInput_ || yInput_) {
-        Input& in = engine().Service<Input>();
-        if (xInput_) xAxis.inputValue = in.GetAxis(xInput_);
-        if (yInput_) yAxis.inputValue = in.GetAxis(yInput_);
+        Input& input = engine().Service<Input>();
+        if (xInput_) xAxis.inputValue = input.GetAxis(xInput_);
+        if (yInput_) yAxis.inputValue = input.GetAxis(yInput_);
     }
     if (std::isfinite(xAxis.inputValue)) xAxis.value += xAxis.inputValue * xAxis.maxSpeed * dt;
     if (std::isfinite(yAxis.inputValue)) yAxis.value += yAxis.inputValue * yAxis.maxSpeed * dt;
@@ -187,13 +187,13 @@ void OrbitCamera::ComputePose(float dt, Vec3& position, Quat& rotation) {
     noiseAmplitudeGain = sway.amplitudeGain;
     noiseFrequencyGain = sway.frequencyGain;
 
-    Transform& t = transform();
+    Transform& self = transform();
     SceneObject* target = follow.get();
-    if (target) t.SetPosition(OrbitPosition(target->transform().position()));
+    if (target) self.SetPosition(OrbitPosition(target->transform().position()));
     SceneObject* aim = lookAt ? lookAt.get() : target;
-    if (aim) t.SetRotation(LookRotation(aim->transform().position() + lookAtOffset - t.position(), t.rotation()));
-    position = t.position();
-    rotation = t.rotation();
+    if (aim) self.SetRotation(LookRotation(aim->transform().position() + lookAtOffset - self.position(), self.rotation()));
+    position = self.position();
+    rotation = self.rotation();
 }
 
 // ---- CameraBrain ------------------------------------------------------------------------------
@@ -254,13 +254,13 @@ void CameraBrain::Step(float dt) {
     const CameraState& target = next->state();
     if (IsBlending()) {
         blendElapsed_ = std::min(blendElapsed_ + dt, blendTime_);
-        CameraBlend b;  // style only: the curve is read from defaultBlend without copying it
-        b.style = blendStyle_;
-        const float w = blendStyle_ == CameraBlendStyle::Custom ? defaultBlend.Evaluate(blendElapsed_ / blendTime_)
-                                                                 : b.Evaluate(blendElapsed_ / blendTime_);
-        shown_.position = glm::mix(from_.position, target.position, w);
-        shown_.rotation = glm::normalize(glm::slerp(from_.rotation, target.rotation, w));
-        shown_.fieldOfView = from_.fieldOfView + (target.fieldOfView - from_.fieldOfView) * w;
+        CameraBlend styleOnly;  // style only: the curve is read from defaultBlend without copying it
+        styleOnly.style = blendStyle_;
+        const float weight = blendStyle_ == CameraBlendStyle::Custom ? defaultBlend.Evaluate(blendElapsed_ / blendTime_)
+                                                                 : styleOnly.Evaluate(blendElapsed_ / blendTime_);
+        shown_.position = glm::mix(from_.position, target.position, weight);
+        shown_.rotation = glm::normalize(glm::slerp(from_.rotation, target.rotation, weight));
+        shown_.fieldOfView = from_.fieldOfView + (target.fieldOfView - from_.fieldOfView) * weight;
     } else {
         shown_ = target;
     }
@@ -287,20 +287,6 @@ void VirtualCameraRegistry::Remove(VirtualCamera& camera) {
     if (camera.registry_ != this) return;
     cameras_.Remove(camera);
     camera.registry_ = nullptr;
-}
-
-void RegisterVirtualCameraTypes(TypeRegistry& r) {
-    if (r.Find<VirtualCamera>()) return;
-    r.Enum<CameraBlendStyle>("CameraBlendStyle", {{"Cut", 0}, {"EaseInOut", 1}, {"Linear", 2}, {"Custom", 3}});
-    r.Enum<CameraUpdateMethod>("CameraUpdateMethod", {{"PhysicsStep", 0}, {"LateFrame", 1}, {"Automatic", 2}});
-    if (!r.Find<CameraBlend>()) r.Record<CameraBlend>("CameraBlend");
-    if (!r.Find<CameraAxis>()) r.Record<CameraAxis>("CameraAxis");
-    if (!r.Find<CameraNoise>()) r.Record<CameraNoise>("CameraNoise");
-    if (!r.Find<OrbitRig>()) r.Record<OrbitRig>("OrbitRig");
-    r.Add<VirtualCamera, Component>("VirtualCamera");
-    r.Add<OrbitCamera, VirtualCamera>("OrbitCamera");
-    r.Add<CameraBrain, Component>("CameraBrain");
-    r.Add<VehicleCamera, Component>("VehicleCamera");
 }
 
 }  // namespace kh

@@ -249,7 +249,4 @@ private:
     uint64_t stamp_ = 0;
 };
 
-// Registers the camera types; calling it again does nothing.
-void RegisterVirtualCameraTypes(TypeRegistry& r);
-
 }  // namespace kh

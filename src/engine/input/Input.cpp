@@ -96,18 +96,18 @@ void Input::LogOnce(std::string_view key, const std::string& line) const {
 // ---- Keys ------------------------------------------------------------------------------------
 
 bool Input::ValidKey(KeyCode key, const char* what) const {
-    const int i = KeyIndex(key);
-    if (key != KeyCode::None && i > 0 && i < static_cast<int>(KeyCode::Count)) return true;
-    LogOnce(fmt::format("key:{}", i), fmt::format("Input: {} with an unknown key code {}; ignored", what, i));
+    const int index = KeyIndex(key);
+    if (key != KeyCode::None && index > 0 && index < static_cast<int>(KeyCode::Count)) return true;
+    LogOnce(fmt::format("key:{}", index), fmt::format("Input: {} with an unknown key code {}; ignored", what, index));
     return false;
 }
 
 void Input::SetKey(KeyCode key, bool down) {
     if (!ValidKey(key, "SetKey")) return;
-    PendingKey& p = pendingKeys_[KeyIndex(key)];
-    if (p.down == down) return;  // a repeat from the window
-    p.down = down;
-    (down ? p.wentDown : p.wentUp) = true;
+    PendingKey& pending = pendingKeys_[KeyIndex(key)];
+    if (pending.down == down) return;  // a repeat from the window
+    pending.down = down;
+    (down ? pending.wentDown : pending.wentUp) = true;
 }
 
 bool Input::GetKey(KeyCode key) const { return ValidKey(key, "GetKey") && keys_[KeyIndex(key)].down; }
@@ -166,71 +166,71 @@ const Input::Button* Input::FindButton(InputButtonId id) const {
 }
 
 float Input::GetAxis(InputAxisId id) const {
-    const Axis* a = FindAxis(id);
-    return a ? a->value : 0.0f;
+    const Axis* axis = FindAxis(id);
+    return axis ? axis->value : 0.0f;
 }
 float Input::GetAxisRaw(InputAxisId id) const {
-    const Axis* a = FindAxis(id);
-    return a ? a->rawValue : 0.0f;
+    const Axis* axis = FindAxis(id);
+    return axis ? axis->rawValue : 0.0f;
 }
 bool Input::GetButton(InputButtonId id) const {
-    const Button* b = FindButton(id);
-    return b && b->down;
+    const Button* button = FindButton(id);
+    return button && button->down;
 }
 bool Input::GetButtonDown(InputButtonId id) const {
-    const Button* b = FindButton(id);
-    return b && b->wentDown;
+    const Button* button = FindButton(id);
+    return button && button->wentDown;
 }
 bool Input::GetButtonUp(InputButtonId id) const {
-    const Button* b = FindButton(id);
-    return b && b->wentUp;
+    const Button* button = FindButton(id);
+    return button && button->wentUp;
 }
 
 void Input::SetVirtualAxis(InputAxisId id, float value, InputSource from) {
-    auto* a = const_cast<Axis*>(FindAxis(id));
-    if (!a || from >= InputSource::Count) return;
+    auto* axis = const_cast<Axis*>(FindAxis(id));
+    if (!axis || from >= InputSource::Count) return;
     if (!std::isfinite(value)) {
-        LogOnce(fmt::format("axis-nan:{}", a->config.name),
-                fmt::format("Input: axis '{}' fed a value that is not a number; ignored", a->config.name));
+        LogOnce(fmt::format("axis-nan:{}", axis->config.name),
+                fmt::format("Input: axis '{}' fed a value that is not a number; ignored", axis->config.name));
         return;
     }
-    if (a->config.kind == AxisConfig::Kind::Keys) value = std::clamp(value, -1.0f, 1.0f);
-    a->sources[static_cast<size_t>(from)] = value;
+    if (axis->config.kind == AxisConfig::Kind::Keys) value = std::clamp(value, -1.0f, 1.0f);
+    axis->sources[static_cast<size_t>(from)] = value;
 }
 
 void Input::SetVirtualButton(InputButtonId id, bool down, InputSource from) {
-    auto* b = const_cast<Button*>(FindButton(id));
-    if (!b || from >= InputSource::Count) return;
-    ButtonSource& s = b->sources[static_cast<size_t>(from)];
-    if (down && !s.held) s.edge = true;
-    s.held = down;
+    auto* button = const_cast<Button*>(FindButton(id));
+    if (!button || from >= InputSource::Count) return;
+    ButtonSource& source = button->sources[static_cast<size_t>(from)];
+    if (down && !source.held) source.edge = true;
+    source.held = down;
 }
 
 void Input::PressVirtualButton(InputButtonId id, InputSource from) {
-    auto* b = const_cast<Button*>(FindButton(id));
-    if (!b || from >= InputSource::Count) return;
-    ButtonSource& s = b->sources[static_cast<size_t>(from)];
-    s.pressed = true;
-    s.edge = true;
+    auto* button = const_cast<Button*>(FindButton(id));
+    if (!button || from >= InputSource::Count) return;
+    ButtonSource& source = button->sources[static_cast<size_t>(from)];
+    source.pressed = true;
+    source.edge = true;
 }
 
 // ---- Touches ---------------------------------------------------------------------------------
 
 Input::Finger* Input::FindFinger(int fingerId) {
-    for (Finger& f : fingers_)
-        if (f.id == fingerId) return &f;
+    for (Finger& finger : fingers_)
+        if (finger.id == fingerId) return &finger;
     return nullptr;
 }
 
 const Input::Finger* Input::FindFinger(int fingerId) const {
-    for (const Finger& f : fingers_)
-        if (f.id == fingerId) return &f;
+    for (const Finger& finger : fingers_)
+        if (finger.id == fingerId) return &finger;
     return nullptr;
 }
 
 bool Input::FingerDown(int fingerId) const {
-    const Finger* f = fingerId >= 0 ? FindFinger(fingerId) : nullptr;
-    return f && f->down;
+    const Finger* finger = fingerId >= 0 ? FindFinger(fingerId) : nullptr;
+    return finger && finger->down;
 }
 
 void Input::TouchBegin(int fingerId, Vec2 position) {
@@ -238,73 +238,73 @@ void Input::TouchBegin(int fingerId, Vec2 position) {
         LogOnce("finger-negative", fmt::format("Input: TouchBegin with finger id {}; finger ids start at 0", fingerId));
         return;
     }
-    Finger* f = FindFinger(fingerId);
-    if (f && f->down) {
+    Finger* finger = FindFinger(fingerId);
+    if (finger && finger->down) {
         LogOnce(fmt::format("finger-twice:{}", fingerId),
                 fmt::format("Input: TouchBegin for finger {} which is already down; ignored", fingerId));
         return;
     }
-    if (!f) {
+    if (!finger) {
         for (Finger& free : fingers_)
             if (free.id < 0) {
-                f = &free;
+                finger = &free;
                 break;
             }
-        if (!f) {
+        if (!finger) {
             LogOnce("finger-full", fmt::format("Input: more than {} fingers down; finger {} ignored", kMaxTouches,
                                                fingerId));
             return;
         }
-        *f = Finger{};
-        f->id = fingerId;
-    } else if (!f->live && f->beganPending) {
+        *finger = Finger{};
+        finger->id = fingerId;
+    } else if (!finger->live && finger->beganPending) {
         // Down, up and down again before a frame saw it: one touch that carries on.
-        f->endPending = false;
+        finger->endPending = false;
     }
-    f->down = true;
-    f->beganPending = true;
-    f->beganPosition = position;
-    f->position = position;
+    finger->down = true;
+    finger->beganPending = true;
+    finger->beganPosition = position;
+    finger->position = position;
     QueuePointer(PointerEvent::Kind::Down, fingerId, position);
 }
 
 void Input::TouchMove(int fingerId, Vec2 position) {
-    Finger* f = fingerId >= 0 ? FindFinger(fingerId) : nullptr;
-    if (!f || !f->down) {
+    Finger* finger = fingerId >= 0 ? FindFinger(fingerId) : nullptr;
+    if (!finger || !finger->down) {
         LogOnce(fmt::format("finger-move:{}", fingerId),
                 fmt::format("Input: TouchMove for finger {} which is not down; ignored", fingerId));
         return;
     }
-    f->position = position;
+    finger->position = position;
     QueuePointer(PointerEvent::Kind::Move, fingerId, position);
 }
 
 void Input::TouchEnd(int fingerId, Vec2 position) {
-    Finger* f = fingerId >= 0 ? FindFinger(fingerId) : nullptr;
-    if (!f || !f->down) {
+    Finger* finger = fingerId >= 0 ? FindFinger(fingerId) : nullptr;
+    if (!finger || !finger->down) {
         LogOnce(fmt::format("finger-end:{}", fingerId),
                 fmt::format("Input: TouchEnd for finger {} which is not down; ignored", fingerId));
         return;
     }
-    f->down = false;
-    f->position = position;
-    f->endPosition = position;
-    f->endPending = true;
+    finger->down = false;
+    finger->position = position;
+    finger->endPosition = position;
+    finger->endPending = true;
     QueuePointer(PointerEvent::Kind::Up, fingerId, position);
 }
 
 void Input::TouchCancel(int fingerId) {
-    Finger* f = fingerId >= 0 ? FindFinger(fingerId) : nullptr;
-    if (!f || !f->down) {
+    Finger* finger = fingerId >= 0 ? FindFinger(fingerId) : nullptr;
+    if (!finger || !finger->down) {
         LogOnce(fmt::format("finger-cancel:{}", fingerId),
                 fmt::format("Input: TouchCancel for finger {} which is not down; ignored", fingerId));
         return;
     }
-    f->down = false;
-    f->endPosition = f->position;
-    f->endPending = true;
-    f->cancelPending = true;
-    QueuePointer(PointerEvent::Kind::Cancel, fingerId, f->position);
+    finger->down = false;
+    finger->endPosition = finger->position;
+    finger->endPending = true;
+    finger->cancelPending = true;
+    QueuePointer(PointerEvent::Kind::Cancel, fingerId, finger->position);
 }
 
 const Touch& Input::GetTouch(int index) const {
@@ -332,10 +332,10 @@ void Input::SetMouseButton(int button, bool down) {
                             kMouseButtons - 1));
         return;
     }
-    PendingKey& p = pendingMouseButtons_[static_cast<size_t>(button)];
-    if (p.down == down) return;
-    p.down = down;
-    (down ? p.wentDown : p.wentUp) = true;
+    PendingKey& pending = pendingMouseButtons_[static_cast<size_t>(button)];
+    if (pending.down == down) return;
+    pending.down = down;
+    (down ? pending.wentDown : pending.wentUp) = true;
     SetKey(static_cast<KeyCode>(KeyIndex(KeyCode::Mouse0) + button), down);
     if (button != 0) return;
     if (down) {
@@ -365,49 +365,49 @@ bool Input::GetMouseButtonUp(int button) const {
 
 // ---- Text ------------------------------------------------------------------------------------
 
-void Input::TypeText(std::string_view s) {
+void Input::TypeText(std::string_view text) {
     size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            pendingText_ += char(c);
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            pendingText_ += char(lead);
             ++i;
             continue;
         }
         size_t extra = 0;
-        char32_t cp = 0;
-        if ((c & 0xE0) == 0xC0) extra = 1, cp = c & 0x1F;
-        else if ((c & 0xF0) == 0xE0) extra = 2, cp = c & 0x0F;
-        else if ((c & 0xF8) == 0xF0) extra = 3, cp = c & 0x07;
-        bool ok = extra > 0 && i + extra < s.size();
+        char32_t codePoint = 0;
+        if ((lead & 0xE0) == 0xC0) extra = 1, codePoint = lead & 0x1F;
+        else if ((lead & 0xF0) == 0xE0) extra = 2, codePoint = lead & 0x0F;
+        else if ((lead & 0xF8) == 0xF0) extra = 3, codePoint = lead & 0x07;
+        bool ok = extra > 0 && i + extra < text.size();
         for (size_t k = 1; ok && k <= extra; ++k) {
-            const auto cc = static_cast<unsigned char>(s[i + k]);
-            ok = (cc & 0xC0) == 0x80;
-            cp = (cp << 6) | (cc & 0x3F);
+            const auto continuation = static_cast<unsigned char>(text[i + k]);
+            ok = (continuation & 0xC0) == 0x80;
+            codePoint = (codePoint << 6) | (continuation & 0x3F);
         }
         // Overlong forms, surrogates and values past U+10FFFF are not characters.
         static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-        if (ok && (cp < kMin[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)) ok = false;
+        if (ok && (codePoint < kMin[extra] || (codePoint >= 0xD800 && codePoint <= 0xDFFF) || codePoint > 0x10FFFF)) ok = false;
         if (!ok) {
             AppendUtf8(pendingText_, kReplacement);  // and resynchronise on the next byte
             ++i;
             continue;
         }
-        pendingText_.append(s.substr(i, extra + 1));
+        pendingText_.append(text.substr(i, extra + 1));
         i += extra + 1;
     }
 }
 
-void Input::TypeText(std::u16string_view s) {
-    for (size_t i = 0; i < s.size(); ++i) {
-        const char32_t u = s[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-            AppendUtf8(pendingText_, 0x10000 + ((u - 0xD800) << 10) + (char32_t(s[i + 1]) - 0xDC00));
+void Input::TypeText(std::u16string_view text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char32_t unit = text[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            AppendUtf8(pendingText_, 0x10000 + ((unit - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
             ++i;
-        } else if (u >= 0xD800 && u <= 0xDFFF) {
+        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
             AppendUtf8(pendingText_, kReplacement);
         } else {
-            AppendUtf8(pendingText_, u);
+            AppendUtf8(pendingText_, unit);
         }
     }
 }
@@ -448,18 +448,18 @@ int Input::AddFeeder(std::function<void()> feeder) {
 }
 
 void Input::RemoveFeeder(int token) {
-    for (auto& f : feeders_)
-        if (f && f->token == token) f->token = 0;  // dropped after the current run, if any
-    if (!runningFeeders_) std::erase_if(feeders_, [](const auto& f) { return f->token == 0; });
+    for (auto& feeder : feeders_)
+        if (feeder && feeder->token == token) feeder->token = 0;  // dropped after the current run, if any
+    if (!runningFeeders_) std::erase_if(feeders_, [](const auto& feeder) { return feeder->token == 0; });
 }
 
 void Input::RunFeeders() {
     runningFeeders_ = true;
-    const size_t n = feeders_.size();
-    for (size_t i = 0; i < n; ++i)
+    const size_t count = feeders_.size();
+    for (size_t i = 0; i < count; ++i)
         if (feeders_[i]->token != 0) feeders_[i]->fn();
     runningFeeders_ = false;
-    std::erase_if(feeders_, [](const auto& f) { return f->token == 0; });
+    std::erase_if(feeders_, [](const auto& feeder) { return feeder->token == 0; });
 }
 
 void Input::QueuePointer(PointerEvent::Kind kind, int pointer, Vec2 position) {
@@ -478,14 +478,14 @@ void Input::QueuePointer(PointerEvent::Kind kind, int pointer, Vec2 position) {
 
 void Input::CommitKeys() {
     for (size_t i = 0; i < keys_.size(); ++i) {
-        PendingKey& p = pendingKeys_[i];
-        keys_[i] = {p.down, p.wentDown, p.wentUp};
-        p.wentDown = p.wentUp = false;
+        PendingKey& pending = pendingKeys_[i];
+        keys_[i] = {pending.down, pending.wentDown, pending.wentUp};
+        pending.wentDown = pending.wentUp = false;
     }
     for (size_t i = 0; i < mouse_.buttons.size(); ++i) {
-        PendingKey& p = pendingMouseButtons_[i];
-        mouse_.buttons[i] = {p.down, p.wentDown, p.wentUp};
-        p.wentDown = p.wentUp = false;
+        PendingKey& pending = pendingMouseButtons_[i];
+        mouse_.buttons[i] = {pending.down, pending.wentDown, pending.wentUp};
+        pending.wentDown = pending.wentUp = false;
     }
     mouse_.delta = pendingMouse_ - mouse_.position;
     mouse_.position = pendingMouse_;
@@ -493,58 +493,58 @@ void Input::CommitKeys() {
 
 void Input::CommitTouches() {
     const double now = engine_.time().unscaledTime;
-    for (Finger& f : fingers_) {
-        if (f.id < 0) continue;
-        if (f.finished) {
+    for (Finger& finger : fingers_) {
+        if (finger.id < 0) continue;
+        if (finger.finished) {
             // Ended or Canceled was shown last frame: the slot is free unless the finger came back.
-            if (!f.beganPending) {
-                f = Finger{};
+            if (!finger.beganPending) {
+                finger = Finger{};
                 continue;
             }
-            f.live = false;
-            f.finished = false;
+            finger.live = false;
+            finger.finished = false;
         }
-        if (!f.live) {
-            if (!f.beganPending) continue;
-            f.beganPending = false;
-            f.live = true;
-            f.order = nextTouchOrder_++;
-            f.committed = f.beganPosition;
-            f.phase = TouchPhase::Began;
-            f.delta = {0, 0};
+        if (!finger.live) {
+            if (!finger.beganPending) continue;
+            finger.beganPending = false;
+            finger.live = true;
+            finger.order = nextTouchOrder_++;
+            finger.committed = finger.beganPosition;
+            finger.phase = TouchPhase::Began;
+            finger.delta = {0, 0};
             const bool again = now - lastTapTime_ <= kMultiTapSeconds &&
-                               glm::length(f.beganPosition - lastTapPosition_) <= kMultiTapPixels;
-            f.tapCount = again ? lastTapCount_ + 1 : 1;
+                               glm::length(finger.beganPosition - lastTapPosition_) <= kMultiTapPixels;
+            finger.tapCount = again ? lastTapCount_ + 1 : 1;
             continue;
         }
-        if (f.endPending) {
-            f.endPending = false;
-            f.finished = true;
-            f.delta = f.endPosition - f.committed;
-            f.committed = f.endPosition;
-            if (f.cancelPending) {
-                f.cancelPending = false;
-                f.phase = TouchPhase::Canceled;
+        if (finger.endPending) {
+            finger.endPending = false;
+            finger.finished = true;
+            finger.delta = finger.endPosition - finger.committed;
+            finger.committed = finger.endPosition;
+            if (finger.cancelPending) {
+                finger.cancelPending = false;
+                finger.phase = TouchPhase::Canceled;
             } else {
-                f.phase = TouchPhase::Ended;
+                finger.phase = TouchPhase::Ended;
                 lastTapTime_ = now;
-                lastTapPosition_ = f.endPosition;
-                lastTapCount_ = f.tapCount;
+                lastTapPosition_ = finger.endPosition;
+                lastTapCount_ = finger.tapCount;
             }
             continue;
         }
-        f.delta = f.position - f.committed;
-        f.committed = f.position;
-        f.phase = (f.delta.x != 0 || f.delta.y != 0) ? TouchPhase::Moved : TouchPhase::Stationary;
+        finger.delta = finger.position - finger.committed;
+        finger.committed = finger.position;
+        finger.phase = (finger.delta.x != 0 || finger.delta.y != 0) ? TouchPhase::Moved : TouchPhase::Stationary;
     }
 
     // The list in the order the touches began (a handful at most).
     touchCount_ = 0;
-    for (const Finger& f : fingers_)
-        if (f.id >= 0 && f.live) {
+    for (const Finger& finger : fingers_)
+        if (finger.id >= 0 && finger.live) {
             size_t at = static_cast<size_t>(touchCount_++);
-            touches_[at] = {f.id, f.committed, f.delta, f.phase, f.tapCount};
-            touchOrder_[at] = f.order;
+            touches_[at] = {finger.id, finger.committed, finger.delta, finger.phase, finger.tapCount};
+            touchOrder_[at] = finger.order;
             while (at > 0 && touchOrder_[at - 1] > touchOrder_[at]) {
                 std::swap(touches_[at - 1], touches_[at]);
                 std::swap(touchOrder_[at - 1], touchOrder_[at]);
@@ -554,58 +554,58 @@ void Input::CommitTouches() {
 }
 
 void Input::CommitAxesAndButtons(float dt) {
-    for (Axis& a : axes_) {
-        const AxisConfig& c = a.config;
+    for (Axis& axis : axes_) {
+        const AxisConfig& config = axis.config;
         float keys = 0;
-        switch (c.kind) {
+        switch (config.kind) {
             case AxisConfig::Kind::Keys: {
                 auto anyDown = [this](const std::vector<KeyCode>& list) {
-                    for (KeyCode k : list)
-                        if (KeyIndex(k) > 0 && KeyIndex(k) < static_cast<int>(KeyCode::Count) && keys_[KeyIndex(k)].down)
+                    for (KeyCode key : list)
+                        if (KeyIndex(key) > 0 && KeyIndex(key) < static_cast<int>(KeyCode::Count) && keys_[KeyIndex(key)].down)
                             return true;
                     return false;
                 };
-                keys = (anyDown(c.positive) ? 1.0f : 0.0f) - (anyDown(c.negative) ? 1.0f : 0.0f);
-                if (c.sensitivity <= 0) {
-                    a.smoothed = keys;
+                keys = (anyDown(config.positive) ? 1.0f : 0.0f) - (anyDown(config.negative) ? 1.0f : 0.0f);
+                if (config.sensitivity <= 0) {
+                    axis.smoothed = keys;
                 } else if (keys != 0) {
-                    if (c.snap && a.smoothed * keys < 0) a.smoothed = 0;
-                    a.smoothed = MoveToward(a.smoothed, keys, c.sensitivity * dt);
+                    if (config.snap && axis.smoothed * keys < 0) axis.smoothed = 0;
+                    axis.smoothed = MoveToward(axis.smoothed, keys, config.sensitivity * dt);
                 } else {
-                    a.smoothed = c.gravity <= 0 ? 0.0f : MoveToward(a.smoothed, 0, c.gravity * dt);
+                    axis.smoothed = config.gravity <= 0 ? 0.0f : MoveToward(axis.smoothed, 0, config.gravity * dt);
                 }
                 break;
             }
-            case AxisConfig::Kind::MouseX: a.smoothed = keys = mouse_.delta.x * c.mouseScale; break;
-            case AxisConfig::Kind::MouseY: a.smoothed = keys = mouse_.delta.y * c.mouseScale; break;
+            case AxisConfig::Kind::MouseX: axis.smoothed = keys = mouse_.delta.x * config.mouseScale; break;
+            case AxisConfig::Kind::MouseY: axis.smoothed = keys = mouse_.delta.y * config.mouseScale; break;
         }
-        a.value = Strongest(a.smoothed, a.sources);
-        a.rawValue = Strongest(keys, a.sources);
+        axis.value = Strongest(axis.smoothed, axis.sources);
+        axis.rawValue = Strongest(keys, axis.sources);
     }
 
-    for (Button& b : buttons_) {
+    for (Button& button : buttons_) {
         // `held` is true when some source has been down since before the last snapshot.
         bool down = false, edge = false, held = false;
-        for (KeyCode k : b.config.keys) {
-            if (KeyIndex(k) <= 0 || KeyIndex(k) >= static_cast<int>(KeyCode::Count)) continue;
-            const KeyState& s = keys_[KeyIndex(k)];
-            down = down || s.down;
-            edge = edge || s.wentDown;
-            held = held || (s.down && !s.wentDown);
+        for (KeyCode key : button.config.keys) {
+            if (KeyIndex(key) <= 0 || KeyIndex(key) >= static_cast<int>(KeyCode::Count)) continue;
+            const KeyState& state = keys_[KeyIndex(key)];
+            down = down || state.down;
+            edge = edge || state.wentDown;
+            held = held || (state.down && !state.wentDown);
         }
-        for (ButtonSource& s : b.sources) {
-            down = down || s.held || s.pressed;
-            edge = edge || s.edge;
-            held = held || (s.held && !s.edge);
-            s.pressed = s.edge = false;
+        for (ButtonSource& source : button.sources) {
+            down = down || source.held || source.pressed;
+            edge = edge || source.edge;
+            held = held || (source.held && !source.edge);
+            source.pressed = source.edge = false;
         }
         // A press and release between two frames still shows as down and up in one frame; so does
         // a release and a new press while it was down.
-        const bool was = b.down;
+        const bool was = button.down;
         const bool again = was && down && edge && !held;
-        b.wentDown = (!was && (down || edge)) || again;
-        b.wentUp = ((was || edge) && !down) || again;
-        b.down = down;
+        button.wentDown = (!was && (down || edge)) || again;
+        button.wentUp = ((was || edge) && !down) || again;
+        button.down = down;
     }
 }
 
@@ -620,30 +620,20 @@ void Input::Commit() {
     dispatching_.swap(pointerEvents_);
     pointerEvents_.clear();
     dispatchingPointers_ = true;
-    for (const PointerEvent& e : dispatching_)
+    for (const PointerEvent& event : dispatching_)
         for (size_t i = 0; i < sinks_.size(); ++i) {
-            PointerSink* s = sinks_[i];
-            if (!s) continue;
-            switch (e.kind) {
-                case PointerEvent::Kind::Down: s->OnPointerDown(e.pointer, e.position); break;
-                case PointerEvent::Kind::Move: s->OnPointerMove(e.pointer, e.position); break;
-                case PointerEvent::Kind::Up: s->OnPointerUp(e.pointer, e.position, false); break;
-                case PointerEvent::Kind::Cancel: s->OnPointerUp(e.pointer, e.position, true); break;
+            PointerSink* sink = sinks_[i];
+            if (!sink) continue;
+            switch (event.kind) {
+                case PointerEvent::Kind::Down: sink->OnPointerDown(event.pointer, event.position); break;
+                case PointerEvent::Kind::Move: sink->OnPointerMove(event.pointer, event.position); break;
+                case PointerEvent::Kind::Up: sink->OnPointerUp(event.pointer, event.position, false); break;
+                case PointerEvent::Kind::Cancel: sink->OnPointerUp(event.pointer, event.position, true); break;
             }
         }
     dispatchingPointers_ = false;
     dispatching_.clear();
     std::erase(sinks_, nullptr);
-}
-
-// ---- Types -----------------------------------------------------------------------------------
-
-void RegisterInputTypes(TypeRegistry& r) {
-    std::vector<std::pair<std::string, int>> keys;
-    for (size_t i = 0; i < kKeyNames.size(); ++i) keys.emplace_back(std::string(kKeyNames[i]), static_cast<int>(i));
-    r.Enum<KeyCode>("KeyCode", std::move(keys));
-    r.Enum<TouchPhase>("TouchPhase",
-                       {{"Began", 0}, {"Moved", 1}, {"Stationary", 2}, {"Ended", 3}, {"Canceled", 4}});
 }
 
 }  // namespace kh

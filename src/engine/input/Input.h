@@ -15,7 +15,6 @@
 namespace kh {
 
 class Engine;
-class TypeRegistry;
 
 enum class KeyCode : uint8_t {
     None,
@@ -283,8 +282,5 @@ private:
     int nextFeederToken_ = 1;
     mutable std::unordered_set<std::string> loggedOnce_;
 };
-
-// Registers KeyCode and TouchPhase so scene data can name them.
-void RegisterInputTypes(TypeRegistry& registry);
 
 }  // namespace kh

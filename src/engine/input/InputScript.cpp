@@ -40,9 +40,9 @@ const KindInfo kKinds[] = {
     {"quit", Kind::Quit, {}},
 };
 
-std::string_view KindName(Kind k) {
-    for (const KindInfo& i : kKinds)
-        if (i.kind == k) return i.name;
+std::string_view KindName(Kind kind) {
+    for (const KindInfo& entry : kKinds)
+        if (entry.kind == kind) return entry.name;
     return "?";
 }
 
@@ -55,42 +55,42 @@ struct BadField {
 // Reads one action's fields; throws BadField.
 class ActionReader {
 public:
-    explicit ActionReader(const json& o) : o_(o) {}
+    explicit ActionReader(const json& action) : action_(action) {}
 
-    bool has(const char* f) const { return o_.contains(f); }
+    bool has(const char* field) const { return action_.contains(field); }
 
-    const json& need(const char* f) const {
-        auto it = o_.find(f);
-        if (it == o_.end()) throw BadField{f, "missing"};
+    const json& need(const char* field) const {
+        auto it = action_.find(field);
+        if (it == action_.end()) throw BadField{field, "missing"};
         return *it;
     }
-    std::string String(const char* f) const {
-        const json& j = need(f);
-        if (!j.is_string()) throw BadField{f, "expected a string, got " + JsonTypeName(j)};
+    std::string String(const char* field) const {
+        const json& j = need(field);
+        if (!j.is_string()) throw BadField{field, "expected a string, got " + JsonTypeName(j)};
         return j.get<std::string>();
     }
-    double Number(const char* f) const {
-        const json& j = need(f);
-        if (!j.is_number()) throw BadField{f, "expected a number, got " + JsonTypeName(j)};
+    double Number(const char* field) const {
+        const json& j = need(field);
+        if (!j.is_number()) throw BadField{field, "expected a number, got " + JsonTypeName(j)};
         return j.get<double>();
     }
-    double Seconds(const char* f) const {
-        const double s = Number(f);
-        if (s < 0) throw BadField{f, fmt::format("negative time {}", s)};
-        return s;
+    double Seconds(const char* field) const {
+        const double seconds = Number(field);
+        if (seconds < 0) throw BadField{field, fmt::format("negative time {}", seconds)};
+        return seconds;
     }
-    int Count(const char* f, const char* what) const {
-        const json& j = need(f);
-        if (!j.is_number_integer()) throw BadField{f, fmt::format("expected a whole number, got {}", JsonTypeName(j))};
-        const auto v = j.get<int64_t>();
-        if (v < 0) throw BadField{f, fmt::format("negative {} {}", what, v)};
-        if (v > 1'000'000'000) throw BadField{f, fmt::format("{} {} is too large", what, v)};
-        return static_cast<int>(v);
+    int Count(const char* field, const char* what) const {
+        const json& j = need(field);
+        if (!j.is_number_integer()) throw BadField{field, fmt::format("expected a whole number, got {}", JsonTypeName(j))};
+        const auto count = j.get<int64_t>();
+        if (count < 0) throw BadField{field, fmt::format("negative {} {}", what, count)};
+        if (count > 1'000'000'000) throw BadField{field, fmt::format("{} {} is too large", what, count)};
+        return static_cast<int>(count);
     }
-    Vec2 Point(const char* f) const {
-        const json& j = need(f);
+    Vec2 Point(const char* field) const {
+        const json& j = need(field);
         if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
-            throw BadField{f, "expected a screen point [x, y] in pixels"};
+            throw BadField{field, "expected a screen point [x, y] in pixels"};
         return {j[0].get<float>(), j[1].get<float>()};
     }
     State PressState(bool allowTouch) const {
@@ -98,109 +98,109 @@ public:
             if (allowTouch) need("state");
             return State::Press;
         }
-        const std::string s = String("state");
+        const std::string state = String("state");
         if (!allowTouch) {
-            if (s == "press") return State::Press;
-            if (s == "down") return State::Down;
-            if (s == "up") return State::Up;
-            throw BadField{"state", "expected \"press\", \"down\" or \"up\", got \"" + s + "\""};
+            if (state == "press") return State::Press;
+            if (state == "down") return State::Down;
+            if (state == "up") return State::Up;
+            throw BadField{"state", "expected \"press\", \"down\" or \"up\", got \"" + state + "\""};
         }
-        if (s == "down") return State::Down;
-        if (s == "move") return State::Move;
-        if (s == "up") return State::Up;
-        if (s == "cancel") return State::Cancel;
-        throw BadField{"state", "expected \"down\", \"move\", \"up\" or \"cancel\", got \"" + s + "\""};
+        if (state == "down") return State::Down;
+        if (state == "move") return State::Move;
+        if (state == "up") return State::Up;
+        if (state == "cancel") return State::Cancel;
+        throw BadField{"state", "expected \"down\", \"move\", \"up\" or \"cancel\", got \"" + state + "\""};
     }
 
 private:
-    const json& o_;
+    const json& action_;
 };
 
-InputAction ReadAction(const json& o, int index) {
-    InputAction a;
-    a.index = index;
-    ActionReader r(o);
+InputAction ReadAction(const json& item, int index) {
+    InputAction action;
+    action.index = index;
+    ActionReader reader(item);
 
-    const std::string kindName = r.String("kind");
+    const std::string kindName = reader.String("kind");
     const KindInfo* info = nullptr;
-    for (const KindInfo& k : kKinds)
-        if (k.name == kindName) info = &k;
+    for (const KindInfo& known : kKinds)
+        if (known.name == kindName) info = &known;
     if (!info) {
         std::string all;
-        for (const KindInfo& k : kKinds) all += (all.empty() ? "" : ", ") + std::string(k.name);
+        for (const KindInfo& known : kKinds) all += (all.empty() ? "" : ", ") + std::string(known.name);
         throw BadField{"kind", "unknown kind \"" + kindName + "\" (one of " + all + ")"};
     }
-    a.kind = info->kind;
+    action.kind = info->kind;
 
-    for (auto it = o.begin(); it != o.end(); ++it) {
-        const std::string& f = it.key();
-        if (f == "kind" || f == "at" || f == "frame" || f == "note") continue;
-        if (std::find(info->fields.begin(), info->fields.end(), f) == info->fields.end())
-            throw BadField{f, "not a field of a " + kindName + " action"};
+    for (auto it = item.begin(); it != item.end(); ++it) {
+        const std::string& fieldName = it.key();
+        if (fieldName == "kind" || fieldName == "at" || fieldName == "frame" || fieldName == "note") continue;
+        if (std::find(info->fields.begin(), info->fields.end(), fieldName) == info->fields.end())
+            throw BadField{fieldName, "not a field of a " + kindName + " action"};
     }
 
-    if (r.has("at") && r.has("frame")) throw BadField{"frame", "give \"at\" or \"frame\", not both"};
-    if (r.has("frame")) a.frame = r.Count("frame", "frame");
-    else if (r.has("at")) a.at = r.Seconds("at");
+    if (reader.has("at") && reader.has("frame")) throw BadField{"frame", "give \"at\" or \"frame\", not both"};
+    if (reader.has("frame")) action.frame = reader.Count("frame", "frame");
+    else if (reader.has("at")) action.at = reader.Seconds("at");
     else throw BadField{"at", "missing (every action starts at \"at\" seconds or at a \"frame\")"};
 
-    if (r.has("for")) a.hold = r.Seconds("for");
-    if (r.has("finger")) a.finger = r.Count("finger", "finger");
+    if (reader.has("for")) action.hold = reader.Seconds("for");
+    if (reader.has("finger")) action.finger = reader.Count("finger", "finger");
 
-    switch (a.kind) {
+    switch (action.kind) {
         case Kind::Axis: {
-            a.name = r.String("name");
-            a.value = static_cast<float>(r.Number("value"));
+            action.name = reader.String("name");
+            action.value = static_cast<float>(reader.Number("value"));
             break;
         }
         case Kind::Button:
         case Kind::Key: {
-            if (a.kind == Kind::Button) {
-                a.name = r.String("name");
+            if (action.kind == Kind::Button) {
+                action.name = reader.String("name");
             } else {
-                const std::string k = r.String("key");
-                auto code = KeyFromName(k);
-                if (!code) throw BadField{"key", "unknown key \"" + k + "\""};
-                a.key = *code;
+                const std::string keyName = reader.String("key");
+                auto code = KeyFromName(keyName);
+                if (!code) throw BadField{"key", "unknown key \"" + keyName + "\""};
+                action.key = *code;
             }
-            a.state = r.PressState(false);
-            if (a.hold >= 0 && a.state != State::Press)
+            action.state = reader.PressState(false);
+            if (action.hold >= 0 && action.state != State::Press)
                 throw BadField{"for", "only a press is held for a time; \"down\" holds until an \"up\""};
             break;
         }
         case Kind::Tap: {
-            const bool path = r.has("path"), pos = r.has("pos");
+            const bool path = reader.has("path"), pos = reader.has("pos");
             if (path == pos) throw BadField{path ? "pos" : "path", "give the UI object's \"path\" or a \"pos\", one of them"};
-            if (path) a.name = r.String("path");
-            else a.position = r.Point("pos"), a.hasPosition = true;
+            if (path) action.name = reader.String("path");
+            else action.position = reader.Point("pos"), action.hasPosition = true;
             break;
         }
         case Kind::Touch: {
-            a.state = r.PressState(true);
-            if (a.state != State::Cancel) a.position = r.Point("pos"), a.hasPosition = true;
-            else if (r.has("pos")) throw BadField{"pos", "a cancel takes no point"};
+            action.state = reader.PressState(true);
+            if (action.state != State::Cancel) action.position = reader.Point("pos"), action.hasPosition = true;
+            else if (reader.has("pos")) throw BadField{"pos", "a cancel takes no point"};
             break;
         }
         case Kind::Swipe: {
-            a.position = r.Point("from");
-            a.hasPosition = true;
-            a.to = r.Point("to");
-            if (a.hold < 0) a.hold = 0.25;
+            action.position = reader.Point("from");
+            action.hasPosition = true;
+            action.to = reader.Point("to");
+            if (action.hold < 0) action.hold = 0.25;
             break;
         }
         case Kind::Text:
-        case Kind::Log: a.name = r.String("text"); break;
-        case Kind::Probe: a.name = r.String("path"); break;
+        case Kind::Log: action.name = reader.String("text"); break;
+        case Kind::Probe: action.name = reader.String("path"); break;
         case Kind::Quit: break;
     }
-    return a;
+    return action;
 }
 
 // Prints -0.000 as 0.000, so a probe line does not change with float noise around zero.
-std::string Fixed3(float v) {
-    std::string s = fmt::format("{:.3f}", v);
-    if (s == "-0.000") s = "0.000";
-    return s;
+std::string Fixed3(float value) {
+    std::string text = fmt::format("{:.3f}", value);
+    if (text == "-0.000") text = "0.000";
+    return text;
 }
 
 }  // namespace
@@ -221,16 +221,16 @@ bool ParseInputScript(std::string_view text, const std::string& name, InputScrip
     data.name = name;
     data.actions.reserve(doc.size());
     for (size_t i = 0; i < doc.size(); ++i) {
-        const json& o = doc[i];
-        if (!o.is_object()) {
-            error = fmt::format("{}: action {}: expected an object, got {}", name, i, JsonTypeName(o));
+        const json& item = doc[i];
+        if (!item.is_object()) {
+            error = fmt::format("{}: action {}: expected an object, got {}", name, i, JsonTypeName(item));
             return false;
         }
         try {
-            data.actions.push_back(ReadAction(o, static_cast<int>(i)));
+            data.actions.push_back(ReadAction(item, static_cast<int>(i)));
         } catch (const BadField& bad) {
             std::string kind;
-            if (auto k = o.find("kind"); k != o.end() && k->is_string()) kind = " (" + k->get<std::string>() + ")";
+            if (auto kindField = item.find("kind"); kindField != item.end() && kindField->is_string()) kind = " (" + kindField->get<std::string>() + ")";
             if (bad.field == "kind") kind.clear();
             error = fmt::format("{}: action {}{}, field '{}': {}", name, i, kind, bad.field, bad.problem);
             return false;
@@ -260,11 +260,11 @@ void InputScriptRunner::Play(InputScriptData script) {
     script_ = std::move(script);
     byTime_.clear();
     byFrame_.clear();
-    for (const InputAction& a : script_.actions) (a.frame >= 0 ? byFrame_ : byTime_).push_back(a.index);
-    auto& acts = script_.actions;
-    std::stable_sort(byTime_.begin(), byTime_.end(), [&](int x, int y) { return acts[size_t(x)].at < acts[size_t(y)].at; });
+    for (const InputAction& action : script_.actions) (action.frame >= 0 ? byFrame_ : byTime_).push_back(action.index);
+    auto& actions = script_.actions;
+    std::stable_sort(byTime_.begin(), byTime_.end(), [&](int x, int y) { return actions[size_t(x)].at < actions[size_t(y)].at; });
     std::stable_sort(byFrame_.begin(), byFrame_.end(),
-                     [&](int x, int y) { return acts[size_t(x)].frame < acts[size_t(y)].frame; });
+                     [&](int x, int y) { return actions[size_t(x)].frame < actions[size_t(y)].frame; });
     nextTime_ = nextFrame_ = 0;
     started_ = false;
     clock_ = 0;
@@ -275,17 +275,17 @@ bool InputScriptRunner::finished() const {
     return nextTime_ >= byTime_.size() && nextFrame_ >= byFrame_.size() && pending_.empty();
 }
 
-std::string InputScriptRunner::Where(const InputAction& a) const {
-    return fmt::format("input script {}: action {} ({})", script_.name, a.index, KindName(a.kind));
+std::string InputScriptRunner::Where(const InputAction& action) const {
+    return fmt::format("input script {}: action {} ({})", script_.name, action.index, KindName(action.kind));
 }
 
-double InputScriptRunner::Until(const InputAction& a) const { return clock_ + std::max(0.0, a.hold); }
+double InputScriptRunner::Until(const InputAction& action) const { return clock_ + std::max(0.0, action.hold); }
 
 void InputScriptRunner::Tick() {
     if (script_.actions.empty() || finished()) return;
-    const Time& t = engine_.time();
+    const Time& timing = engine_.time();
     // The clock reads the start of this frame: the first frame is 0, the next 1/60 s on, ...
-    const double frameStart = t.unscaledTime - t.unscaledDeltaTime;
+    const double frameStart = timing.unscaledTime - timing.unscaledDeltaTime;
     if (!started_) {
         started_ = true;
         origin_ = frameStart;
@@ -300,47 +300,47 @@ void InputScriptRunner::Tick() {
     }
 
     due_.clear();
-    const auto& acts = script_.actions;
-    while (nextTime_ < byTime_.size() && acts[size_t(byTime_[nextTime_])].at <= clock_ + kTimeSlack)
+    const auto& actions = script_.actions;
+    while (nextTime_ < byTime_.size() && actions[size_t(byTime_[nextTime_])].at <= clock_ + kTimeSlack)
         due_.push_back(byTime_[nextTime_++]);
-    while (nextFrame_ < byFrame_.size() && acts[size_t(byFrame_[nextFrame_])].frame <= frame_)
+    while (nextFrame_ < byFrame_.size() && actions[size_t(byFrame_[nextFrame_])].frame <= frame_)
         due_.push_back(byFrame_[nextFrame_++]);
     std::sort(due_.begin(), due_.end());  // file order among what starts together
-    for (int i : due_) Fire(acts[size_t(i)]);
+    for (int i : due_) Fire(actions[size_t(i)]);
 }
 
-void InputScriptRunner::Fire(const InputAction& a) {
+void InputScriptRunner::Fire(const InputAction& action) {
     Log& log = engine_.log();
     auto owner = [](std::vector<int>& owners, int id) -> int& {
         if (owners.size() <= size_t(id)) owners.resize(size_t(id) + 1, -1);
         return owners[size_t(id)];
     };
     auto later = [&](Pending::Kind kind, int target) {
-        pending_.push_back({kind, a.index, frame_, clock_, Until(a), target, Vec2{0, 0}});
+        pending_.push_back({kind, action.index, frame_, clock_, Until(action), target, Vec2{0, 0}});
     };
 
-    switch (a.kind) {
+    switch (action.kind) {
         case Kind::Axis: {
-            const InputAxisId id = input_.AxisId(a.name);
+            const InputAxisId id = input_.AxisId(action.name);
             if (!id) {
-                log.Error(fmt::format("{}: no axis named '{}'; skipped", Where(a), a.name));
+                log.Error(fmt::format("{}: no axis named '{}'; skipped", Where(action), action.name));
                 return;
             }
-            input_.SetVirtualAxis(id, a.value, InputSource::Script);
-            owner(axisOwner_, id.index) = a.index;
-            if (a.hold >= 0) later(Pending::Kind::AxisRelease, id.index);
+            input_.SetVirtualAxis(id, action.value, InputSource::Script);
+            owner(axisOwner_, id.index) = action.index;
+            if (action.hold >= 0) later(Pending::Kind::AxisRelease, id.index);
             return;
         }
         case Kind::Button: {
-            const InputButtonId id = input_.ButtonId(a.name);
+            const InputButtonId id = input_.ButtonId(action.name);
             if (!id) {
-                log.Error(fmt::format("{}: no button named '{}'; skipped", Where(a), a.name));
+                log.Error(fmt::format("{}: no button named '{}'; skipped", Where(action), action.name));
                 return;
             }
-            owner(buttonOwner_, id.index) = a.index;
-            if (a.state == State::Up) input_.SetVirtualButton(id, false, InputSource::Script);
-            else if (a.state == State::Down) input_.SetVirtualButton(id, true, InputSource::Script);
-            else if (a.hold < 0) input_.PressVirtualButton(id, InputSource::Script);
+            owner(buttonOwner_, id.index) = action.index;
+            if (action.state == State::Up) input_.SetVirtualButton(id, false, InputSource::Script);
+            else if (action.state == State::Down) input_.SetVirtualButton(id, true, InputSource::Script);
+            else if (action.hold < 0) input_.PressVirtualButton(id, InputSource::Script);
             else {
                 input_.SetVirtualButton(id, true, InputSource::Script);
                 later(Pending::Kind::ButtonRelease, id.index);
@@ -348,109 +348,109 @@ void InputScriptRunner::Fire(const InputAction& a) {
             return;
         }
         case Kind::Key: {
-            const int k = static_cast<int>(a.key);
-            owner(keyOwner_, k) = a.index;
-            input_.SetKey(a.key, a.state != State::Up);
-            if (a.state == State::Press) later(Pending::Kind::KeyRelease, k);
+            const int keyIndex = static_cast<int>(action.key);
+            owner(keyOwner_, keyIndex) = action.index;
+            input_.SetKey(action.key, action.state != State::Up);
+            if (action.state == State::Press) later(Pending::Kind::KeyRelease, keyIndex);
             return;
         }
         case Kind::Tap: {
-            Vec2 at = a.position;
-            if (!a.hasPosition) {
+            Vec2 at = action.position;
+            if (!action.hasPosition) {
                 if (!input_.hasScreenPointResolver()) {
                     log.Error(fmt::format("{}: cannot tap '{}': no UI resolver is set to find it on screen; skipped",
-                                          Where(a), a.name));
+                                          Where(action), action.name));
                     return;
                 }
-                auto p = input_.ResolveScreenPoint(a.name);
-                if (!p) {
+                auto resolved = input_.ResolveScreenPoint(action.name);
+                if (!resolved) {
                     log.Error(fmt::format("{}: cannot tap '{}': no UI object on screen at that path; skipped",
-                                          Where(a), a.name));
+                                          Where(action), action.name));
                     return;
                 }
-                at = *p;
+                at = *resolved;
             }
-            if (input_.FingerDown(a.finger)) {
-                log.Error(fmt::format("{}: finger {} is already down; skipped", Where(a), a.finger));
+            if (input_.FingerDown(action.finger)) {
+                log.Error(fmt::format("{}: finger {} is already down; skipped", Where(action), action.finger));
                 return;
             }
-            input_.TouchBegin(a.finger, at);
-            pending_.push_back({Pending::Kind::TouchEnd, a.index, frame_, clock_, Until(a), -1, at});
+            input_.TouchBegin(action.finger, at);
+            pending_.push_back({Pending::Kind::TouchEnd, action.index, frame_, clock_, Until(action), -1, at});
             return;
         }
         case Kind::Touch: {
-            const bool down = input_.FingerDown(a.finger);
-            if (a.state == State::Down ? down : !down) {
-                log.Error(fmt::format("{}: finger {} is {}; skipped", Where(a), a.finger,
+            const bool down = input_.FingerDown(action.finger);
+            if (action.state == State::Down ? down : !down) {
+                log.Error(fmt::format("{}: finger {} is {}; skipped", Where(action), action.finger,
                                       down ? "already down" : "not down"));
                 return;
             }
-            switch (a.state) {
-                case State::Down: input_.TouchBegin(a.finger, a.position); break;
-                case State::Move: input_.TouchMove(a.finger, a.position); break;
-                case State::Up: input_.TouchEnd(a.finger, a.position); break;
-                case State::Cancel: input_.TouchCancel(a.finger); break;
+            switch (action.state) {
+                case State::Down: input_.TouchBegin(action.finger, action.position); break;
+                case State::Move: input_.TouchMove(action.finger, action.position); break;
+                case State::Up: input_.TouchEnd(action.finger, action.position); break;
+                case State::Cancel: input_.TouchCancel(action.finger); break;
                 case State::Press: break;
             }
             return;
         }
         case Kind::Swipe: {
-            if (input_.FingerDown(a.finger)) {
-                log.Error(fmt::format("{}: finger {} is already down; skipped", Where(a), a.finger));
+            if (input_.FingerDown(action.finger)) {
+                log.Error(fmt::format("{}: finger {} is already down; skipped", Where(action), action.finger));
                 return;
             }
-            input_.TouchBegin(a.finger, a.position);
+            input_.TouchBegin(action.finger, action.position);
             later(Pending::Kind::Swipe, -1);
             return;
         }
-        case Kind::Text: input_.TypeText(std::string_view(a.name)); return;
+        case Kind::Text: input_.TypeText(std::string_view(action.name)); return;
         case Kind::Probe: {
-            const SceneObject* o = engine_.FindByPath(a.name);
-            if (!o) {
-                log.Info(fmt::format("probe {} missing", a.name));
+            const SceneObject* object = engine_.FindByPath(action.name);
+            if (!object) {
+                log.Info(fmt::format("probe {} missing", action.name));
                 return;
             }
-            const Vec3 p = o->transform().position();
-            log.Info(fmt::format("probe {} active={} position=({}, {}, {})", a.name, o->activeInHierarchy(),
-                                 Fixed3(p.x), Fixed3(p.y), Fixed3(p.z)));
+            const Vec3 position = object->transform().position();
+            log.Info(fmt::format("probe {} active={} position=({}, {}, {})", action.name, object->activeInHierarchy(),
+                                 Fixed3(position.x), Fixed3(position.y), Fixed3(position.z)));
             return;
         }
-        case Kind::Log: log.Info("mark " + a.name); return;
+        case Kind::Log: log.Info("mark " + action.name); return;
         case Kind::Quit: engine_.Quit(); return;
     }
 }
 
-bool InputScriptRunner::RunPending(Pending& p) {
-    const InputAction& a = script_.actions[size_t(p.action)];
-    const bool due = frame_ > p.startFrame && clock_ + kTimeSlack >= p.until;
-    switch (p.kind) {
+bool InputScriptRunner::RunPending(Pending& pending) {
+    const InputAction& action = script_.actions[size_t(pending.action)];
+    const bool due = frame_ > pending.startFrame && clock_ + kTimeSlack >= pending.until;
+    switch (pending.kind) {
         case Pending::Kind::AxisRelease:
             if (!due) return false;
-            if (axisOwner_[size_t(p.target)] == a.index) input_.SetVirtualAxis(InputAxisId{p.target}, 0, InputSource::Script);
+            if (axisOwner_[size_t(pending.target)] == action.index) input_.SetVirtualAxis(InputAxisId{pending.target}, 0, InputSource::Script);
             return true;
         case Pending::Kind::ButtonRelease:
             if (!due) return false;
-            if (buttonOwner_[size_t(p.target)] == a.index)
-                input_.SetVirtualButton(InputButtonId{p.target}, false, InputSource::Script);
+            if (buttonOwner_[size_t(pending.target)] == action.index)
+                input_.SetVirtualButton(InputButtonId{pending.target}, false, InputSource::Script);
             return true;
         case Pending::Kind::KeyRelease:
             if (!due) return false;
-            if (keyOwner_[size_t(p.target)] == a.index) input_.SetKey(a.key, false);
+            if (keyOwner_[size_t(pending.target)] == action.index) input_.SetKey(action.key, false);
             return true;
         case Pending::Kind::TouchEnd:
         case Pending::Kind::Swipe: {
-            if (!input_.FingerDown(a.finger)) return true;  // a touch action let go of it already
-            if (p.kind == Pending::Kind::TouchEnd) {
-                if (due) input_.TouchEnd(a.finger, p.point);
+            if (!input_.FingerDown(action.finger)) return true;  // a touch action let go of it already
+            if (pending.kind == Pending::Kind::TouchEnd) {
+                if (due) input_.TouchEnd(action.finger, pending.point);
                 return due;
             }
             if (due) {
-                input_.TouchEnd(a.finger, a.to);
+                input_.TouchEnd(action.finger, action.to);
                 return true;
             }
-            const double span = p.until - p.startClock;
-            const float f = span > 0 ? static_cast<float>(std::clamp((clock_ - p.startClock) / span, 0.0, 1.0)) : 1.0f;
-            input_.TouchMove(a.finger, a.position + (a.to - a.position) * f);
+            const double span = pending.until - pending.startClock;
+            const float progress = span > 0 ? static_cast<float>(std::clamp((clock_ - pending.startClock) / span, 0.0, 1.0)) : 1.0f;
+            input_.TouchMove(action.finger, action.position + (action.to - action.position) * progress);
             return false;
         }
     }
@@ -465,10 +465,10 @@ void InputScriptRunner::ReleaseAll() {
         if (buttonOwner_[i] >= 0) input_.SetVirtualButton(InputButtonId{int(i)}, false, InputSource::Script);
     for (size_t i = 0; i < keyOwner_.size(); ++i)
         if (keyOwner_[i] >= 0) input_.SetKey(static_cast<KeyCode>(i), false);
-    for (const Pending& p : pending_) {
-        const InputAction& a = script_.actions[size_t(p.action)];
-        if ((p.kind == Pending::Kind::TouchEnd || p.kind == Pending::Kind::Swipe) && input_.FingerDown(a.finger))
-            input_.TouchCancel(a.finger);
+    for (const Pending& pending : pending_) {
+        const InputAction& action = script_.actions[size_t(pending.action)];
+        if ((pending.kind == Pending::Kind::TouchEnd || pending.kind == Pending::Kind::Swipe) && input_.FingerDown(action.finger))
+            input_.TouchCancel(action.finger);
     }
     pending_.clear();
     axisOwner_.clear();

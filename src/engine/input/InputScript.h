@@ -72,11 +72,11 @@ private:
     };
 
     void Tick();
-    void Fire(const InputAction& a);
-    bool RunPending(Pending& p);  // true when done
+    void Fire(const InputAction& action);
+    bool RunPending(Pending& pending);  // true when done
     void ReleaseAll();
-    std::string Where(const InputAction& a) const;
-    double Until(const InputAction& a) const;
+    std::string Where(const InputAction& action) const;
+    double Until(const InputAction& action) const;
 
     Engine& engine_;
     Input& input_;

@@ -25,8 +25,8 @@ namespace {
 
 float MaxOf(float a, float b) { return a > b ? a : b; }
 
-std::string Where(const Collider& c) {
-    return std::string(c.TypeName()) + " on '" + c.object().Path() + "'";
+std::string Where(const Collider& collider) {
+    return std::string(collider.TypeName()) + " on '" + collider.object().Path() + "'";
 }
 
 struct Primitive {
@@ -132,13 +132,13 @@ void BoxCollider::Reflect(TypeBuilder<BoxCollider>& t) {
 }
 
 bool SphereCollider::BuildShape(const Vec3& scale, ColliderShape& out) {
-    const Vec3 s = glm::abs(scale);
-    const float r = radius_ * MaxOf(s.x, MaxOf(s.y, s.z));
-    if (!(r > 0) || !std::isfinite(r)) {
+    const Vec3 absScale = glm::abs(scale);
+    const float radius = radius_ * MaxOf(absScale.x, MaxOf(absScale.y, absScale.z));
+    if (!(radius > 0) || !std::isfinite(radius)) {
         log().Error(Where(*this) + ": radius must be above zero");
         return false;
     }
-    out.shape = std::make_unique<btSphereShape>(r);
+    out.shape = std::make_unique<btSphereShape>(radius);
     return true;
 }
 
@@ -153,18 +153,18 @@ bool CapsuleCollider::BuildShape(const Vec3& scale, ColliderShape& out) {
         log().Error(Where(*this) + ": direction " + std::to_string(direction_) + " is not 0, 1 or 2; using 1 (y)");
         axis = Y;
     }
-    const Vec3 s = glm::abs(scale);
-    const float across = axis == X ? MaxOf(s.y, s.z) : axis == Y ? MaxOf(s.x, s.z) : MaxOf(s.x, s.y);
-    const float r = radius_ * across;
-    const float h = height_ * s[axis];
-    if (!(r > 0) || !std::isfinite(r) || !std::isfinite(h)) {
+    const Vec3 absScale = glm::abs(scale);
+    const float across = axis == X ? MaxOf(absScale.y, absScale.z) : axis == Y ? MaxOf(absScale.x, absScale.z) : MaxOf(absScale.x, absScale.y);
+    const float radius = radius_ * across;
+    const float height = height_ * absScale[axis];
+    if (!(radius > 0) || !std::isfinite(radius) || !std::isfinite(height)) {
         log().Error(Where(*this) + ": radius must be above zero");
         return false;
     }
-    const float cylinder = std::max(0.0f, h - 2 * r);  // Bullet counts the straight part only
-    if (axis == X) out.shape = std::make_unique<btCapsuleShapeX>(r, cylinder);
-    else if (axis == Y) out.shape = std::make_unique<btCapsuleShape>(r, cylinder);
-    else out.shape = std::make_unique<btCapsuleShapeZ>(r, cylinder);
+    const float cylinder = std::max(0.0f, height - 2 * radius);  // Bullet counts the straight part only
+    if (axis == X) out.shape = std::make_unique<btCapsuleShapeX>(radius, cylinder);
+    else if (axis == Y) out.shape = std::make_unique<btCapsuleShape>(radius, cylinder);
+    else out.shape = std::make_unique<btCapsuleShapeZ>(radius, cylinder);
     return true;
 }
 
@@ -190,41 +190,41 @@ void MeshCollider::SetPrimitive(std::string name) {
 }
 
 bool MeshCollider::BuildShape(const Vec3& scale, ColliderShape& out) {
-    const std::vector<Vec3>* verts = &vertices_;
-    const std::vector<int>* tris = &triangles_;
+    const std::vector<Vec3>* vertices = &vertices_;
+    const std::vector<int>* triangles = &triangles_;
     if (!primitive_.empty()) {
-        const Primitive* p = FindPrimitive(primitive_);
-        if (!p) {
+        const Primitive* primitive = FindPrimitive(primitive_);
+        if (!primitive) {
             log().Error(Where(*this) + ": unknown primitive '" + primitive_ + "' (plane, box or ramp)");
             return false;
         }
-        verts = &p->vertices;
-        tris = &p->triangles;
+        vertices = &primitive->vertices;
+        triangles = &primitive->triangles;
     }
-    if (tris->empty() || tris->size() % 3 != 0) {
+    if (triangles->empty() || triangles->size() % 3 != 0) {
         log().Error(Where(*this) + ": needs triangles as a list of vertex index triples (has " +
-                    std::to_string(tris->size()) + " indices)");
+                    std::to_string(triangles->size()) + " indices)");
         return false;
     }
-    for (size_t i = 0; i < tris->size(); ++i) {
-        const int v = (*tris)[i];
-        if (v < 0 || static_cast<size_t>(v) >= verts->size()) {
-            log().Error(Where(*this) + ": triangle index " + std::to_string(v) + " at " + std::to_string(i) +
-                        " is out of range (" + std::to_string(verts->size()) + " vertices)");
+    for (size_t i = 0; i < triangles->size(); ++i) {
+        const int index = (*triangles)[i];
+        if (index < 0 || static_cast<size_t>(index) >= vertices->size()) {
+            log().Error(Where(*this) + ": triangle index " + std::to_string(index) + " at " + std::to_string(i) +
+                        " is out of range (" + std::to_string(vertices->size()) + " vertices)");
             return false;
         }
     }
-    out.vertices.reserve(verts->size() * 3);
-    for (const Vec3& v : *verts) {
-        const Vec3 s = v * scale;
-        out.vertices.insert(out.vertices.end(), {s.x, s.y, s.z});
+    out.vertices.reserve(vertices->size() * 3);
+    for (const Vec3& vertex : *vertices) {
+        const Vec3 scaled = vertex * scale;
+        out.vertices.insert(out.vertices.end(), {scaled.x, scaled.y, scaled.z});
     }
-    out.indices = *tris;
+    out.indices = *triangles;
     btIndexedMesh part;
     part.m_numTriangles = static_cast<int>(out.indices.size() / 3);
     part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(out.indices.data());
     part.m_triangleIndexStride = 3 * sizeof(int);
-    part.m_numVertices = static_cast<int>(verts->size());
+    part.m_numVertices = static_cast<int>(vertices->size());
     part.m_vertexBase = reinterpret_cast<const unsigned char*>(out.vertices.data());
     part.m_vertexStride = 3 * sizeof(float);
     part.m_indexType = PHY_INTEGER;

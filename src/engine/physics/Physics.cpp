@@ -656,18 +656,4 @@ int PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, float ma
     return static_cast<int>(out.size());
 }
 
-// ---- Types -----------------------------------------------------------------------------------
-
-void RegisterPhysicsTypes(TypeRegistry& r) {
-    if (r.Find("Collider")) return;
-    r.Enum<ForceMode>("ForceMode", {{"Force", 0}, {"Acceleration", 1}, {"Impulse", 2}, {"VelocityChange", 3}});
-    r.Enum<QueryTriggers>("QueryTriggers", {{"Ignore", 0}, {"Collide", 1}});
-    r.Add<Collider, Component>("Collider");
-    r.Add<BoxCollider, Collider>("BoxCollider");
-    r.Add<SphereCollider, Collider>("SphereCollider");
-    r.Add<CapsuleCollider, Collider>("CapsuleCollider");
-    r.Add<MeshCollider, Collider>("MeshCollider");
-    r.Add<Rigidbody, Component>("Rigidbody");
-}
-
 }  // namespace kh

@@ -23,7 +23,6 @@ class btTransform;
 namespace kh {
 
 class Engine;
-class TypeRegistry;
 struct LayerFilter;
 struct QueryCallback;
 
@@ -141,8 +140,5 @@ private:
     float lastDt_ = 0;
     bool dispatching_ = false;
 };
-
-// Registers the collider and rigidbody types and their enums; safe to call more than once.
-void RegisterPhysicsTypes(TypeRegistry& registry);
 
 }  // namespace kh

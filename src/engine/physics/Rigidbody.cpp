@@ -27,8 +27,8 @@ btVector3 Factors(int bits, int xBit) {
 // Our drag slows a body by 1 / (1 + drag * dt) each step; Bullet's damping d keeps (1 - d)^dt.
 float DampingFor(float drag, float dt) {
     if (!(drag > 0) || !(dt > 0)) return 0;
-    const float d = 1.0f - std::pow(1.0f + drag * dt, -1.0f / dt);
-    return std::clamp(d, 0.0f, 1.0f);
+    const float damping = 1.0f - std::pow(1.0f + drag * dt, -1.0f / dt);
+    return std::clamp(damping, 0.0f, 1.0f);
 }
 
 }  // namespace
@@ -64,37 +64,37 @@ btRigidBody* Rigidbody::live() const {
 }
 
 void Rigidbody::ApplyMassAndFlags() {
-    btRigidBody& b = *body_;
-    int flags = b.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT |
+    btRigidBody& body = *body_;
+    int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT |
                                           btCollisionObject::CF_NO_CONTACT_RESPONSE);
     if (isKinematic_) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     if (parts_.empty()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-    b.setCollisionFlags(flags);
+    body.setCollisionFlags(flags);
     if (isKinematic_) {
-        b.setMassProps(0, btVector3(0, 0, 0));
-        b.forceActivationState(DISABLE_DEACTIVATION);
+        body.setMassProps(0, btVector3(0, 0, 0));
+        body.forceActivationState(DISABLE_DEACTIVATION);
     } else {
-        float m = mass_;
-        if (!(m >= kMinMass) || !std::isfinite(m)) {
+        float mass = mass_;
+        if (!(mass >= kMinMass) || !std::isfinite(mass)) {
             log().Warning("Rigidbody on '" + object().Path() + "' has mass " + std::to_string(mass_) + "; using " +
                           std::to_string(kMinMass));
-            m = kMinMass;
+            mass = kMinMass;
         }
         btVector3 inertia(0, 0, 0);
-        compound_->calculateLocalInertia(m, inertia);
-        b.setMassProps(m, inertia);
-        b.forceActivationState(ACTIVE_TAG);
-        b.activate(true);
+        compound_->calculateLocalInertia(mass, inertia);
+        body.setMassProps(mass, inertia);
+        body.forceActivationState(ACTIVE_TAG);
+        body.activate(true);
     }
-    b.updateInertiaTensor();
-    b.setFlags(useGravity_ ? 0 : BT_DISABLE_WORLD_GRAVITY);
-    b.setGravity(useGravity_ ? ToBt(world_->gravity()) : btVector3(0, 0, 0));
-    b.setLinearFactor(Factors(constraints_, FreezePositionX));
-    b.setAngularFactor(Factors(constraints_, FreezeRotationX));
+    body.updateInertiaTensor();
+    body.setFlags(useGravity_ ? 0 : BT_DISABLE_WORLD_GRAVITY);
+    body.setGravity(useGravity_ ? ToBt(world_->gravity()) : btVector3(0, 0, 0));
+    body.setLinearFactor(Factors(constraints_, FreezePositionX));
+    body.setAngularFactor(Factors(constraints_, FreezeRotationX));
     // Bullet's defaults send slow bodies to sleep too eagerly for rolling toys.
-    b.setSleepingThresholds(0.05f, 0.05f);
-    b.setUserIndex2(PhysicsWorld::kBodyObject | (isKinematic_ ? 0 : PhysicsWorld::kDynamicObject));
-    b.setUserIndex3(static_cast<int>(id().index) + 1);
+    body.setSleepingThresholds(0.05f, 0.05f);
+    body.setUserIndex2(PhysicsWorld::kBodyObject | (isKinematic_ ? 0 : PhysicsWorld::kDynamicObject));
+    body.setUserIndex3(static_cast<int>(id().index) + 1);
 }
 
 void Rigidbody::ApplyDamping(float dt) {
@@ -127,107 +127,107 @@ void Rigidbody::SetKinematic(bool value) {
 
 void Rigidbody::SetUseGravity(bool value) {
     useGravity_ = value;
-    if (btRigidBody* b = live()) {
-        b->setFlags(value ? 0 : BT_DISABLE_WORLD_GRAVITY);
-        b->setGravity(value ? ToBt(world_->gravity()) : btVector3(0, 0, 0));
-        b->activate(true);
+    if (btRigidBody* body = live()) {
+        body->setFlags(value ? 0 : BT_DISABLE_WORLD_GRAVITY);
+        body->setGravity(value ? ToBt(world_->gravity()) : btVector3(0, 0, 0));
+        body->activate(true);
     }
 }
 
 void Rigidbody::SetConstraints(int bits) {
     constraints_ = bits & FreezeAll;
-    if (btRigidBody* b = live()) {
-        const btVector3 lin = Factors(constraints_, FreezePositionX);
-        const btVector3 ang = Factors(constraints_, FreezeRotationX);
-        b->setLinearFactor(lin);
-        b->setAngularFactor(ang);
+    if (btRigidBody* body = live()) {
+        const btVector3 linearFactor = Factors(constraints_, FreezePositionX);
+        const btVector3 angularFactor = Factors(constraints_, FreezeRotationX);
+        body->setLinearFactor(linearFactor);
+        body->setAngularFactor(angularFactor);
         // Motion already under way on a frozen axis stops too.
-        b->setLinearVelocity(b->getLinearVelocity() * lin);
-        b->setAngularVelocity(b->getAngularVelocity() * ang);
-        b->activate(true);
+        body->setLinearVelocity(body->getLinearVelocity() * linearFactor);
+        body->setAngularVelocity(body->getAngularVelocity() * angularFactor);
+        body->activate(true);
     }
 }
 
 // ---- Motion ----------------------------------------------------------------------------------
 
 Vec3 Rigidbody::velocity() const {
-    btRigidBody* b = live();
-    return b ? FromBt(b->getLinearVelocity()) : Vec3(0);
+    btRigidBody* body = live();
+    return body ? FromBt(body->getLinearVelocity()) : Vec3(0);
 }
 
-void Rigidbody::SetVelocity(const Vec3& v) {
-    if (btRigidBody* b = live()) {
-        b->setLinearVelocity(ToBt(v) * b->getLinearFactor());
-        b->activate(true);
+void Rigidbody::SetVelocity(const Vec3& value) {
+    if (btRigidBody* body = live()) {
+        body->setLinearVelocity(ToBt(value) * body->getLinearFactor());
+        body->activate(true);
     }
 }
 
 Vec3 Rigidbody::angularVelocity() const {
-    btRigidBody* b = live();
-    return b ? FromBt(b->getAngularVelocity()) : Vec3(0);
+    btRigidBody* body = live();
+    return body ? FromBt(body->getAngularVelocity()) : Vec3(0);
 }
 
-void Rigidbody::SetAngularVelocity(const Vec3& w) {
-    if (btRigidBody* b = live()) {
-        b->setAngularVelocity(ToBt(w) * b->getAngularFactor());
-        b->activate(true);
+void Rigidbody::SetAngularVelocity(const Vec3& value) {
+    if (btRigidBody* body = live()) {
+        body->setAngularVelocity(ToBt(value) * body->getAngularFactor());
+        body->activate(true);
     }
 }
 
 void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
-    btRigidBody* b = live();
-    if (!b || isKinematic_) return;
-    const btVector3 f = ToBt(force);
+    btRigidBody* body = live();
+    if (!body || isKinematic_) return;
+    const btVector3 amount = ToBt(force);
     switch (mode) {
-        case ForceMode::Force: b->applyCentralForce(f); break;
-        case ForceMode::Acceleration: b->applyCentralForce(f * b->getMass()); break;
-        case ForceMode::Impulse: b->applyCentralImpulse(f); break;
-        case ForceMode::VelocityChange: b->setLinearVelocity(b->getLinearVelocity() + f * b->getLinearFactor()); break;
+        case ForceMode::Force: body->applyCentralForce(amount); break;
+        case ForceMode::Acceleration: body->applyCentralForce(amount * body->getMass()); break;
+        case ForceMode::Impulse: body->applyCentralImpulse(amount); break;
+        case ForceMode::VelocityChange: body->setLinearVelocity(body->getLinearVelocity() + amount * body->getLinearFactor()); break;
         default:
             log().Error("AddForce: unknown force mode " + std::to_string(static_cast<int>(mode)));
             return;
     }
-    b->activate(true);
+    body->activate(true);
 }
 
 Vec3 Rigidbody::position() const {
-    if (btRigidBody* b = live()) return FromBt(b->getWorldTransform().getOrigin());
+    if (btRigidBody* body = live()) return FromBt(body->getWorldTransform().getOrigin());
     return object().transform().position();
 }
 
 Quat Rigidbody::rotation() const {
-    if (btRigidBody* b = live()) {
-        const btQuaternion q = b->getWorldTransform().getRotation();
-        return Quat(q.w(), q.x(), q.y(), q.z());
+    if (btRigidBody* body = live()) {
+        const btQuaternion orientation = body->getWorldTransform().getRotation();
+        return Quat(orientation.w(), orientation.x(), orientation.y(), orientation.z());
     }
     return object().transform().rotation();
 }
 
-void Rigidbody::MovePosition(const Vec3& p) {
+void Rigidbody::MovePosition(const Vec3& target) {
     if (!live()) {
-        object().transform().SetPosition(p);
+        object().transform().SetPosition(target);
         return;
     }
     hasMove_ = true;
-    movePos_ = p;
+    movePos_ = target;
 }
 
-void Rigidbody::MoveRotation(const Quat& q) {
+void Rigidbody::MoveRotation(const Quat& target) {
     if (!live()) {
-        object().transform().SetRotation(q);
+        object().transform().SetRotation(target);
         return;
     }
     hasTurn_ = true;
-    moveRot_ = glm::normalize(q);
+    moveRot_ = glm::normalize(target);
 }
 
 bool Rigidbody::IsSleeping() const {
-    btRigidBody* b = live();
-    return b && b->getActivationState() == ISLAND_SLEEPING;
+    btRigidBody* body = live();
+    return body && body->getActivationState() == ISLAND_SLEEPING;
 }
 
 void Rigidbody::WakeUp() {
-    if (btRigidBody* b = live()) b->activate(true);
+    if (btRigidBody* body = live()) body->activate(true);
 }
 
 void Rigidbody::Reflect(TypeBuilder<Rigidbody>& t) {

@@ -25,9 +25,9 @@ public:
         if (!target) return;
         const Ref<EngineObject> ref(target);
         for (size_t i = entries_.size(); i-- > 0;) {
-            Entry& e = entries_[i];
-            if (e.removed == 0 && e.fn == &Thunk<Method, T> && e.target == ref) {
-                e.removed = ++stamp_;
+            Entry& entry = entries_[i];
+            if (entry.removed == 0 && entry.fn == &Thunk<Method, T> && entry.target == ref) {
+                entry.removed = ++stamp_;
                 --present_;
                 break;
             }
@@ -41,19 +41,19 @@ public:
         ++invoking_;
         const size_t count = entries_.size();
         for (size_t i = 0; i < count; ++i) {
-            const Entry& e = entries_[i];
-            if (e.added >= began || (e.removed != 0 && e.removed < began)) continue;
+            const Entry& entry = entries_[i];
+            if (entry.added >= began || (entry.removed != 0 && entry.removed < began)) continue;
             // Read everything before the call: it may add entries and move the vector.
-            const Fn fn = e.fn;
-            if (EngineObject* t = e.target.get(); t && t->alive()) fn(t);
+            const Fn fn = entry.fn;
+            if (EngineObject* target = entry.target.get(); target && target->alive()) fn(target);
         }
         if (--invoking_ == 0) Compact();
     }
     bool present() const { return present_ > 0; }
     size_t size() const { return present_; }
     void Clear() {
-        for (auto& e : entries_)
-            if (e.removed == 0) e.removed = ++stamp_;
+        for (auto& entry : entries_)
+            if (entry.removed == 0) entry.removed = ++stamp_;
         present_ = 0;
         if (invoking_ == 0) Compact();
     }
@@ -61,8 +61,8 @@ public:
 private:
     using Fn = void (*)(EngineObject*);
     template <auto Method, class T>
-    static void Thunk(EngineObject* o) {
-        (static_cast<T*>(o)->*Method)();
+    static void Thunk(EngineObject* object) {
+        (static_cast<T*>(object)->*Method)();
     }
     struct Entry {
         Ref<EngineObject> target;
@@ -71,7 +71,7 @@ private:
         uint64_t removed;
     };
     void Compact() {
-        std::erase_if(entries_, [](const Entry& e) { return e.removed != 0; });
+        std::erase_if(entries_, [](const Entry& entry) { return entry.removed != 0; });
     }
     std::vector<Entry> entries_;
     uint64_t stamp_ = 0;

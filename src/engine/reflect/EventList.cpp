@@ -8,11 +8,11 @@ void EventList::Invoke() const {
     ++invoking_;
     const size_t entryCount = entries_.size();
     for (size_t i = 0; i < entryCount && i < entries_.size(); ++i) {
-        const EventEntry& e = entries_[i];
-        if (!e.op || !e.op->invoke || !e.table) continue;
-        EngineObject* target = e.table->Resolve(e.target);
+        const EventEntry& entry = entries_[i];
+        if (!entry.op || !entry.op->invoke || !entry.table) continue;
+        EngineObject* target = entry.table->Resolve(entry.target);
         if (!target || !target->alive()) continue;
-        e.op->invoke(target, e.arg);  // scene entries only change while a scene loads
+        entry.op->invoke(target, entry.arg);  // scene entries only change while a scene loads
     }
     const size_t count = listeners_.size();
     for (size_t i = 0; i < count; ++i) {
@@ -32,27 +32,27 @@ uint64_t EventList::AddListener(std::function<void()> fn) {
 }
 
 void EventList::RemoveListener(uint64_t id) {
-    for (auto& l : listeners_)
-        if (l.id == id && l.removed == 0) l.removed = ++stamp_;
+    for (auto& listener : listeners_)
+        if (listener.id == id && listener.removed == 0) listener.removed = ++stamp_;
     if (invoking_ == 0) Compact();
 }
 
 void EventList::RemoveAllListeners() {
-    const uint64_t s = ++stamp_;
-    for (auto& l : listeners_)
-        if (l.removed == 0) l.removed = s;
+    const uint64_t removedAt = ++stamp_;
+    for (auto& listener : listeners_)
+        if (listener.removed == 0) listener.removed = removedAt;
     if (invoking_ == 0) Compact();
 }
 
 size_t EventList::ListenerCount() const {
-    size_t n = 0;
-    for (const auto& l : listeners_)
-        if (l.removed == 0) ++n;
-    return n;
+    size_t live = 0;
+    for (const auto& listener : listeners_)
+        if (listener.removed == 0) ++live;
+    return live;
 }
 
 void EventList::Compact() const {
-    std::erase_if(listeners_, [](const Listener& l) { return l.removed != 0; });
+    std::erase_if(listeners_, [](const Listener& listener) { return listener.removed != 0; });
 }
 
 }  // namespace kh

@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/reflect/EventList.h"
@@ -18,6 +19,7 @@
 #include "engine/reflect/Hooks.h"
 #include "engine/base/Math.h"
 #include "engine/reflect/Operation.h"
+#include "engine/reflect/TypeModules.h"
 
 namespace kh {
 
@@ -112,9 +114,9 @@ struct FieldCodec<int> {
     static std::string Name() { return "int"; }
     static void Read(const json& j, int& v, LoadContext&) {
         if (!j.is_number_integer()) throw FieldError("expected a whole number");
-        auto x = j.get<int64_t>();
-        if (x < INT32_MIN || x > INT32_MAX) throw FieldError("number out of range");
-        v = static_cast<int>(x);
+        auto number = j.get<int64_t>();
+        if (number < INT32_MIN || number > INT32_MAX) throw FieldError("number out of range");
+        v = static_cast<int>(number);
     }
 };
 
@@ -175,8 +177,8 @@ struct FieldCodec<E> {
             return;
         }
         if (j.is_string() && info) {
-            for (auto& [n, x] : info->values)
-                if (n == j.get<std::string>()) { v = static_cast<E>(x); return; }
+            for (auto& [valueName, value] : info->values)
+                if (valueName == j.get<std::string>()) { v = static_cast<E>(value); return; }
             throw FieldError("unknown " + info->name + " value '" + j.get<std::string>() + "'");
         }
         throw FieldError("expected a number or a name");
@@ -240,10 +242,10 @@ struct FieldCodec<T> {
         if (!info) throw FieldError("unregistered record type");
         if (!j.is_object()) throw FieldError("expected an object of " + info->name);
         for (auto it = j.begin(); it != j.end(); ++it) {
-            const FieldInfo* f = info->FindField(it.key());
-            if (!f) throw FieldError("unknown field '" + it.key() + "' of " + info->name);
+            const FieldInfo* field = info->FindField(it.key());
+            if (!field) throw FieldError("unknown field '" + it.key() + "' of " + info->name);
             try {
-                f->read(&v, it.value(), ctx);
+                field->read(&v, it.value(), ctx);
             } catch (const FieldError& e) {
                 throw FieldError(it.key() + ": " + e.what());
             }
@@ -251,8 +253,8 @@ struct FieldCodec<T> {
     }
     static void Remap(T& v, const RemapFn& fn) {
         if (const TypeInfo* info = FindTypeInfo(typeid(T)))
-            for (const auto& f : info->fields)
-                if (f.remap) f.remap(&v, fn);
+            for (const auto& field : info->fields)
+                if (field.remap) field.remap(&v, fn);
     }
 };
 template <RecordType T>
@@ -262,17 +264,11 @@ inline constexpr bool kNoRefs<T> = false;
 
 class TypeRegistry {
 public:
-    // Registers component type T (derived from Base, itself registered) under `name`; runs
-    // T::Reflect when T declares one.
-    template <class T, class Base>
-    TypeInfo& Add(std::string name);
-    // Registers record (plain data) type T, once.
-    template <RecordType T>
-    TypeInfo& Record(std::string name);
-    template <class E>
-    void Enum(std::string name, std::vector<std::pair<std::string, int>> values) {
-        enums_[typeid(E)] = EnumInfo{name, std::move(values)};
-        names_[typeid(E)] = enums_[typeid(E)].name;
+    // Installs each module after the modules it needs. A module already installed in this registry
+    // is skipped, so however many places ask for a module, its types are added once.
+    template <TypeModule... Modules>
+    void Install() {
+        (InstallOne<Modules>(), ...);
     }
 
     const TypeInfo* Find(std::string_view name) const;
@@ -288,30 +284,45 @@ public:
     json Describe() const;
 
 private:
+    friend class TypeRegistrar;  // the only writer, handed to a module's Register
+
+    template <TypeModule M>
+    void InstallOne() {
+        if (installed_.count(typeid(M))) return;
+        InstallNeeds(typename M::Needs{});
+        Apply(typeid(M), &M::Register);
+    }
+    template <class... Needs>
+    void InstallNeeds(TypeModules<Needs...>) {
+        Install<Needs...>();
+    }
+    void Apply(std::type_index module, void (*registerTypes)(TypeRegistrar&));
+    // Throws when the name or the C++ type is taken: two lists name the same type.
     TypeInfo& Insert(std::unique_ptr<TypeInfo> info);
+    void InsertEnum(std::type_index type, EnumInfo info);
+
     std::vector<std::unique_ptr<TypeInfo>> owned_;
     std::vector<const TypeInfo*> order_;
     std::unordered_map<std::string, const TypeInfo*> byName_;
     std::unordered_map<std::type_index, const TypeInfo*> byType_;
     std::map<std::type_index, EnumInfo> enums_;
     std::unordered_map<std::type_index, std::string> names_;
+    std::unordered_set<std::type_index> installed_;
 };
 
 // The process-wide registry of types (read-only after start-up; game state never lives here).
+// Programs and tests fill it with Registry().Install<...>().
 TypeRegistry& Registry();
-// Runs `fill` on the registry once per process, however often it is added (the game's type list,
-// a test's own types).
-void AddRegistryFiller(void (*fill)(TypeRegistry&));
 
 template <class T>
 uint32_t HookMaskOf() {
-    uint32_t m = 0;
-    if constexpr (!std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>) m |= kHookFrame;
-    if constexpr (!std::is_same_v<decltype(&T::OnPhysicsStep), void (Component::*)()>) m |= kHookPhysicsStep;
-    if constexpr (!std::is_same_v<decltype(&T::OnLateFrame), void (Component::*)()>) m |= kHookLateFrame;
-    if constexpr (!std::is_same_v<decltype(&T::OnStart), void (Component::*)()>) m |= kHookStart;
-    if constexpr (!std::is_same_v<decltype(&T::OnAnimatorMove), void (Component::*)()>) m |= kHookAnimatorMove;
-    return m;
+    uint32_t mask = 0;
+    if constexpr (!std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>) mask |= kHookFrame;
+    if constexpr (!std::is_same_v<decltype(&T::OnPhysicsStep), void (Component::*)()>) mask |= kHookPhysicsStep;
+    if constexpr (!std::is_same_v<decltype(&T::OnLateFrame), void (Component::*)()>) mask |= kHookLateFrame;
+    if constexpr (!std::is_same_v<decltype(&T::OnStart), void (Component::*)()>) mask |= kHookStart;
+    if constexpr (!std::is_same_v<decltype(&T::OnAnimatorMove), void (Component::*)()>) mask |= kHookAnimatorMove;
+    return mask;
 }
 
 // Argument adapters for operations.
@@ -353,20 +364,20 @@ struct OpArg<Ref<T>> {
     static constexpr ArgKind kind = ArgKind::Object;
     static std::string Name() { return FieldCodec<Ref<T>>::Name(); }
     static Ref<T> Get(const ArgValue& a) {
-        EngineObject* o = a.object();
-        return Ref<T>(o ? dynamic_cast<T*>(o) : nullptr);
+        EngineObject* object = a.object();
+        return Ref<T>(object ? dynamic_cast<T*>(object) : nullptr);
     }
-    static bool Accepts(EngineObject* o) { return dynamic_cast<T*>(o) != nullptr; }
+    static bool Accepts(EngineObject* object) { return dynamic_cast<T*>(object) != nullptr; }
 };
 template <class T>
 struct OpArg<T*> {
     static constexpr ArgKind kind = ArgKind::Object;
     static std::string Name() { return OpArg<Ref<T>>::Name(); }
     static T* Get(const ArgValue& a) {
-        EngineObject* o = a.object();
-        return o ? dynamic_cast<T*>(o) : nullptr;
+        EngineObject* object = a.object();
+        return object ? dynamic_cast<T*>(object) : nullptr;
     }
-    static bool Accepts(EngineObject* o) { return dynamic_cast<T*>(o) != nullptr; }
+    static bool Accepts(EngineObject* object) { return dynamic_cast<T*>(object) != nullptr; }
 };
 
 template <class T>
@@ -382,37 +393,37 @@ public:
 
     template <class M>
     TypeBuilder& field(std::string name, M T::*member) {
-        FieldInfo f;
-        f.name = std::move(name);
-        f.type = FieldCodec<M>::Name();
-        f.typeName = [] { return FieldCodec<M>::Name(); };
-        f.read = [member](void* obj, const json& j, LoadContext& ctx) {
+        FieldInfo added;
+        added.name = std::move(name);
+        added.type = FieldCodec<M>::Name();
+        added.typeName = [] { return FieldCodec<M>::Name(); };
+        added.read = [member](void* obj, const json& j, LoadContext& ctx) {
             FieldCodec<M>::Read(j, CastTo<T>(obj)->*member, ctx);
         };
         if constexpr (!kNoRefs<M>)
-            f.remap = [member](void* obj, const RemapFn& fn) { FieldCodec<M>::Remap(CastTo<T>(obj)->*member, fn); };
+            added.remap = [member](void* obj, const RemapFn& fn) { FieldCodec<M>::Remap(CastTo<T>(obj)->*member, fn); };
         EnsureRecord<M>();
-        info_.fields.push_back(std::move(f));
+        info_.fields.push_back(std::move(added));
         return *this;
     }
 
     template <class R>
     TypeBuilder& op(std::string name, R (T::*method)()) {
-        auto op = NewOp(std::move(name));
-        op->invoke = [method](EngineObject* o, const ArgValue&) { (static_cast<T*>(o)->*method)(); };
+        auto added = NewOp(std::move(name));
+        added->invoke = [method](EngineObject* target, const ArgValue&) { (static_cast<T*>(target)->*method)(); };
         return *this;
     }
     template <class R, class A>
     TypeBuilder& op(std::string name, R (T::*method)(A)) {
         using Arg = std::remove_cvref_t<A>;
-        auto op = NewOp(std::move(name));
-        op->arg = OpArg<Arg>::kind;
-        op->argType = OpArg<Arg>::Name();
-        op->argTypeName = [] { return OpArg<Arg>::Name(); };
-        op->invoke = [method](EngineObject* o, const ArgValue& a) {
-            (static_cast<T*>(o)->*method)(OpArg<Arg>::Get(a));
+        auto added = NewOp(std::move(name));
+        added->arg = OpArg<Arg>::kind;
+        added->argType = OpArg<Arg>::Name();
+        added->argTypeName = [] { return OpArg<Arg>::Name(); };
+        added->invoke = [method](EngineObject* target, const ArgValue& arg) {
+            (static_cast<T*>(target)->*method)(OpArg<Arg>::Get(arg));
         };
-        if constexpr (OpArg<Arg>::kind == ArgKind::Object) op->acceptsObject = &OpArg<Arg>::Accepts;
+        if constexpr (OpArg<Arg>::kind == ArgKind::Object) added->acceptsObject = &OpArg<Arg>::Accepts;
         return *this;
     }
 
@@ -420,55 +431,15 @@ private:
     template <class M>
     static void EnsureRecord();
     OpInfo* NewOp(std::string name) {
-        auto op = std::make_unique<OpInfo>();
-        op->name = std::move(name);
-        op->owner = &info_;
-        OpInfo* raw = op.get();
-        info_.ops.push_back(std::move(op));
+        auto made = std::make_unique<OpInfo>();
+        made->name = std::move(name);
+        made->owner = &info_;
+        OpInfo* raw = made.get();
+        info_.ops.push_back(std::move(made));
         return raw;
     }
     TypeInfo& info_;
 };
-
-template <class T, class Base>
-TypeInfo& TypeRegistry::Add(std::string name) {
-    static_assert(std::derived_from<T, Base>);
-    auto info = std::make_unique<TypeInfo>();
-    info->name = std::move(name);
-    info->cppType = typeid(T);
-    info->base = Find(typeid(Base));
-    if (!info->base && !std::is_same_v<Base, EngineObject>)
-        throw std::logic_error("type " + info->name + " registered before its base");
-    if constexpr (std::derived_from<T, Component>) {
-        info->kind = TypeKind::Component;
-        if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
-            info->factory = [] { return std::unique_ptr<Component>(new T()); };
-        if constexpr (std::is_copy_constructible_v<T> && !std::is_abstract_v<T>)
-            info->clone = [](const Component& c) { return std::unique_ptr<Component>(new T(static_cast<const T&>(c))); };
-        info->hooks = HookMaskOf<T>();
-    } else {
-        info->kind = TypeKind::Object;
-    }
-    TypeInfo& ref = Insert(std::move(info));
-    if constexpr (Reflected<T>) {
-        TypeBuilder<T> b(ref);
-        T::Reflect(b);
-    }
-    return ref;
-}
-
-template <RecordType T>
-TypeInfo& TypeRegistry::Record(std::string name) {
-    if (const TypeInfo* existing = Find(typeid(T))) return const_cast<TypeInfo&>(*existing);
-    auto info = std::make_unique<TypeInfo>();
-    info->name = std::move(name);
-    info->cppType = typeid(T);
-    info->kind = TypeKind::Record;
-    TypeInfo& ref = Insert(std::move(info));
-    TypeBuilder<T> b(ref);
-    T::Reflect(b);
-    return ref;
-}
 
 template <class T>
 template <class M>
@@ -486,17 +457,17 @@ template <class T>
 void FieldCodec<Ref<T>>::Read(const json& j, Ref<T>& v, LoadContext& ctx) {
     if (j.is_null()) { v.Reset(); return; }
     if (!j.is_string()) throw FieldError("expected a reference \"#id\" or \"#id:Type\"");
-    EngineObject* o = ctx.Resolve(j.get<std::string>());
-    if (!o) { v.Reset(); return; }
-    T* t = dynamic_cast<T*>(o);
-    if (!t) {
+    EngineObject* resolved = ctx.Resolve(j.get<std::string>());
+    if (!resolved) { v.Reset(); return; }
+    T* target = dynamic_cast<T*>(resolved);
+    if (!target) {
         if constexpr (std::derived_from<T, Component>) {
             // "#id" on a component field takes the first component of that type on the object.
-            t = dynamic_cast<T*>(o->FirstPartWhere([](EngineObject* c) { return dynamic_cast<T*>(c) != nullptr; }));
+            target = dynamic_cast<T*>(resolved->FirstPartWhere([](EngineObject* c) { return dynamic_cast<T*>(c) != nullptr; }));
         }
-        if (!t) throw FieldError("'" + j.get<std::string>() + "' is not a " + Name());
+        if (!target) throw FieldError("'" + j.get<std::string>() + "' is not a " + Name());
     }
-    v = Ref<T>(t);
+    v = Ref<T>(target);
 }
 
 }  // namespace kh

@@ -25,9 +25,9 @@ void LineRenderer::SetFloat(const std::string& name, float value) {
         alpha = value;
         return;
     }
-    for (auto& [n, v] : floats_)
-        if (n == name) {
-            v = value;
+    for (auto& [key, stored] : floats_)
+        if (key == name) {
+            stored = value;
             return;
         }
     floats_.emplace_back(name, value);
@@ -35,8 +35,8 @@ void LineRenderer::SetFloat(const std::string& name, float value) {
 
 float LineRenderer::GetFloat(const std::string& name) const {
     if (name == kAlpha) return alpha;
-    for (const auto& [n, v] : floats_)
-        if (n == name) return v;
+    for (const auto& [key, stored] : floats_)
+        if (key == name) return stored;
     return 0;
 }
 
@@ -55,12 +55,6 @@ void LineRendererRegistry::Remove(LineRenderer& line) {
     if (line.registry_ == this) lines_.Remove(line);
     line.registry_ = nullptr;
     line.slot_ = -1;
-}
-
-void RegisterLineRendererTypes(TypeRegistry& r) {
-    r.Enum<LineAlignment>("LineAlignment", {{"View", 0}, {"TransformZ", 1}});
-    r.Enum<LineTextureMode>("LineTextureMode", {{"Stretch", 0}, {"Tile", 1}});
-    r.Add<LineRenderer, Component>("LineRenderer");
 }
 
 }  // namespace kh

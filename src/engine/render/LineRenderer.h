@@ -95,7 +95,4 @@ private:
     ComponentList<LineRenderer, &LineRenderer::slot_> lines_{64};
 };
 
-// The enums and the component, for the game's type list.
-void RegisterLineRendererTypes(TypeRegistry& r);
-
 }  // namespace kh

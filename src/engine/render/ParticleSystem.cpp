@@ -40,26 +40,26 @@ void ParticleSystem::Emit(float age) {
     const float cosMax = std::cos(kConeHalfAngle);
     const float y = random.Range(cosMax, 1.0f);
     const float around = random.Range(0.0f, 2 * glm::pi<float>());
-    const float r = std::sqrt(std::max(0.0f, 1 - y * y));
-    const Vec3 dir(r * std::cos(around), y, r * std::sin(around));
-    Particle& p = particles_[static_cast<size_t>(count_++)];
-    p.velocity = dir * startSpeed;
-    p.position = transform().position() + p.velocity * age;
-    p.age = age;
-    p.lifetime = std::max(startLifetime, 0.001f);
+    const float ringRadius = std::sqrt(std::max(0.0f, 1 - y * y));
+    const Vec3 dir(ringRadius * std::cos(around), y, ringRadius * std::sin(around));
+    Particle& particle = particles_[static_cast<size_t>(count_++)];
+    particle.velocity = dir * startSpeed;
+    particle.position = transform().position() + particle.velocity * age;
+    particle.age = age;
+    particle.lifetime = std::max(startLifetime, 0.001f);
 }
 
 void ParticleSystem::Step(float dt) {
     if (dt < 0 || !std::isfinite(dt)) return;
     // Age and move the live ones; a dead one takes the last one's place.
     for (int i = 0; i < count_;) {
-        Particle& p = particles_[static_cast<size_t>(i)];
-        p.age += dt;
-        if (p.age >= p.lifetime) {
-            p = particles_[static_cast<size_t>(--count_)];
+        Particle& particle = particles_[static_cast<size_t>(i)];
+        particle.age += dt;
+        if (particle.age >= particle.lifetime) {
+            particle = particles_[static_cast<size_t>(--count_)];
             continue;
         }
-        p.position += p.velocity * dt;
+        particle.position += particle.velocity * dt;
         ++i;
     }
     if (!playing_) return;
@@ -80,10 +80,10 @@ void ParticleSystem::Step(float dt) {
     if (!loop && elapsed_ >= duration) playing_ = false;
 }
 
-Color ParticleSystem::ColorOf(const Particle& p) const {
-    Color c = startColor;
-    c.a *= std::clamp(1 - p.age / p.lifetime, 0.0f, 1.0f);
-    return c;
+Color ParticleSystem::ColorOf(const Particle& particle) const {
+    Color color = startColor;
+    color.a *= std::clamp(1 - particle.age / particle.lifetime, 0.0f, 1.0f);
+    return color;
 }
 
 ParticleSystemRegistry::ParticleSystemRegistry(Engine& engine) {

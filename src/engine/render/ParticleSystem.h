@@ -65,7 +65,7 @@ public:
     int particleCount() const { return count_; }
     const std::array<Particle, kCapacity>& particles() const { return particles_; }
     // The colour of a live particle, faded by its age.
-    Color ColorOf(const Particle& p) const;
+    Color ColorOf(const Particle& particle) const;
 
     static void Reflect(TypeBuilder<ParticleSystem>& t) {
         t.field("playOnAwake", &ParticleSystem::playOnAwake)

@@ -52,27 +52,27 @@ const SpriteInfo* SpriteCache::Find(std::string_view name, std::string* error) {
     const std::string stem(Stem(name));
     auto it = entries_.find(stem);
     if (it == entries_.end()) {
-        Entry e;
-        e.info.name = stem;
-        e.info.path = PathOf(stem);
+        Entry entry;
+        entry.info.name = stem;
+        entry.info.path = PathOf(stem);
         std::vector<uint8_t> bytes;
         std::string reason;
         if (stem.empty()) {
             reason = "no sprite name given";
-        } else if (ReadPng(e.info.path, bytes, reason)) {
-            int w = 0, h = 0, channels = 0;
-            if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels))
-                reason = e.info.path + ": broken PNG (" + stbi_failure_reason() + ")";
-            else if (w <= 0 || h <= 0)
-                reason = e.info.path + ": PNG has no pixels";
-            e.info.width = w;
-            e.info.height = h;
+        } else if (ReadPng(entry.info.path, bytes, reason)) {
+            int width = 0, height = 0, channels = 0;
+            if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels))
+                reason = entry.info.path + ": broken PNG (" + stbi_failure_reason() + ")";
+            else if (width <= 0 || height <= 0)
+                reason = entry.info.path + ": PNG has no pixels";
+            entry.info.width = width;
+            entry.info.height = height;
         }
         if (!reason.empty()) {
-            e.error = "sprite '" + stem + "': " + reason;
-            engine_.log().Error(e.error);
+            entry.error = "sprite '" + stem + "': " + reason;
+            engine_.log().Error(entry.error);
         }
-        it = entries_.emplace(stem, std::move(e)).first;
+        it = entries_.emplace(stem, std::move(entry)).first;
     }
     if (!it->second.error.empty()) {
         if (error) *error = it->second.error;

@@ -44,14 +44,14 @@ public:
     std::shared_ptr<const T> Get(std::string_view name, std::string& error) {
         auto it = entries_.find(std::string(name));
         if (it == entries_.end()) {
-            Entry e;
+            Entry entry;
             if (!IsValidContentName(name)) {
-                e.error = kind_ + " name '" + std::string(name) + "' may use only letters, digits, '_', '-' and ' '";
+                entry.error = kind_ + " name '" + std::string(name) + "' may use only letters, digits, '_', '-' and ' '";
             } else {
                 auto asset = std::make_shared<T>();
-                if (load_(std::string(name), PathOf(name), *asset, e.error)) e.asset = std::move(asset);
+                if (load_(std::string(name), PathOf(name), *asset, entry.error)) entry.asset = std::move(asset);
             }
-            it = entries_.emplace(std::string(name), std::move(e)).first;
+            it = entries_.emplace(std::string(name), std::move(entry)).first;
         }
         if (!it->second.asset) error = it->second.error;
         return it->second.asset;

@@ -17,7 +17,7 @@ uint64_t Key(ObjectId id) { return (uint64_t(id.index) << 32) | id.generation; }
 // Marks an object as being switched on or off while its hooks run.
 struct SwitchScope {
     std::vector<const SceneObject*>& path;
-    SwitchScope(std::vector<const SceneObject*>& p, const SceneObject& o) : path(p) { path.push_back(&o); }
+    SwitchScope(std::vector<const SceneObject*>& switching, const SceneObject& object) : path(switching) { path.push_back(&object); }
     ~SwitchScope() { path.pop_back(); }
 };
 }  // namespace
@@ -37,9 +37,9 @@ Engine::Engine(Options options) : options_(std::move(options)), routines_(log_),
 Engine::~Engine() {
     // Tear down without running game hooks: the game is over.
     sceneManager_.reset();  // first: it releases the objects of loads still under way
-    for (auto& s : scenes_)
-        for (SceneObject* r : s->roots) ReleaseTree(r);
-    for (SceneObject* o : unattached_) ReleaseTree(o);
+    for (auto& scene : scenes_)
+        for (SceneObject* root : scene->roots) ReleaseTree(root);
+    for (SceneObject* object : unattached_) ReleaseTree(object);
     scenes_.clear();
     statics_.clear();
     services_.clear();
@@ -55,64 +55,64 @@ void Engine::AddSystem(Phase phase, SystemFn fn) { systems_[static_cast<int>(pha
 
 // ---- Objects ---------------------------------------------------------------------------------
 
-void Engine::Register(EngineObject& o) {
-    o.engine_ = this;
-    o.table_ = &objects_;
-    o.id_ = objects_.Insert(&o);
+void Engine::Register(EngineObject& object) {
+    object.engine_ = this;
+    object.table_ = &objects_;
+    object.id_ = objects_.Insert(&object);
 }
 
 Scene* Engine::CreateScene(std::string name) {
-    auto s = std::make_unique<Scene>();
-    s->name = std::move(name);
-    s->handle = nextSceneHandle_++;
-    Scene* raw = s.get();
-    scenes_.push_back(std::move(s));
+    auto scene = std::make_unique<Scene>();
+    scene->name = std::move(name);
+    scene->handle = nextSceneHandle_++;
+    Scene* raw = scene.get();
+    scenes_.push_back(std::move(scene));
     if (!activeScene_) activeScene_ = raw;
     return raw;
 }
 
 SceneObject* Engine::NewObject(std::string name, SceneObject* parent) {
-    auto* o = new SceneObject();
-    o->name = std::move(name);
-    Register(*o);
+    auto* object = new SceneObject();
+    object->name = std::move(name);
+    Register(*object);
     if (parent) {
-        o->parent_ = parent;
-        o->scene_ = parent->scene_;
-        parent->children_.push_back(o);
+        object->parent_ = parent;
+        object->scene_ = parent->scene_;
+        parent->children_.push_back(object);
     }
-    return o;
+    return object;
 }
 
 SceneObject* Engine::CreateObject(std::string name, SceneObject* parent) {
-    SceneObject* o = NewObject(std::move(name), parent);
+    SceneObject* object = NewObject(std::move(name), parent);
     if (!parent) {
         if (!activeScene_) CreateScene("Scene");
-        o->scene_ = activeScene_;
-        activeScene_->roots.push_back(o);
+        object->scene_ = activeScene_;
+        activeScene_->roots.push_back(object);
     }
-    RefreshActivation(*o);
-    return o;
+    RefreshActivation(*object);
+    return object;
 }
 
 SceneObject* Engine::CreateStagedObject(std::string name, SceneObject* parent) {
-    SceneObject* o = NewObject(std::move(name), parent);
-    if (!parent) unattached_.push_back(o);
-    return o;
+    SceneObject* object = NewObject(std::move(name), parent);
+    if (!parent) unattached_.push_back(object);
+    return object;
 }
 
 void Engine::DiscardStaged(const std::vector<SceneObject*>& roots) {
-    for (SceneObject* r : roots) {
-        std::erase(unattached_, r);
-        ReleaseTree(r);
+    for (SceneObject* root : roots) {
+        std::erase(unattached_, root);
+        ReleaseTree(root);
     }
 }
 
-void Engine::AttachComponent(SceneObject& owner, std::unique_ptr<Component> c) {
-    Component* raw = c.get();
+void Engine::AttachComponent(SceneObject& owner, std::unique_ptr<Component> component) {
+    Component* raw = component.get();
     Register(*raw);
     raw->object_ = &owner;
     if (!raw->type_) raw->type_ = Registry().Find(typeid(*raw));
-    owner.components_.push_back(std::move(c));
+    owner.components_.push_back(std::move(component));
     if (owner.activeInHierarchy_) {
         SwitchScope scope(switching_, owner);
         raw->created_ = true;
@@ -121,57 +121,57 @@ void Engine::AttachComponent(SceneObject& owner, std::unique_ptr<Component> c) {
     }
 }
 
-void Engine::RefreshActivation(SceneObject& o) {
-    const bool parentActive = o.parent_ ? o.parent_->activeInHierarchy_ : (o.scene_ != nullptr);
-    const bool want = o.activeSelf_ && parentActive && o.alive();
-    if (want == o.activeInHierarchy_) return;
-    if (want) ActivateTree(o);
-    else DeactivateTree(o);
+void Engine::RefreshActivation(SceneObject& object) {
+    const bool parentActive = object.parent_ ? object.parent_->activeInHierarchy_ : (object.scene_ != nullptr);
+    const bool want = object.activeSelf_ && parentActive && object.alive();
+    if (want == object.activeInHierarchy_) return;
+    if (want) ActivateTree(object);
+    else DeactivateTree(object);
 }
 
-bool Engine::IsBeingSwitched(const SceneObject& o) const {
-    for (const SceneObject* s : switching_)
-        for (const SceneObject* a = s; a; a = a->parent_)
-            if (a == &o) return true;
+bool Engine::IsBeingSwitched(const SceneObject& object) const {
+    for (const SceneObject* switched : switching_)
+        for (const SceneObject* ancestor = switched; ancestor; ancestor = ancestor->parent_)
+            if (ancestor == &object) return true;
     return false;
 }
 
-void Engine::ActivateTree(SceneObject& o) {
-    SwitchScope scope(switching_, o);
-    o.activeInHierarchy_ = true;
-    for (size_t i = 0; i < o.components_.size(); ++i) {
-        Component* c = o.components_[i].get();
-        if (!c->alive()) continue;
-        if (!c->created_) {
-            c->created_ = true;
-            c->OnCreate();
-            if (!o.activeInHierarchy_) return;  // the hook switched its own object off
+void Engine::ActivateTree(SceneObject& object) {
+    SwitchScope scope(switching_, object);
+    object.activeInHierarchy_ = true;
+    for (size_t i = 0; i < object.components_.size(); ++i) {
+        Component* component = object.components_[i].get();
+        if (!component->alive()) continue;
+        if (!component->created_) {
+            component->created_ = true;
+            component->OnCreate();
+            if (!object.activeInHierarchy_) return;  // the hook switched its own object off
         }
-        if (c->enabled_ && !c->hooksEnabled_ && c->alive()) {
-            EnableComponent(*c);
-            if (!o.activeInHierarchy_) return;
+        if (component->enabled_ && !component->hooksEnabled_ && component->alive()) {
+            EnableComponent(*component);
+            if (!object.activeInHierarchy_) return;
         }
     }
-    for (size_t i = 0; i < o.children_.size(); ++i) {
-        SceneObject* ch = o.children_[i];
-        if (ch->activeSelf_ && !ch->activeInHierarchy_ && ch->alive()) ActivateTree(*ch);
-        if (!o.activeInHierarchy_) return;
+    for (size_t i = 0; i < object.children_.size(); ++i) {
+        SceneObject* child = object.children_[i];
+        if (child->activeSelf_ && !child->activeInHierarchy_ && child->alive()) ActivateTree(*child);
+        if (!object.activeInHierarchy_) return;
     }
 }
 
-void Engine::DeactivateTree(SceneObject& o) {
-    SwitchScope scope(switching_, o);
-    o.activeInHierarchy_ = false;
-    for (size_t i = 0; i < o.components_.size(); ++i) {
-        Component* c = o.components_[i].get();
-        if (c->hooksEnabled_) DisableComponent(*c);
-        if (auto* s = dynamic_cast<Script*>(c)) routines_.StopAll(s);
-        if (o.activeInHierarchy_) return;  // switched back on by a hook
+void Engine::DeactivateTree(SceneObject& object) {
+    SwitchScope scope(switching_, object);
+    object.activeInHierarchy_ = false;
+    for (size_t i = 0; i < object.components_.size(); ++i) {
+        Component* component = object.components_[i].get();
+        if (component->hooksEnabled_) DisableComponent(*component);
+        if (auto* script = dynamic_cast<Script*>(component)) routines_.StopAll(script);
+        if (object.activeInHierarchy_) return;  // switched back on by a hook
     }
-    for (size_t i = 0; i < o.children_.size(); ++i) {
-        SceneObject* ch = o.children_[i];
-        if (ch->activeInHierarchy_) DeactivateTree(*ch);
-        if (o.activeInHierarchy_) return;
+    for (size_t i = 0; i < object.children_.size(); ++i) {
+        SceneObject* child = object.children_[i];
+        if (child->activeInHierarchy_) DeactivateTree(*child);
+        if (object.activeInHierarchy_) return;
     }
 }
 
@@ -243,72 +243,72 @@ void Engine::FlushDestroyQueue() {
     while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
         auto comps = std::move(destroyComponents_);
         destroyComponents_.clear();
-        for (auto& r : comps)
-            if (Component* c = r.get(); c && c->alive()) DestroyComponentNow(c);
+        for (auto& ref : comps)
+            if (Component* component = ref.get(); component && component->alive()) DestroyComponentNow(component);
         auto objs = std::move(destroyObjects_);
         destroyObjects_.clear();
-        for (auto& r : objs)
-            if (SceneObject* o = r.get(); o && o->alive()) DestroyNow(o);
+        for (auto& ref : objs)
+            if (SceneObject* object = ref.get(); object && object->alive()) DestroyNow(object);
     }
 }
 
 namespace {
-void MarkDestroying(SceneObject& o, std::vector<Component*>& created) {
-    for (auto& c : o.components())
-        if (c->alive()) created.push_back(c.get());
-    for (SceneObject* ch : o.children()) MarkDestroying(*ch, created);
+void MarkDestroying(SceneObject& object, std::vector<Component*>& created) {
+    for (auto& component : object.components())
+        if (component->alive()) created.push_back(component.get());
+    for (SceneObject* child : object.children()) MarkDestroying(*child, created);
 }
 }  // namespace
 
-void Engine::DestroyNow(SceneObject* o) {
-    if (o->activeInHierarchy_) {
-        o->activeSelf_ = false;  // so no hook can switch it back on while it goes
-        DeactivateTree(*o);
+void Engine::DestroyNow(SceneObject* object) {
+    if (object->activeInHierarchy_) {
+        object->activeSelf_ = false;  // so no hook can switch it back on while it goes
+        DeactivateTree(*object);
     }
     std::vector<Component*> comps;
-    MarkDestroying(*o, comps);
+    MarkDestroying(*object, comps);
     // Mark the whole tree first so look-ups made from OnDestroy no longer see it.
-    std::vector<SceneObject*> stack{o};
+    std::vector<SceneObject*> stack{object};
     while (!stack.empty()) {
-        SceneObject* x = stack.back();
+        SceneObject* node = stack.back();
         stack.pop_back();
-        x->destroying_ = true;
-        for (SceneObject* ch : x->children_) stack.push_back(ch);
+        node->destroying_ = true;
+        for (SceneObject* child : node->children_) stack.push_back(child);
     }
-    for (Component* c : comps) c->destroying_ = true;
-    for (Component* c : comps)
-        if (c->created_) c->OnDestroy();
-    DetachFromParentOrScene(o);
-    ReleaseTree(o);
+    for (Component* component : comps) component->destroying_ = true;
+    for (Component* component : comps)
+        if (component->created_) component->OnDestroy();
+    DetachFromParentOrScene(object);
+    ReleaseTree(object);
 }
 
-void Engine::DestroyComponentNow(Component* c) {
-    if (c->hooksEnabled_) DisableComponent(*c);
-    if (auto* s = dynamic_cast<Script*>(c)) routines_.StopAll(s);
-    c->destroying_ = true;
-    if (c->created_) c->OnDestroy();
-    CancelInvokes(c);
-    for (auto& p : pendingStart_)
-        if (p == c) p = nullptr;
-    objects_.Erase(c->id_);
-    auto& v = c->object_->components_;
-    for (size_t i = 0; i < v.size(); ++i)
-        if (v[i].get() == c) {
-            v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
+void Engine::DestroyComponentNow(Component* component) {
+    if (component->hooksEnabled_) DisableComponent(*component);
+    if (auto* script = dynamic_cast<Script*>(component)) routines_.StopAll(script);
+    component->destroying_ = true;
+    if (component->created_) component->OnDestroy();
+    CancelInvokes(component);
+    for (auto& pending : pendingStart_)
+        if (pending == component) pending = nullptr;
+    objects_.Erase(component->id_);
+    auto& siblings = component->object_->components_;
+    for (size_t i = 0; i < siblings.size(); ++i)
+        if (siblings[i].get() == component) {
+            siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(i));
             break;
         }
 }
 
-void Engine::DetachFromParentOrScene(SceneObject* o) {
-    if (o->parent_) {
-        std::erase(o->parent_->children_, o);
-        o->parent_ = nullptr;
-    } else if (o->scene_) {
-        std::erase(o->scene_->roots, o);
+void Engine::DetachFromParentOrScene(SceneObject* object) {
+    if (object->parent_) {
+        std::erase(object->parent_->children_, object);
+        object->parent_ = nullptr;
+    } else if (object->scene_) {
+        std::erase(object->scene_->roots, object);
     } else {
-        std::erase(unattached_, o);
+        std::erase(unattached_, object);
     }
-    o->scene_ = nullptr;
+    object->scene_ = nullptr;
 }
 
 void Engine::ReleaseTree(SceneObject* o) {
@@ -336,38 +336,38 @@ void Engine::ReleaseTree(SceneObject* o) {
 
 SceneObject* Engine::CloneTree(const SceneObject& src, SceneObject* parent, std::unordered_map<uint64_t, ObjectId>& map,
                                std::vector<Component*>& comps) {
-    auto* o = new SceneObject();
-    o->name = src.name;
-    o->tag = src.tag;
-    o->layer = src.layer;
-    o->activeSelf_ = src.activeSelf_;
-    o->transform_.SetLocalPosition(src.transform_.localPosition());
-    o->transform_.SetLocalRotation(src.transform_.localRotation());
-    o->transform_.SetLocalScale(src.transform_.localScale());
-    Register(*o);
-    map[Key(src.id())] = o->id();
+    auto* clone = new SceneObject();
+    clone->name = src.name;
+    clone->tag = src.tag;
+    clone->layer = src.layer;
+    clone->activeSelf_ = src.activeSelf_;
+    clone->transform_.SetLocalPosition(src.transform_.localPosition());
+    clone->transform_.SetLocalRotation(src.transform_.localRotation());
+    clone->transform_.SetLocalScale(src.transform_.localScale());
+    Register(*clone);
+    map[Key(src.id())] = clone->id();
     if (parent) {
-        o->parent_ = parent;
-        parent->children_.push_back(o);
+        clone->parent_ = parent;
+        parent->children_.push_back(clone);
     }
-    for (const auto& c : src.components_) {
-        if (!c->alive()) continue;
-        if (!c->type_ || !c->type_->clone) {
-            log_.Error("Cannot clone component " + std::string(c->TypeName()) + " of '" + src.Path() + "'");
+    for (const auto& component : src.components_) {
+        if (!component->alive()) continue;
+        if (!component->type_ || !component->type_->clone) {
+            log_.Error("Cannot clone component " + std::string(component->TypeName()) + " of '" + src.Path() + "'");
             continue;
         }
-        std::unique_ptr<Component> copy = c->type_->clone(*c);
-        copy->type_ = c->type_;
+        std::unique_ptr<Component> copy = component->type_->clone(*component);
+        copy->type_ = component->type_;
         Component* raw = copy.get();
         Register(*raw);
-        raw->object_ = o;
-        o->components_.push_back(std::move(copy));
-        map[Key(c->id())] = raw->id();
+        raw->object_ = clone;
+        clone->components_.push_back(std::move(copy));
+        map[Key(component->id())] = raw->id();
         comps.push_back(raw);
     }
-    for (const SceneObject* ch : src.children_)
-        if (ch->alive()) CloneTree(*ch, o, map, comps);
-    return o;
+    for (const SceneObject* child : src.children_)
+        if (child->alive()) CloneTree(*child, clone, map, comps);
+    return clone;
 }
 
 SceneObject* Engine::Instantiate(const SceneObject& original, SceneObject* parent, bool setActive) {
@@ -380,8 +380,8 @@ SceneObject* Engine::Instantiate(const SceneObject& original, SceneObject* paren
         return it == map.end() ? id : it->second;
     };
     for (Component* copy : comps)
-        copy->type_->ForEachField([&](const FieldInfo& f) {
-            if (f.remap) f.remap(static_cast<void*>(static_cast<EngineObject*>(copy)), remap);
+        copy->type_->ForEachField([&](const FieldInfo& field) {
+            if (field.remap) field.remap(static_cast<void*>(static_cast<EngineObject*>(copy)), remap);
         });
     if (setActive) root->activeSelf_ = true;
     if (parent) {
@@ -394,10 +394,10 @@ SceneObject* Engine::Instantiate(const SceneObject& original, SceneObject* paren
     Scene* scene = parent ? parent->scene_ : activeScene_;
     std::vector<SceneObject*> stack{root};
     while (!stack.empty()) {
-        SceneObject* x = stack.back();
+        SceneObject* node = stack.back();
         stack.pop_back();
-        x->scene_ = scene;
-        for (SceneObject* ch : x->children_) stack.push_back(ch);
+        node->scene_ = scene;
+        for (SceneObject* child : node->children_) stack.push_back(child);
     }
     RefreshActivation(*root);
     return root;
@@ -408,64 +408,64 @@ void Engine::KeepAcrossLoads(SceneObject* object) {
     SceneObject* root = object;
     while (root->parent_) root = root->parent_;
     if (!keptScene_) {
-        auto s = std::make_unique<Scene>();
-        s->name = "KeepAcrossLoads";
-        s->handle = nextSceneHandle_++;
-        s->keepsAcrossLoads = true;
-        keptScene_ = s.get();
-        scenes_.push_back(std::move(s));
+        auto scene = std::make_unique<Scene>();
+        scene->name = "KeepAcrossLoads";
+        scene->handle = nextSceneHandle_++;
+        scene->keepsAcrossLoads = true;
+        keptScene_ = scene.get();
+        scenes_.push_back(std::move(scene));
     }
     if (root->scene_ == keptScene_) return;
     if (root->scene_) std::erase(root->scene_->roots, root);
     keptScene_->roots.push_back(root);
     std::vector<SceneObject*> stack{root};
     while (!stack.empty()) {
-        SceneObject* x = stack.back();
+        SceneObject* node = stack.back();
         stack.pop_back();
-        x->scene_ = keptScene_;
-        x->keepAcrossLoads_ = true;
-        for (SceneObject* ch : x->children_) stack.push_back(ch);
+        node->scene_ = keptScene_;
+        node->keepAcrossLoads_ = true;
+        for (SceneObject* child : node->children_) stack.push_back(child);
     }
 }
 
 // ---- Scenes ----------------------------------------------------------------------------------
 
 void Engine::ActivateStagedRoots(Scene& scene, const std::vector<SceneObject*>& roots) {
-    for (SceneObject* r : roots) {
-        std::erase(unattached_, r);
-        scene.roots.push_back(r);
-        std::vector<SceneObject*> stack{r};
+    for (SceneObject* root : roots) {
+        std::erase(unattached_, root);
+        scene.roots.push_back(root);
+        std::vector<SceneObject*> stack{root};
         while (!stack.empty()) {
-            SceneObject* x = stack.back();
+            SceneObject* node = stack.back();
             stack.pop_back();
-            x->scene_ = &scene;
-            for (SceneObject* ch : x->children_) stack.push_back(ch);
+            node->scene_ = &scene;
+            for (SceneObject* child : node->children_) stack.push_back(child);
         }
     }
     // Copy: hooks may destroy or add roots.
     std::vector<Ref<SceneObject>> refs(roots.begin(), roots.end());
-    for (auto& r : refs)
-        if (SceneObject* o = r.get()) RefreshActivation(*o);
+    for (auto& root : refs)
+        if (SceneObject* object = root.get()) RefreshActivation(*object);
 }
 
 void Engine::UnloadScene(Scene& scene) {
     std::vector<Ref<SceneObject>> roots(scene.roots.begin(), scene.roots.end());
-    for (auto& r : roots)
-        if (SceneObject* o = r.get(); o && o->alive()) DestroyNow(o);
+    for (auto& root : roots)
+        if (SceneObject* object = root.get(); object && object->alive()) DestroyNow(object);
     Scene* raw = &scene;
-    std::erase_if(scenes_, [raw](const std::unique_ptr<Scene>& s) { return s.get() == raw; });
+    std::erase_if(scenes_, [raw](const std::unique_ptr<Scene>& owned) { return owned.get() == raw; });
     if (activeScene_ == raw) {
         activeScene_ = nullptr;
-        for (auto& s : scenes_)
-            if (!s->keepsAcrossLoads) activeScene_ = s.get();
+        for (auto& owned : scenes_)
+            if (!owned->keepsAcrossLoads) activeScene_ = owned.get();
     }
 }
 
 void Engine::UnloadAllScenesExceptKept() {
     std::vector<Scene*> toUnload;
-    for (auto& s : scenes_)
-        if (!s->keepsAcrossLoads) toUnload.push_back(s.get());
-    for (Scene* s : toUnload) UnloadScene(*s);
+    for (auto& scene : scenes_)
+        if (!scene->keepsAcrossLoads) toUnload.push_back(scene.get());
+    for (Scene* scene : toUnload) UnloadScene(*scene);
 }
 
 SceneObject* Engine::FindWithTag(std::string_view tag) const {
@@ -499,13 +499,13 @@ SceneObject* Engine::FindByPath(std::string_view path) const {
     };
     std::string_view rest = path;
     std::string_view first = next(rest);
-    for (const auto& s : scenes_)
-        for (SceneObject* r : s->roots) {
-            if (!r->alive() || r->name != first) continue;
-            SceneObject* o = r;
+    for (const auto& scene : scenes_)
+        for (SceneObject* root : scene->roots) {
+            if (!root->alive() || root->name != first) continue;
+            SceneObject* node = root;
             std::string_view walk = rest;
-            while (o && !walk.empty()) o = o->FindChild(next(walk));
-            if (o) return o;
+            while (node && !walk.empty()) node = node->FindChild(next(walk));
+            if (node) return node;
         }
     return nullptr;
 }
@@ -518,19 +518,19 @@ void Engine::InvokeLater(Component* target, const OpInfo* op, float delay) {
 }
 
 void Engine::CancelInvokes(Component* target) {
-    for (auto& d : delayed_)
-        if (d.target.get() == target) d.op = nullptr;
+    for (auto& call : delayed_)
+        if (call.target.get() == target) call.op = nullptr;
 }
 
 bool Engine::HasInvokes(const Component* target) const {
-    for (auto& d : delayed_)
-        if (d.op && d.target.get() == target) return true;
+    for (auto& call : delayed_)
+        if (call.op && call.target.get() == target) return true;
     return false;
 }
 
 void Engine::RunDelayedCalls() {
-    const size_t n = delayed_.size();
-    for (size_t i = 0; i < n; ++i) {
+    const size_t count = delayed_.size();
+    for (size_t i = 0; i < count; ++i) {
         if (!delayed_[i].op || delayed_[i].addedFrame == time_.frameCount) continue;
         delayed_[i].remaining -= time_.deltaTime;
         if (delayed_[i].remaining > 1e-6) continue;
@@ -547,24 +547,24 @@ void Engine::RunDelayedCalls() {
 void Engine::Frame(float unscaledDt) {
     inFrame_ = true;
     routines_.BeginFrame();
-    auto runSystems = [this](Phase p) {
-        auto& list = systems_[static_cast<int>(p)];
-        const size_t n = list.size();  // one added now runs from the next frame
-        for (size_t i = 0; i < n; ++i) list[i](*this);
+    auto runSystems = [this](Phase phase) {
+        auto& list = systems_[static_cast<int>(phase)];
+        const size_t count = list.size();  // one added now runs from the next frame
+        for (size_t i = 0; i < count; ++i) list[i](*this);
     };
-    const float udt = std::max(0.0f, unscaledDt);
-    const float sdt = std::min(udt, time_.maximumDeltaTime) * std::max(0.0f, time_.timeScale);
-    time_.unscaledDeltaTime = udt;
-    time_.deltaTime = sdt;
-    time_.time += sdt;
-    time_.unscaledTime += udt;
+    const float unscaledStep = std::max(0.0f, unscaledDt);
+    const float scaledStep = std::min(unscaledStep, time_.maximumDeltaTime) * std::max(0.0f, time_.timeScale);
+    time_.unscaledDeltaTime = unscaledStep;
+    time_.deltaTime = scaledStep;
+    time_.time += scaledStep;
+    time_.unscaledTime += unscaledStep;
 
     RunPendingStarts();
     runSystems(Phase::Input);
 
     // Fixed steps catch up with scaled time; a slow frame runs at most a few of them.
     static constexpr int kMaxStepsPerFrame = 8;
-    fixedAccumulator_ += sdt;
+    fixedAccumulator_ += scaledStep;
     int steps = 0;
     while (fixedAccumulator_ + 1e-6 >= time_.fixedDeltaTime && time_.fixedDeltaTime > 0 && steps < kMaxStepsPerFrame) {
         fixedAccumulator_ -= time_.fixedDeltaTime;
@@ -576,7 +576,7 @@ void Engine::Frame(float unscaledDt) {
         });
         runSystems(Phase::PhysicsStep);
         time_.inFixedStep = false;
-        time_.deltaTime = sdt;
+        time_.deltaTime = scaledStep;
         time_.fixedTime += time_.fixedDeltaTime;
         RunPendingStarts();
     }
@@ -587,7 +587,7 @@ void Engine::Frame(float unscaledDt) {
         if (c.started_) c.OnFrame();
     });
     RunDelayedCalls();
-    routines_.Step(sdt, udt);
+    routines_.Step(scaledStep, unscaledStep);
     runSystems(Phase::Animation);
     lateList_.ForEachPresentAtStart([](Component& c) {
         if (c.started_) c.OnLateFrame();

@@ -49,22 +49,22 @@ struct Screen {
 // Seeded random source; the same seed gives the same run.
 class Random {
 public:
-    explicit Random(uint32_t seed = 1) : gen_(seed) {}
-    void Seed(uint32_t seed) { gen_.seed(seed); }
+    explicit Random(uint32_t seed = 1) : generator_(seed) {}
+    void Seed(uint32_t seed) { generator_.seed(seed); }
     // [min, max) for integers; an empty range returns min.
     int Range(int min, int maxExclusive) {
         if (maxExclusive <= min) return min;
-        return std::uniform_int_distribution<int>(min, maxExclusive - 1)(gen_);
+        return std::uniform_int_distribution<int>(min, maxExclusive - 1)(generator_);
     }
     // [min, max] for floats.
     float Range(float min, float max) {
         if (max <= min) return min;
-        return std::uniform_real_distribution<float>(min, max)(gen_);
+        return std::uniform_real_distribution<float>(min, max)(generator_);
     }
     float Value() { return Range(0.0f, 1.0f); }
 
 private:
-    std::mt19937 gen_;
+    std::mt19937 generator_;
 };
 
 // The frame's phases where engine systems (physics, animation, UI...) plug in.
@@ -234,17 +234,17 @@ private:
 template <class Fn>
 void Engine::ForEachObject(Fn&& fn, bool includeInactive) const {
     std::vector<const SceneObject*> stack;
-    for (const auto& s : scenes_)
-        for (auto it = s->roots.rbegin(); it != s->roots.rend(); ++it) stack.push_back(*it);
+    for (const auto& scene : scenes_)
+        for (auto it = scene->roots.rbegin(); it != scene->roots.rend(); ++it) stack.push_back(*it);
     // Depth first, in scene and child order.
     while (!stack.empty()) {
-        const SceneObject* o = stack.back();
+        const SceneObject* object = stack.back();
         stack.pop_back();
-        if (!o->alive()) continue;
-        if (!includeInactive && !o->activeInHierarchy()) continue;
-        if (fn(*o)) return;
-        const auto& ch = o->children();
-        for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(*it);
+        if (!object->alive()) continue;
+        if (!includeInactive && !object->activeInHierarchy()) continue;
+        if (fn(*object)) return;
+        const auto& children = object->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
     }
 }
 

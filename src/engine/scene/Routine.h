@@ -34,35 +34,35 @@ public:
     };
 
     Routine() = default;
-    explicit Routine(Handle h) : h_(h) {}
-    Routine(Routine&& o) noexcept : h_(std::exchange(o.h_, {})) {}
-    Routine& operator=(Routine&& o) noexcept {
-        if (this != &o) { Destroy(); h_ = std::exchange(o.h_, {}); }
+    explicit Routine(Handle handle) : handle_(handle) {}
+    Routine(Routine&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
+    Routine& operator=(Routine&& other) noexcept {
+        if (this != &other) { Destroy(); handle_ = std::exchange(other.handle_, {}); }
         return *this;
     }
     Routine(const Routine&) = delete;
     Routine& operator=(const Routine&) = delete;
     ~Routine() { Destroy(); }
 
-    Handle Release() { return std::exchange(h_, {}); }
-    explicit operator bool() const { return static_cast<bool>(h_); }
+    Handle Release() { return std::exchange(handle_, {}); }
+    explicit operator bool() const { return static_cast<bool>(handle_); }
 
     // `co_await SomeRoutine()` runs the child to its end, then resumes this one.
-    bool await_ready() const noexcept { return !h_; }
+    bool await_ready() const noexcept { return !handle_; }
     void await_suspend(Handle parent) noexcept {
         parent.promise().wait = WaitKind::Child;
-        parent.promise().child = h_;
-        h_.promise().parent = parent;
+        parent.promise().child = handle_;
+        handle_.promise().parent = parent;
         owned_ = false;  // the parent's frame now owns the child
     }
     void await_resume() noexcept {}
 
 private:
     void Destroy() {
-        if (h_ && owned_) h_.destroy();
-        h_ = {};
+        if (handle_ && owned_) handle_.destroy();
+        handle_ = {};
     }
-    Handle h_;
+    Handle handle_;
     bool owned_ = true;
 };
 
@@ -137,7 +137,7 @@ private:
         bool stopped = false;
     };
     // Resumes the innermost awaited routine; returns true when the whole chain has finished.
-    bool Advance(size_t index, float dt, float udt, bool firstRun);
+    bool Advance(size_t index, float dt, float unscaledDt, bool firstRun);
     void Finish(Entry& e);
     void ReleaseOwner(Entry& e);
     Entry* Find(RoutineHandle h);

@@ -73,48 +73,48 @@ Scene* SceneManager::LoadSceneNow(const std::string& name, LoadMode mode, std::s
     return nullptr;
 }
 
-void SceneManager::Step(AsyncLoad& a) {
+void SceneManager::Step(AsyncLoad& load) {
     // One stage per frame, so a loading screen has frames to show its progress.
-    switch (a.stage_) {
+    switch (load.stage_) {
         case 0:
-            if (!ReadSceneText(ScenePath(a.name_), a.doc_, a.error_)) break;
-            a.progress_ = 0.3f;
-            a.stage_ = 1;
+            if (!ReadSceneText(ScenePath(load.name_), load.doc_, load.error_)) break;
+            load.progress_ = 0.3f;
+            load.stage_ = 1;
             return;
         case 1:
-            if (!ParseSceneText(a.doc_, a.error_)) break;
-            a.progress_ = 0.6f;
-            a.stage_ = 2;
+            if (!ParseSceneText(load.doc_, load.error_)) break;
+            load.progress_ = 0.6f;
+            load.stage_ = 2;
             return;
         case 2:
-            if (!BuildSceneObjects(engine_, a.doc_, a.staged_, a.error_)) break;
-            a.progress_ = 0.9f;
-            a.stage_ = 3;
+            if (!BuildSceneObjects(engine_, load.doc_, load.staged_, load.error_)) break;
+            load.progress_ = 0.9f;
+            load.stage_ = 3;
             return;
         default: {
-            auto roots = std::move(a.staged_);
-            a.staged_.clear();
-            Activate(a.name_, a.mode_, roots);
-            a.progress_ = 1.0f;
-            a.done_ = true;
+            auto roots = std::move(load.staged_);
+            load.staged_.clear();
+            Activate(load.name_, load.mode_, roots);
+            load.progress_ = 1.0f;
+            load.done_ = true;
             return;
         }
     }
-    a.failed_ = true;
-    a.done_ = true;
-    engine_.log().Error("Scene '" + a.name_ + "' did not load: " + a.error_);
+    load.failed_ = true;
+    load.done_ = true;
+    engine_.log().Error("Scene '" + load.name_ + "' did not load: " + load.error_);
 }
 
 void SceneManager::EndOfFrame() {
     if (!queued_.empty()) {
         auto queued = std::move(queued_);
         queued_.clear();
-        for (auto& q : queued) LoadSceneNow(q.name, q.mode);
+        for (auto& request : queued) LoadSceneNow(request.name, request.mode);
     }
     if (!async_.empty()) {
         auto loads = async_;  // activation runs hooks, which may start further loads
-        for (auto& a : loads) Step(*a);
-        std::erase_if(async_, [](const std::shared_ptr<AsyncLoad>& a) { return a->done_; });
+        for (auto& load : loads) Step(*load);
+        std::erase_if(async_, [](const std::shared_ptr<AsyncLoad>& load) { return load->done_; });
     }
 }
 

@@ -6,7 +6,6 @@
 
 #include "engine/scene/Engine.h"
 #include "engine/reflect/TypeRegistry.h"
-#include "engine/scene/SceneTypes.h"
 
 namespace kh {
 
@@ -14,34 +13,34 @@ namespace kh {
 
 Mat4 Transform::localToWorld() const {
     Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1), localScale_);
-    if (SceneObject* p = owner_.parent()) return p->transform().localToWorld() * local;
+    if (SceneObject* parent = owner_.parent()) return parent->transform().localToWorld() * local;
     return local;
 }
 
 Vec3 Transform::position() const {
-    if (SceneObject* p = owner_.parent()) return p->transform().TransformPoint(localPosition_);
+    if (SceneObject* parent = owner_.parent()) return parent->transform().TransformPoint(localPosition_);
     return localPosition_;
 }
 
 Quat Transform::rotation() const {
-    if (SceneObject* p = owner_.parent()) return glm::normalize(p->transform().rotation() * localRotation_);
+    if (SceneObject* parent = owner_.parent()) return glm::normalize(parent->transform().rotation() * localRotation_);
     return localRotation_;
 }
 
 Vec3 Transform::lossyScale() const {
-    if (SceneObject* p = owner_.parent()) return p->transform().lossyScale() * localScale_;
+    if (SceneObject* parent = owner_.parent()) return parent->transform().lossyScale() * localScale_;
     return localScale_;
 }
 
-void Transform::SetPosition(const Vec3& p) {
-    if (SceneObject* parent = owner_.parent()) localPosition_ = parent->transform().InverseTransformPoint(p);
-    else localPosition_ = p;
+void Transform::SetPosition(const Vec3& worldPosition) {
+    if (SceneObject* parent = owner_.parent()) localPosition_ = parent->transform().InverseTransformPoint(worldPosition);
+    else localPosition_ = worldPosition;
 }
 
-void Transform::SetRotation(const Quat& q) {
+void Transform::SetRotation(const Quat& worldRotation) {
     if (SceneObject* parent = owner_.parent())
-        localRotation_ = glm::normalize(glm::inverse(parent->transform().rotation()) * q);
-    else localRotation_ = glm::normalize(q);
+        localRotation_ = glm::normalize(glm::inverse(parent->transform().rotation()) * worldRotation);
+    else localRotation_ = glm::normalize(worldRotation);
 }
 
 void Transform::LookAt(const Vec3& target, const Vec3& worldUp) {
@@ -84,21 +83,21 @@ int SceneObject::siblingIndex() const {
 }
 
 SceneObject* SceneObject::FindChild(std::string_view childName) const {
-    for (SceneObject* c : children_)
-        if (c->alive() && c->name == childName) return c;
+    for (SceneObject* child : children_)
+        if (child->alive() && child->name == childName) return child;
     return nullptr;
 }
 
 std::string SceneObject::Path() const {
-    std::string p = name;
-    for (const SceneObject* o = parent_; o; o = o->parent_) p = o->name + "/" + p;
-    return p;
+    std::string path = name;
+    for (const SceneObject* ancestor = parent_; ancestor; ancestor = ancestor->parent_) path = ancestor->name + "/" + path;
+    return path;
 }
 
 void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
     if (newParent == parent_) return;
-    for (SceneObject* a = newParent; a; a = a->parent_)
-        if (a == this) {
+    for (SceneObject* ancestor = newParent; ancestor; ancestor = ancestor->parent_)
+        if (ancestor == this) {
             if (alive()) engine().log().Error("Cannot parent '" + Path() + "' under its own child");
             return;
         }
@@ -115,26 +114,26 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
     if (newScene != scene_) {
         std::vector<SceneObject*> stack{this};
         while (!stack.empty()) {
-            SceneObject* x = stack.back();
+            SceneObject* node = stack.back();
             stack.pop_back();
-            x->scene_ = newScene;
-            for (SceneObject* c : x->children_) stack.push_back(c);
+            node->scene_ = newScene;
+            for (SceneObject* child : node->children_) stack.push_back(child);
         }
     }
     if (worldPositionStays) {
         transform_.SetPosition(pos);
         transform_.SetRotation(rot);
-        Vec3 ps = newParent ? newParent->transform_.lossyScale() : Vec3(1);
-        transform_.SetLocalScale(Vec3(ps.x != 0 ? scale.x / ps.x : scale.x, ps.y != 0 ? scale.y / ps.y : scale.y,
-                                      ps.z != 0 ? scale.z / ps.z : scale.z));
+        Vec3 parentScale = newParent ? newParent->transform_.lossyScale() : Vec3(1);
+        transform_.SetLocalScale(Vec3(parentScale.x != 0 ? scale.x / parentScale.x : scale.x, parentScale.y != 0 ? scale.y / parentScale.y : scale.y,
+                                      parentScale.z != 0 ? scale.z / parentScale.z : scale.z));
     }
     if (alive()) engine().RefreshActivation(*this);
 }
 
-Component* SceneObject::AddComponent(std::unique_ptr<Component> c) {
-    Component* raw = c.get();
+Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {
+    Component* raw = component.get();
     if (!alive()) return nullptr;
-    engine().AttachComponent(*this, std::move(c));
+    engine().AttachComponent(*this, std::move(component));
     return raw;
 }
 
@@ -197,30 +196,9 @@ namespace kh {
 const TypeInfo* SceneObject::reflectedType() const { return Registry().Find(typeid(SceneObject)); }
 
 EngineObject* SceneObject::FirstPartWhere(const std::function<bool(EngineObject*)>& fits) const {
-    for (const auto& c : components())
-        if (fits(c.get())) return c.get();
+    for (const auto& component : components())
+        if (fits(component.get())) return component.get();
     return nullptr;
 }
-
-namespace {
-struct SceneObjectOps {
-    static void Reflect(TypeBuilder<SceneObject>& t) { t.op("SetActive", &SceneObject::SetActive); }
-};
-}  // namespace
-
-void RegisterSceneTypes(TypeRegistry& r) {
-    TypeInfo& so = r.Add<SceneObject, EngineObject>("SceneObject");
-    TypeBuilder<SceneObject> b(so);
-    SceneObjectOps::Reflect(b);
-    TypeInfo& comp = r.Add<Component, EngineObject>("Component");
-    TypeBuilder<Component>(comp).op("SetEnabled", &Component::SetEnabled);
-    comp.factory = nullptr;  // only concrete types are placed in scenes
-    comp.clone = nullptr;
-    TypeInfo& script = r.Add<Script, Component>("Script");
-    script.factory = nullptr;
-    script.clone = nullptr;
-}
-
-void UseSceneTypes() { AddRegistryFiller(&RegisterSceneTypes); }
 
 }  // namespace kh

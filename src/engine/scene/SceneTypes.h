@@ -1,12 +1,15 @@
 // The scene's own registered types: SceneObject, Component and Script, the bases of every script.
 #pragma once
+#include "engine/reflect/TypeModules.h"
 
 namespace kh {
 
-class TypeRegistry;
+struct SceneTypes {
+    using Needs = TypeModules<>;
+    static void Register(TypeRegistrar& r);
+};
 
-void RegisterSceneTypes(TypeRegistry& registry);
-// Makes them part of the process-wide registry; every other registration builds on them.
+// Installs them in the process-wide registry; every engine does so when it is made.
 void UseSceneTypes();
 
 }  // namespace kh

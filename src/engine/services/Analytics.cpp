@@ -10,11 +10,11 @@
 namespace kh {
 
 std::string ScreenViewLine(std::string_view name, int frame) {
-    nlohmann::ordered_json j;
-    j["event"] = "screen_view";
-    j["name"] = std::string(name);
-    j["frame"] = frame;
-    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    nlohmann::ordered_json record;
+    record["event"] = "screen_view";
+    record["name"] = std::string(name);
+    record["frame"] = frame;
+    return record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 FileAnalyticsSink::FileAnalyticsSink(Engine& engine) : engine_(engine) {

@@ -17,10 +17,10 @@ namespace kh {
 
 namespace {
 
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-    if (s.size() < prefix.size()) return false;
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
     for (size_t i = 0; i < prefix.size(); ++i) {
-        char c = s[i];
+        char c = text[i];
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         if (c != prefix[i]) return false;
     }
@@ -88,13 +88,13 @@ bool UrlOpener::Open(std::string_view address) {
 void UrlOpener::ReapFinished() {
     for (size_t i = 0; i < children_.size();) {
         int status = 0;
-        const pid_t r = ::waitpid(children_[i], &status, WNOHANG);
-        if (r == 0 || (r < 0 && errno == EINTR)) {
+        const pid_t waited = ::waitpid(children_[i], &status, WNOHANG);
+        if (waited == 0 || (waited < 0 && errno == EINTR)) {
             ++i;
             continue;
         }
         // Finished, or no longer ours to wait for (ECHILD).
-        if (r > 0 && WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        if (waited > 0 && WIFEXITED(status) && WEXITSTATUS(status) != 0)
             log_.Warning("Open address: the opener exited with status " + std::to_string(WEXITSTATUS(status)));
         children_[i] = children_.back();
         children_.pop_back();

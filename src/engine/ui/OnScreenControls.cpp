@@ -6,10 +6,10 @@
 namespace kh {
 
 void OnScreenStick::OnStart() {
-    Input& in = engine().Service<Input>();
-    h_ = in.AxisId(horizontalAxis);
-    v_ = in.AxisId(verticalAxis);
-    if (!h_ || !v_) log().Error("OnScreenStick on '" + object().Path() + "': no axis '" + horizontalAxis + "' or '" + verticalAxis + "'");
+    Input& input = engine().Service<Input>();
+    horizontal_ = input.AxisId(horizontalAxis);
+    vertical_ = input.AxisId(verticalAxis);
+    if (!horizontal_ || !vertical_) log().Error("OnScreenStick on '" + object().Path() + "': no axis '" + horizontalAxis + "' or '" + verticalAxis + "'");
 }
 
 void OnScreenStick::Follow(Vec2 screenPoint) {
@@ -22,24 +22,24 @@ void OnScreenStick::Follow(Vec2 screenPoint) {
     if (glm::length(offset) > 1) offset = glm::normalize(offset);
     value_ = offset;
     Feed();
-    if (UIRect* k = knob.get()) {
-        const Canvas* c = rect->canvas();
-        const float scale = c && c->scaleFactor() > 0 ? c->scaleFactor() : 1.0f;
-        k->anchoredPosition = offset * radius / scale;
+    if (UIRect* knobRect = knob.get()) {
+        const Canvas* canvas = rect->canvas();
+        const float scale = canvas && canvas->scaleFactor() > 0 ? canvas->scaleFactor() : 1.0f;
+        knobRect->anchoredPosition = offset * radius / scale;
     }
 }
 
 void OnScreenStick::Release() {
     value_ = {0, 0};
     Feed();
-    if (UIRect* k = knob.get()) k->anchoredPosition = {0, 0};
+    if (UIRect* knobRect = knob.get()) knobRect->anchoredPosition = {0, 0};
 }
 
 void OnScreenStick::Feed() {
-    if (!h_ || !v_) return;
-    Input& in = engine().Service<Input>();
-    in.SetVirtualAxis(h_, value_.x, InputSource::OnScreen);
-    in.SetVirtualAxis(v_, value_.y, InputSource::OnScreen);
+    if (!horizontal_ || !vertical_) return;
+    Input& input = engine().Service<Input>();
+    input.SetVirtualAxis(horizontal_, value_.x, InputSource::OnScreen);
+    input.SetVirtualAxis(vertical_, value_.y, InputSource::OnScreen);
 }
 
 void OnScreenStick::OnDisable() {

@@ -34,7 +34,7 @@ private:
     void Follow(Vec2 screenPoint);
     void Release();
     void Feed();
-    InputAxisId h_, v_;
+    InputAxisId horizontal_, vertical_;
     Vec2 value_{0, 0};
 };
 

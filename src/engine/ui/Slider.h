@@ -18,8 +18,8 @@ public:
     ValueListeners<float> valueListeners;
 
     // Clamps to the range (rounding with wholeNumbers) and reports a change.
-    void SetValue(float v);
-    void SetValueWithoutNotify(float v);
+    void SetValue(float wanted);
+    void SetValueWithoutNotify(float wanted);
     float normalizedValue() const;
     void SetNormalizedValue(float t) { SetValue(minValue + (maxValue - minValue) * t); }
 
@@ -37,7 +37,7 @@ public:
     }
 
 private:
-    float Clamp(float v) const;
+    float Clamp(float wanted) const;
     void SetFromPointer(Vec2 screenPoint);
 };
 

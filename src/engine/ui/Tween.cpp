@@ -80,31 +80,31 @@ void Tween::Step(float dt) {
         delayLeft_ = 0;
     }
     elapsed_ += dt;
-    const float t = duration > 0 ? std::min(elapsed_ / duration, 1.0f) : 1.0f;
-    Apply(t);
-    if (t >= 1) playing_ = false;
+    const float progress = duration > 0 ? std::min(elapsed_ / duration, 1.0f) : 1.0f;
+    Apply(progress);
+    if (progress >= 1) playing_ = false;
 }
 
-void Tween::Apply(float t) {
+void Tween::Apply(float progress) {
     switch (kind) {
         case TweenKind::PunchScale: {
             // Three half-waves dying away; exactly the base at both ends.
-            const float f = t >= 1 ? 0 : strength * (1 - t) * std::sin(3 * std::numbers::pi_v<float> * t);
-            transform().SetLocalScale(baseScale_ * (1 + f));
+            const float bump = progress >= 1 ? 0 : strength * (1 - progress) * std::sin(3 * std::numbers::pi_v<float> * progress);
+            transform().SetLocalScale(baseScale_ * (1 + bump));
             break;
         }
         case TweenKind::ScaleIn: {
             // Ease out with overshoot ("back"): 0 at the start, 1 at the end.
-            const float c = std::max(0.0f, strength);
-            const float u = t - 1;
-            const float e = t >= 1 ? 1 : 1 + (c + 1) * u * u * u + c * u * u;
-            transform().SetLocalScale(baseScale_ * e);
+            const float overshoot = std::max(0.0f, strength);
+            const float fromEnd = progress - 1;
+            const float eased = progress >= 1 ? 1 : 1 + (overshoot + 1) * fromEnd * fromEnd * fromEnd + overshoot * fromEnd * fromEnd;
+            transform().SetLocalScale(baseScale_ * eased);
             break;
         }
         case TweenKind::Fade: {
-            const float a = t >= 1 ? toAlpha : startAlpha_ + (toAlpha - startAlpha_) * t;
-            if (CanvasGroup* g = fadeGroup_.get()) g->alpha = a;
-            else if (Graphic* gr = fadeGraphic_.get()) gr->color.a = a;
+            const float alpha = progress >= 1 ? toAlpha : startAlpha_ + (toAlpha - startAlpha_) * progress;
+            if (CanvasGroup* group = fadeGroup_.get()) group->alpha = alpha;
+            else if (Graphic* graphic = fadeGraphic_.get()) graphic->color.a = alpha;
             else playing_ = false;  // its target went away
             break;
         }
@@ -125,13 +125,13 @@ void Tween::Reflect(TypeBuilder<Tween>& t) {
 }
 
 int RestartTweens(SceneObject& object, std::string_view id) {
-    int n = 0;
+    int restarted = 0;
     for (size_t i = 0; i < object.components().size(); ++i)
-        if (auto* t = dynamic_cast<Tween*>(object.components()[i].get()); t && t->alive() && t->id == id) {
-            t->Play();
-            ++n;
+        if (auto* tween = dynamic_cast<Tween*>(object.components()[i].get()); tween && tween->alive() && tween->id == id) {
+            tween->Play();
+            ++restarted;
         }
-    return n;
+    return restarted;
 }
 
 // ---- The system ------------------------------------------------------------------------------

@@ -58,7 +58,7 @@ public:
 private:
     friend class TweenSystem;
     void Step(float dt);
-    void Apply(float t);
+    void Apply(float progress);
 
     TweenSystem* system_ = nullptr;
     int32_t slot_ = -1;

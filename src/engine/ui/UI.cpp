@@ -21,31 +21,31 @@ UIEventSystem* SystemOf(const SceneObject& o) { return o.alive() ? o.engine().Fi
 constexpr int kMaxUIDepth = 64;
 
 // `self` stands in for the object's own UIRect when it is not registered (an inactive object).
-UIRect::Placement Place(const UIEventSystem* ui, const SceneObject& o, const UIRect* self, int depth) {
-    const UIEventSystem::Node* n = ui ? ui->NodeOf(o) : nullptr;
-    if (n && n->canvas) {
-        UIRect::Placement p;
-        p.canvas = n->canvas;
-        p.local = {{0, 0}, n->canvas->size()};
-        return p;
+UIRect::Placement Place(const UIEventSystem* ui, const SceneObject& object, const UIRect* self, int depth) {
+    const UIEventSystem::Node* node = ui ? ui->NodeOf(object) : nullptr;
+    if (node && node->canvas) {
+        UIRect::Placement placement;
+        placement.canvas = node->canvas;
+        placement.local = {{0, 0}, node->canvas->size()};
+        return placement;
     }
     UIRect::Placement parent;
-    if (o.parent() && depth < kMaxUIDepth) parent = Place(ui, *o.parent(), nullptr, depth + 1);
-    const UIRect* r = self ? self : (n ? n->rect : nullptr);
-    if (!r) return parent;  // a plain object passes its parent's rectangle on
+    if (object.parent() && depth < kMaxUIDepth) parent = Place(ui, *object.parent(), nullptr, depth + 1);
+    const UIRect* rect = self ? self : (node ? node->rect : nullptr);
+    if (!rect) return parent;  // a plain object passes its parent's rectangle on
     if (!parent.canvas) return {};
-    const Vec2 psize = parent.local.size();
-    const Vec2 amin = parent.local.min + psize * r->anchorMin;
-    const Vec2 amax = parent.local.min + psize * r->anchorMax;
-    const Vec2 size = (r->anchorMax - r->anchorMin) * psize + r->sizeDelta;
-    const Vec2 pivotAt = amin + (amax - amin) * r->pivot + r->anchoredPosition;
-    const Vec3 k = o.transform().localScale();
-    UIRect::Placement p;
-    p.canvas = parent.canvas;
-    p.local = {-size * r->pivot, size * (Vec2(1, 1) - r->pivot)};
-    p.scale = parent.scale * Vec2(k.x, k.y);
-    p.offset = parent.offset + parent.scale * pivotAt;
-    return p;
+    const Vec2 parentSize = parent.local.size();
+    const Vec2 anchorLow = parent.local.min + parentSize * rect->anchorMin;
+    const Vec2 anchorHigh = parent.local.min + parentSize * rect->anchorMax;
+    const Vec2 size = (rect->anchorMax - rect->anchorMin) * parentSize + rect->sizeDelta;
+    const Vec2 pivotAt = anchorLow + (anchorHigh - anchorLow) * rect->pivot + rect->anchoredPosition;
+    const Vec3 localScale = object.transform().localScale();
+    UIRect::Placement placement;
+    placement.canvas = parent.canvas;
+    placement.local = {-size * rect->pivot, size * (Vec2(1, 1) - rect->pivot)};
+    placement.scale = parent.scale * Vec2(localScale.x, localScale.y);
+    placement.offset = parent.offset + parent.scale * pivotAt;
+    return placement;
 }
 
 Box2 ToCanvas(const UIRect::Placement& p) {
@@ -67,27 +67,27 @@ void AppendUtf16(std::u16string& out, char32_t c) {
 }
 
 // Invalid sequences become U+FFFD.
-void Utf8ToUtf16(std::string_view s, std::u16string& out) {
+void Utf8ToUtf16(std::string_view text, std::u16string& out) {
     out.clear();
-    for (size_t i = 0; i < s.size();) {
-        const Utf8Char c = DecodeUtf8(s, i);
-        AppendUtf16(out, c.codePoint);
-        i += c.bytes;
+    for (size_t i = 0; i < text.size();) {
+        const Utf8Char decoded = DecodeUtf8(text, i);
+        AppendUtf16(out, decoded.codePoint);
+        i += decoded.bytes;
     }
 }
 
 // A lone surrogate half becomes U+FFFD.
-void Utf16ToUtf8(std::u16string_view s, std::string& out) {
+void Utf16ToUtf8(std::u16string_view units, std::string& out) {
     out.clear();
-    for (size_t i = 0; i < s.size(); ++i) {
-        const char16_t u = s[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-            AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (s[i + 1] - 0xDC00));
+    for (size_t i = 0; i < units.size(); ++i) {
+        const char16_t unit = units[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (units[i + 1] - 0xDC00));
             ++i;
-        } else if (u >= 0xD800 && u <= 0xDFFF) {
+        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
             AppendUtf8(out, 0xFFFD);
         } else {
-            AppendUtf8(out, u);
+            AppendUtf8(out, unit);
         }
     }
 }
@@ -115,32 +115,32 @@ UIRect::Placement UIRect::PlacementOf(const SceneObject& object) {
 }
 
 Box2 UIRect::CanvasRect() const {
-    const Placement p = Place(SystemOf(object()), object(), this, 0);
-    return p.canvas ? ToCanvas(p) : Box2{};
+    const Placement placement = Place(SystemOf(object()), object(), this, 0);
+    return placement.canvas ? ToCanvas(placement) : Box2{};
 }
 
 Box2 UIRect::ScreenRect() const {
-    const Placement p = Place(SystemOf(object()), object(), this, 0);
-    if (!p.canvas) return {};
-    const Box2 c = ToCanvas(p);
-    const float s = p.canvas->scaleFactor();
-    return {c.min * s, c.max * s};
+    const Placement placement = Place(SystemOf(object()), object(), this, 0);
+    if (!placement.canvas) return {};
+    const Box2 box = ToCanvas(placement);
+    const float scale = placement.canvas->scaleFactor();
+    return {box.min * scale, box.max * scale};
 }
 
 bool UIRect::ContainsScreenPoint(Vec2 screenPoint) const {
-    const Placement p = Place(SystemOf(object()), object(), this, 0);
-    if (!p.canvas) return false;
-    const Box2 c = ToCanvas(p);
-    const float s = p.canvas->scaleFactor();
-    return Box2{c.min * s, c.max * s}.Contains(screenPoint);
+    const Placement placement = Place(SystemOf(object()), object(), this, 0);
+    if (!placement.canvas) return false;
+    const Box2 box = ToCanvas(placement);
+    const float scale = placement.canvas->scaleFactor();
+    return Box2{box.min * scale, box.max * scale}.Contains(screenPoint);
 }
 
 Vec2 UIRect::rectSize() const { return Place(SystemOf(object()), object(), this, 0).local.size(); }
 
 void UIRect::SetSize(Vec2 size) {
-    Vec2 psize{0, 0};
-    if (SceneObject* parent = object().parent()) psize = Place(SystemOf(object()), *parent, nullptr, 0).local.size();
-    sizeDelta = size - (anchorMax - anchorMin) * psize;
+    Vec2 parentSize{0, 0};
+    if (SceneObject* parent = object().parent()) parentSize = Place(SystemOf(object()), *parent, nullptr, 0).local.size();
+    sizeDelta = size - (anchorMax - anchorMin) * parentSize;
 }
 
 Canvas* UIRect::canvas() const { return Place(SystemOf(object()), object(), this, 0).canvas; }
@@ -161,19 +161,19 @@ void Canvas::OnEnable() {
 }
 
 Vec2 Canvas::screenSize() const {
-    const Input* in = input_;
-    if (!in && alive()) in = engine().FindService<Input>();
-    return in ? Vec2(static_cast<float>(in->screenWidth()), static_cast<float>(in->screenHeight())) : Vec2(1280, 720);
+    const Input* input = input_;
+    if (!input && alive()) input = engine().FindService<Input>();
+    return input ? Vec2(static_cast<float>(input->screenWidth()), static_cast<float>(input->screenHeight())) : Vec2(1280, 720);
 }
 
 float Canvas::scaleFactor() const {
     const Vec2 screen = screenSize();
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
     // Blend in log space, so a screen twice as wide and half as high comes out at 1 with 0.5.
-    const float lw = std::log2(screen.x / referenceResolution.x);
-    const float lh = std::log2(screen.y / referenceResolution.y);
-    const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
-    return std::exp2(lw + (lh - lw) * m);
+    const float logWidth = std::log2(screen.x / referenceResolution.x);
+    const float logHeight = std::log2(screen.y / referenceResolution.y);
+    const float match = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+    return std::exp2(logWidth + (logHeight - logWidth) * match);
 }
 
 Vec2 Canvas::size() const { return screenSize() / scaleFactor(); }
@@ -187,26 +187,26 @@ void Canvas::Reflect(TypeBuilder<Canvas>& t) {
 // ---- Groups and graphics ---------------------------------------------------------------------
 
 CanvasGroup::Effect CanvasGroup::EffectOn(const SceneObject& object) {
-    Effect e;
+    Effect effect;
     const UIEventSystem* ui = SystemOf(object);
-    if (!ui) return e;
+    if (!ui) return effect;
     int depth = 0;
-    for (const SceneObject* o = &object; o && depth < kMaxUIDepth; o = o->parent(), ++depth) {
-        const UIEventSystem::Node* n = ui->NodeOf(*o);
-        if (!n || !n->group) continue;
-        const CanvasGroup& g = *n->group;
-        e.alpha *= g.alpha;
-        e.interactable = e.interactable && g.interactable;
-        e.blocksRaycasts = e.blocksRaycasts && g.blocksRaycasts;
-        if (g.ignoreParentGroups) break;
+    for (const SceneObject* ancestor = &object; ancestor && depth < kMaxUIDepth; ancestor = ancestor->parent(), ++depth) {
+        const UIEventSystem::Node* node = ui->NodeOf(*ancestor);
+        if (!node || !node->group) continue;
+        const CanvasGroup& group = *node->group;
+        effect.alpha *= group.alpha;
+        effect.interactable = effect.interactable && group.interactable;
+        effect.blocksRaycasts = effect.blocksRaycasts && group.blocksRaycasts;
+        if (group.ignoreParentGroups) break;
     }
-    return e;
+    return effect;
 }
 
-Vec2 AnchorFraction(TextAnchor a) {
-    const int i = static_cast<int>(a);
-    if (i < 0 || i > 8) return {0, 1};
-    return {static_cast<float>(i % 3) * 0.5f, 1.0f - static_cast<float>(i / 3) * 0.5f};
+Vec2 AnchorFraction(TextAnchor anchor) {
+    const int index = static_cast<int>(anchor);
+    if (index < 0 || index > 8) return {0, 1};
+    return {static_cast<float>(index % 3) * 0.5f, 1.0f - static_cast<float>(index / 3) * 0.5f};
 }
 
 float Graphic::EffectiveAlpha() const { return color.a * CanvasGroup::EffectOn(object()).alpha; }
@@ -250,8 +250,8 @@ bool Image::SetNativeSize() {
 }
 
 Box2 Image::DrawScreenRect() const {
-    const UIEventSystem::Node* n = ui() ? ui()->NodeOf(object()) : nullptr;
-    UIRect* rect = n ? n->rect : object().GetComponent<UIRect>();
+    const UIEventSystem::Node* node = ui() ? ui()->NodeOf(object()) : nullptr;
+    UIRect* rect = node ? node->rect : object().GetComponent<UIRect>();
     if (!rect) return {};
     const Box2 box = rect->ScreenRect();
     if (!preserveAspect || sprite.empty()) return box;
@@ -262,8 +262,8 @@ Box2 Image::DrawScreenRect() const {
     Vec2 fit = size;
     if (size.x > size.y * aspect) fit.x = size.y * aspect;
     else fit.y = size.x / aspect;
-    const Vec2 c = box.center();
-    return {c - fit * 0.5f, c + fit * 0.5f};
+    const Vec2 center = box.center();
+    return {center - fit * 0.5f, center + fit * 0.5f};
 }
 
 const SpriteInfo* Image::spriteInfo() const {
@@ -276,29 +276,29 @@ const SpriteInfo* Image::spriteInfo() const {
     return cachedInfo_;
 }
 
-float Slider::Clamp(float v) const {
-    float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
+float Slider::Clamp(float wanted) const {
+    float low = std::min(minValue, maxValue), high = std::max(minValue, maxValue);
     if (wholeNumbers) {
-        lo = std::ceil(lo);
-        hi = std::max(lo, std::floor(hi));
-        v = std::round(v);
+        low = std::ceil(low);
+        high = std::max(low, std::floor(high));
+        wanted = std::round(wanted);
     }
-    return std::clamp(v, lo, hi);
+    return std::clamp(wanted, low, high);
 }
 
 void Slider::OnCreate() { value = std::isfinite(value) ? Clamp(value) : Clamp(minValue); }
 
-void Slider::SetValueWithoutNotify(float v) {
-    if (!std::isfinite(v)) {
+void Slider::SetValueWithoutNotify(float wanted) {
+    if (!std::isfinite(wanted)) {
         log().Error("Slider on '" + object().Path() + "': value is not a number; ignored");
         return;
     }
-    value = Clamp(v);
+    value = Clamp(wanted);
 }
 
-void Slider::SetValue(float v) {
+void Slider::SetValue(float wanted) {
     const float before = value;
-    SetValueWithoutNotify(v);
+    SetValueWithoutNotify(wanted);
     if (value == before) return;
     onValueChanged.Invoke();
     valueListeners.Invoke(value);
@@ -311,12 +311,12 @@ float Slider::normalizedValue() const {
 
 void Slider::SetFromPointer(Vec2 screenPoint) {
     if (!IsInteractable()) return;
-    const UIEventSystem::Node* n = ui() ? ui()->NodeOf(object()) : nullptr;
-    if (!n || !n->rect) return;
-    const Box2 box = n->rect->ScreenRect();
-    const float w = box.size().x;
-    if (w <= 0) return;
-    SetNormalizedValue(std::clamp((screenPoint.x - box.min.x) / w, 0.0f, 1.0f));
+    const UIEventSystem::Node* node = ui() ? ui()->NodeOf(object()) : nullptr;
+    if (!node || !node->rect) return;
+    const Box2 box = node->rect->ScreenRect();
+    const float width = box.size().x;
+    if (width <= 0) return;
+    SetNormalizedValue(std::clamp((screenPoint.x - box.min.x) / width, 0.0f, 1.0f));
 }
 
 void Slider::OnPointerDown(PointerEventData& e) {
@@ -400,18 +400,18 @@ void InputField::ProcessInput(Input& input) {
     const size_t limit = characterLimit > 0 ? static_cast<size_t>(characterLimit) : SIZE_MAX;
     Utf8ToUtf16(input.inputString(), typed_);
     for (size_t i = 0; i < typed_.size(); ++i) {
-        const char16_t u = typed_[i];
-        if (u == u'\b') {
+        const char16_t unit = typed_[i];
+        if (unit == u'\b') {
             if (!units_.empty()) { units_.pop_back(); changed = true; }
             continue;
         }
-        if (u == u'\n' || u == u'\r') { done = true; break; }
-        if (u < 0x20 || u == 0x7F) continue;
+        if (unit == u'\n' || unit == u'\r') { done = true; break; }
+        if (unit < 0x20 || unit == 0x7F) continue;
         // A surrogate pair goes in whole or not at all.
-        const bool pair = u >= 0xD800 && u <= 0xDBFF && i + 1 < typed_.size();
+        const bool pair = unit >= 0xD800 && unit <= 0xDBFF && i + 1 < typed_.size();
         const size_t need = pair ? 2 : 1;
         if (units_.size() + need > limit) break;
-        units_.push_back(u);
+        units_.push_back(unit);
         if (pair) units_.push_back(typed_[++i]);
         changed = true;
     }
@@ -426,19 +426,19 @@ void InputField::ProcessInput(Input& input) {
 // ---- Layout groups ---------------------------------------------------------------------------
 
 void LayoutGroup::LayoutAlong(int axis) {
-    const UIEventSystem* sys = ui();
-    if (!sys) return;
-    const UIEventSystem::Node* self = sys->NodeOf(object());
+    const UIEventSystem* system = ui();
+    if (!system) return;
+    const UIEventSystem::Node* self = system->NodeOf(object());
     if (!self || !self->rect) return;
     const Vec2 size = self->rect->rectSize();
     const auto& children = object().children();
     float total = 0;
     int count = 0;
-    for (const SceneObject* c : children) {
-        if (!c->activeInHierarchy()) continue;
-        const UIEventSystem::Node* n = sys->NodeOf(*c);
-        if (!n || !n->rect) continue;
-        total += n->rect->rectSize()[axis];
+    for (const SceneObject* child : children) {
+        if (!child->activeInHierarchy()) continue;
+        const UIEventSystem::Node* node = system->NodeOf(*child);
+        if (!node || !node->rect) continue;
+        total += node->rect->rectSize()[axis];
         ++count;
     }
     if (count == 0) return;
@@ -449,52 +449,24 @@ void LayoutGroup::LayoutAlong(int axis) {
     // A row runs left to right from its aligned start; a column runs down from its aligned top.
     float x = padding.left + (innerW - total) * align.x;
     float top = size.y - padding.top - (innerH - total) * (1 - align.y);
-    for (const SceneObject* c : children) {
-        if (!c->activeInHierarchy()) continue;
-        const UIEventSystem::Node* n = sys->NodeOf(*c);
-        if (!n || !n->rect) continue;
-        UIRect& r = *n->rect;
-        const Vec2 s = r.rectSize();
+    for (const SceneObject* child : children) {
+        if (!child->activeInHierarchy()) continue;
+        const UIEventSystem::Node* node = system->NodeOf(*child);
+        if (!node || !node->rect) continue;
+        UIRect& rect = *node->rect;
+        const Vec2 childSize = rect.rectSize();
         Vec2 at;
         if (axis == 0) {
-            at = {x, padding.bottom + (innerH - s.y) * align.y};
-            x += s.x + spacing;
+            at = {x, padding.bottom + (innerH - childSize.y) * align.y};
+            x += childSize.x + spacing;
         } else {
-            at = {padding.left + (innerW - s.x) * align.x, top - s.y};
-            top -= s.y + spacing;
+            at = {padding.left + (innerW - childSize.x) * align.x, top - childSize.y};
+            top -= childSize.y + spacing;
         }
-        r.anchorMin = r.anchorMax = {0, 0};
-        r.sizeDelta = s;
-        r.anchoredPosition = {at.x + s.x * r.pivot.x, at.y + s.y * r.pivot.y};
+        rect.anchorMin = rect.anchorMax = {0, 0};
+        rect.sizeDelta = childSize;
+        rect.anchoredPosition = {at.x + childSize.x * rect.pivot.x, at.y + childSize.y * rect.pivot.y};
     }
-}
-
-// ---- Registration ----------------------------------------------------------------------------
-
-void RegisterUITypes(TypeRegistry& r) {
-    if (r.Find("UIRect")) return;
-    r.Enum<TextAnchor>("TextAnchor", {{"UpperLeft", 0}, {"UpperCenter", 1}, {"UpperRight", 2},
-                                      {"MiddleLeft", 3}, {"MiddleCenter", 4}, {"MiddleRight", 5},
-                                      {"LowerLeft", 6}, {"LowerCenter", 7}, {"LowerRight", 8}});
-    r.Enum<TweenKind>("TweenKind", {{"PunchScale", 0}, {"ScaleIn", 1}, {"Fade", 2}});
-    r.Record<RectOffset>("RectOffset");
-    r.Add<UIBehaviour, Component>("UIBehaviour");
-    r.Add<UIRect, UIBehaviour>("UIRect");
-    r.Add<Canvas, UIBehaviour>("Canvas");
-    // Text and CanvasGroup were first registered with the game's types; take them over from there.
-    if (!r.Find("CanvasGroup")) r.Add<CanvasGroup, UIBehaviour>("CanvasGroup");
-    r.Add<Graphic, UIBehaviour>("Graphic");
-    if (!r.Find("Text")) r.Add<Text, Graphic>("Text");
-    r.Add<RichText, Text>("RichText");
-    r.Add<Image, Graphic>("Image");
-    r.Add<Selectable, UIBehaviour>("Selectable");
-    r.Add<Button, Selectable>("Button");
-    r.Add<Slider, Selectable>("Slider");
-    r.Add<InputField, Selectable>("InputField");
-    r.Add<LayoutGroup, UIBehaviour>("LayoutGroup").factory = nullptr;  // a base: rows and columns only
-    r.Add<HorizontalLayoutGroup, LayoutGroup>("HorizontalLayoutGroup");
-    r.Add<VerticalLayoutGroup, LayoutGroup>("VerticalLayoutGroup");
-    r.Add<Tween, Component>("Tween");
 }
 
 }  // namespace kh

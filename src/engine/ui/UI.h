@@ -1,4 +1,4 @@
-// The UI components in one include, and their registration with the type registry.
+// The UI components in one include.
 #pragma once
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -12,12 +12,3 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UIEventSystem.h"
 #include "engine/ui/UIRect.h"
-
-namespace kh {
-
-class TypeRegistry;
-
-// Registers the UI and tween types. Safe to call more than once.
-void RegisterUITypes(TypeRegistry& registry);
-
-}  // namespace kh

@@ -20,7 +20,7 @@ void ActionTrigger::Reflect(TypeBuilder<ActionTrigger>& t) {
 void ActionTrigger::SetAction() {
     PositionSet = false;
     timer = 0;
-    if (HumanoidBehavior* b = Behavior.get()) b->SetAction(ActionToPerform, this);
+    if (HumanoidBehavior* performer = Behavior.get()) performer->SetAction(ActionToPerform, this);
     else log().Error("ActionTrigger '" + object().Path() + "' has no Behavior to perform '" + ActionToPerform + "'");
     if (TeleportPosition) AddUpdate();
     OnActionStart.Invoke();
@@ -28,7 +28,7 @@ void ActionTrigger::SetAction() {
 
 void ActionTrigger::StopAction(bool OnlyEvents) {
     if (!OnlyEvents)
-        if (HumanoidBehavior* b = Behavior.get()) b->StopAction();
+        if (HumanoidBehavior* performer = Behavior.get()) performer->StopAction();
     OnActionEnd.Invoke();
 }
 
@@ -44,9 +44,9 @@ void ActionTrigger::RemoveUpdate() {
 
 void ActionTrigger::TickUpdate() {
     if (PositionSet) return;
-    HumanoidBehavior* b = Behavior.get();
+    HumanoidBehavior* performer = Behavior.get();
     SceneObject* at = TeleportPosition.get();
-    if (b && at) b->object().transform().SetPositionAndRotation(at->transform().position(), at->transform().rotation());
+    if (performer && at) performer->object().transform().SetPositionAndRotation(at->transform().position(), at->transform().rotation());
     timer += engine().time().deltaTime;
     if (timer >= positionSetTimer) {
         PositionSet = true;
@@ -68,7 +68,7 @@ void HumanoidBehavior::Init() {
 }
 
 void HumanoidBehavior::SetDefaultState() {
-    if (ActionTrigger* d = DefaultAction.get()) d->SetAction();
+    if (ActionTrigger* fallback = DefaultAction.get()) fallback->SetAction();
 }
 
 void HumanoidBehavior::SetAction(const std::string& action, ActionTrigger* trigger) {
@@ -76,14 +76,14 @@ void HumanoidBehavior::SetAction(const std::string& action, ActionTrigger* trigg
     if (ActionTrigger* previous = CurrentTrigger.get()) previous->StopAction(true);
     ActionPerforming = action;
     CurrentTrigger = Ref<ActionTrigger>(trigger);
-    if (Animator* a = m_Animator ? m_Animator.get() : object().GetComponent<Animator>()) {
-        a->CrossFadeInFixedTime(action, 0.1f);
-        a->SetBool("Action", true);
+    if (Animator* animator = m_Animator ? m_Animator.get() : object().GetComponent<Animator>()) {
+        animator->CrossFadeInFixedTime(action, 0.1f);
+        animator->SetBool("Action", true);
     }
 }
 
 void HumanoidBehavior::StopAction() {
-    if (Animator* a = m_Animator ? m_Animator.get() : object().GetComponent<Animator>()) a->SetBool("Action", false);
+    if (Animator* animator = m_Animator ? m_Animator.get() : object().GetComponent<Animator>()) animator->SetBool("Action", false);
 }
 
 }  // namespace kh

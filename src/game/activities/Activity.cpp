@@ -62,11 +62,11 @@ void Activity::Init() {
     if (gm && CarPos) gm->SetCarPosition(CarPos);
     if (InitTasks) InitializeTasksDetails();
     if (gm) {
-        for (auto& c : gm->PlayerClothes)
-            if (SceneObject* o = c.get()) o->SetActive(false);
+        for (auto& clothRef : gm->PlayerClothes)
+            if (SceneObject* clothObject = clothRef.get()) clothObject->SetActive(false);
         const auto cloth = static_cast<size_t>(static_cast<int32_t>(Cloth));
         if (cloth < gm->PlayerClothes.size()) {
-            if (SceneObject* o = gm->PlayerClothes[cloth].get()) o->SetActive(true);
+            if (SceneObject* clothObject = gm->PlayerClothes[cloth].get()) clothObject->SetActive(true);
         } else if (!gm->PlayerClothes.empty()) {
             log().Error("Activity '" + object().name + "': no outfit " + std::to_string(cloth) + " in PlayerClothes");
         }
@@ -94,14 +94,14 @@ void Activity::InitializeTasksDetails() {
         const std::vector<SceneObject*> old = area->children();
         for (SceneObject* entry : old) engine().DestroyImmediate(entry);
     }
-    for (auto& t : Tasks)
-        if (Task* task = t.get()) task->InitilizeTaskInfo();
+    for (auto& entry : Tasks)
+        if (Task* task = entry.get()) task->InitilizeTaskInfo();
 }
 
 void Activity::CheckerForTask() {
     CanComplete = true;
-    for (auto& t : Tasks) {
-        Task* task = t.get();
+    for (auto& entry : Tasks) {
+        Task* task = entry.get();
         if (!task) {
             log().Error("Activity '" + object().name + "': a task in Tasks is missing; it is not waited for");
             continue;
@@ -118,7 +118,7 @@ void Activity::CheckerForTask() {
         log().Info("dasgj");
         if (gm) {
             if (SceneObject* car = gm->Car.get())
-                if (Rigidbody* rb = car->GetComponent<Rigidbody>()) rb->SetVelocity(Vec3(0));
+                if (Rigidbody* body = car->GetComponent<Rigidbody>()) body->SetVelocity(Vec3(0));
             gm->SetCarPosition(CarOnComplete);
         }
     }

@@ -33,46 +33,46 @@ void ActivityManager::Init() {
 }
 
 void ActivityManager::GetReferences() {
-    if (DataManager* dm = DataManager::Instance(engine()); dm && dm->Data) Index = dm->Data->Activity;
+    if (DataManager* dataManager = DataManager::Instance(engine()); dataManager && dataManager->Data) Index = dataManager->Data->Activity;
     else log().Error("ActivityManager: no saved record to read the level from");
 }
 
 void ActivityManager::NextActivity() {
-    for (auto& d : Activity)
-        if (kh::Activity* a = d.Activity.get()) a->object().SetActive(false);
+    for (auto& entry : Activity)
+        if (kh::Activity* activity = entry.Activity.get()) activity->object().SetActive(false);
     // Every match starts; the last one is the current activity.
-    for (auto& d : Activity) {
-        if (d.Index != Index) continue;
-        kh::Activity* a = d.Activity.get();
-        if (!a) {
-            log().Error("ActivityManager: the activity for level " + std::to_string(d.Index) + " is missing");
+    for (auto& entry : Activity) {
+        if (entry.Index != Index) continue;
+        kh::Activity* activity = entry.Activity.get();
+        if (!activity) {
+            log().Error("ActivityManager: the activity for level " + std::to_string(entry.Index) + " is missing");
             continue;
         }
-        a->object().SetActive(true);
-        currentActivity = Ref<kh::Activity>(a);
+        activity->object().SetActive(true);
+        currentActivity = Ref<kh::Activity>(activity);
     }
 }
 
 void ActivityManager::CurrentActivityComplete() {
-    kh::Activity* a = currentActivity.get();
-    if (!a) return;
-    a->SkipActivity();
-    if (GameManager* gm = GameManager::Instance(engine())) gm->LogAnalytic(a->object().name + " Skip");
+    kh::Activity* activity = currentActivity.get();
+    if (!activity) return;
+    activity->SkipActivity();
+    if (GameManager* gm = GameManager::Instance(engine())) gm->LogAnalytic(activity->object().name + " Skip");
 }
 
 void ActivityManager::NexActivityUnlock() {
-    DataManager* dm = DataManager::Instance(engine());
-    if (!dm || !dm->Data) return;
-    GameData& d = *dm->Data;
-    const int last = static_cast<int>(d.m_LevelsData.size()) - 1;
-    if (d.UnlockActivity >= last) return;
-    ++d.UnlockActivity;
-    if (d.UnlockActivity >= 0) d.m_LevelsData[static_cast<size_t>(d.UnlockActivity)]->Unlock = true;
-    dm->SaveAndLoad();
+    DataManager* dataManager = DataManager::Instance(engine());
+    if (!dataManager || !dataManager->Data) return;
+    GameData& data = *dataManager->Data;
+    const int last = static_cast<int>(data.m_LevelsData.size()) - 1;
+    if (data.UnlockActivity >= last) return;
+    ++data.UnlockActivity;
+    if (data.UnlockActivity >= 0) data.m_LevelsData[static_cast<size_t>(data.UnlockActivity)]->Unlock = true;
+    dataManager->SaveAndLoad();
 }
 
 void ActivityManager::NexActivityUnlock(int) {
-    if (DataManager* dm = DataManager::Instance(engine()); dm && dm->Data) ++dm->Data->Activity;
+    if (DataManager* dataManager = DataManager::Instance(engine()); dataManager && dataManager->Data) ++dataManager->Data->Activity;
 }
 
 }  // namespace kh

@@ -13,21 +13,21 @@ namespace kh {
 namespace {
 
 // The level table entry at `index`, or null (with an error line naming `op`).
-LevelData* LevelAt(GameData& d, int index, Log& log, const char* op) {
-    if (index < 0 || static_cast<size_t>(index) >= d.m_LevelsData.size() || !d.m_LevelsData[static_cast<size_t>(index)]) {
+LevelData* LevelAt(GameData& data, int index, Log& log, const char* op) {
+    if (index < 0 || static_cast<size_t>(index) >= data.m_LevelsData.size() || !data.m_LevelsData[static_cast<size_t>(index)]) {
         log.Error(std::string(op) + ": level " + std::to_string(index) + " is not in the level table");
         return nullptr;
     }
-    return d.m_LevelsData[static_cast<size_t>(index)].get();
+    return data.m_LevelsData[static_cast<size_t>(index)].get();
 }
 
 GameData* Record(Engine& engine, const char* op) {
-    DataManager* dm = DataManager::Instance(engine);
-    if (!dm || !dm->Data) {
+    DataManager* dataManager = DataManager::Instance(engine);
+    if (!dataManager || !dataManager->Data) {
         engine.log().Error(std::string(op) + ": there is no game record");
         return nullptr;
     }
-    return dm->Data.get();
+    return dataManager->Data.get();
 }
 
 }  // namespace
@@ -40,29 +40,29 @@ void ActivitySelection::OnStart() {
 }
 
 void ActivitySelection::UnlockLevelsChecker() {
-    GameData* d = Record(engine(), "UnlockLevelsChecker");
-    if (!d) return;
-    const int u = d->UnlockActivity;
-    log().Info(std::to_string(u) + "Unlocked");
+    GameData* data = Record(engine(), "UnlockLevelsChecker");
+    if (!data) return;
+    const int unlocked = data->UnlockActivity;
+    log().Info(std::to_string(unlocked) + "Unlocked");
     SceneObject* parent = ActivityParent.get();
     if (!parent) {
         log().Error("UnlockLevelsChecker: ActivityParent is not set");
         return;
     }
-    // Every button up to u follows the entry at u, not its own: the game only ever writes
-    // records where that entry is unlocked.
-    LevelData* atU = u >= 0 ? LevelAt(*d, u, log(), "UnlockLevelsChecker") : nullptr;
-    const int levels = std::min(parent->childCount(), static_cast<int>(d->m_LevelsData.size()));
-    for (int index = 0; index <= u; ++index) {
+    // Every button up to `unlocked` follows the entry there, not its own: the game only ever
+    // writes records where that entry is unlocked.
+    LevelData* atUnlocked = unlocked >= 0 ? LevelAt(*data, unlocked, log(), "UnlockLevelsChecker") : nullptr;
+    const int levels = std::min(parent->childCount(), static_cast<int>(data->m_LevelsData.size()));
+    for (int index = 0; index <= unlocked; ++index) {
         if (index >= levels) {
             // One line for the whole range, however large a broken record makes it.
-            log().Error("UnlockLevelsChecker: levels " + std::to_string(index) + " to " + std::to_string(u) +
+            log().Error("UnlockLevelsChecker: levels " + std::to_string(index) + " to " + std::to_string(unlocked) +
                         " have no button or table entry; skipped");
             break;
         }
         log().Info(std::to_string(index) + "Index");
-        if (!atU || !atU->Unlock) continue;
-        if (Button* b = parent->children()[static_cast<size_t>(index)]->GetComponent<Button>()) b->interactable = true;
+        if (!atUnlocked || !atUnlocked->Unlock) continue;
+        if (Button* button = parent->children()[static_cast<size_t>(index)]->GetComponent<Button>()) button->interactable = true;
         else log().Error("UnlockLevelsChecker: the button of level " + std::to_string(index) + " has no Button");
     }
 }
@@ -96,21 +96,21 @@ void ActivitySelection::CheckForLevelUnlock() {
         // The clone lives under a level button and may outlast this script.
         const int index = static_cast<int>(i);
         shown->onClick.AddListener([self = Ref<ActivitySelection>(this), index] {
-            if (ActivitySelection* s = self.get()) s->UnlockPetLevel(index);
+            if (ActivitySelection* screen = self.get()) screen->UnlockPetLevel(index);
         });
         return;
     }
 }
 
-void ActivitySelection::UnlockPetLevel(int i) {
-    GameData* d = Record(engine(), "UnlockPetLevel");
-    if (!d) return;
-    LevelData* level = LevelAt(*d, i, log(), "UnlockPetLevel");
+void ActivitySelection::UnlockPetLevel(int levelIndex) {
+    GameData* data = Record(engine(), "UnlockPetLevel");
+    if (!data) return;
+    LevelData* level = LevelAt(*data, levelIndex, log(), "UnlockPetLevel");
     if (!level) return;
-    if (Button* b = btn1.get()) engine().Destroy(&b->object());
-    d->UnlockActivity = i;
+    if (Button* button = btn1.get()) engine().Destroy(&button->object());
+    data->UnlockActivity = levelIndex;
     level->Unlock = true;
-    if (DataManager* dm = DataManager::Instance(engine())) dm->SaveAndLoad();  // replaces the record
+    if (DataManager* dataManager = DataManager::Instance(engine())) dataManager->SaveAndLoad();  // replaces the record
     UnlockLevelsChecker();
     CheckForLevelUnlock();
     ScreenView("Press Video Ad Button To Unlock Level");
@@ -119,11 +119,11 @@ void ActivitySelection::UnlockPetLevel(int i) {
 }
 
 void ActivitySelection::selectLevel(int levelIndex) {
-    GameData* d = Record(engine(), "selectLevel");
-    if (!d) return;
-    LevelData* level = LevelAt(*d, levelIndex, log(), "selectLevel");
+    GameData* data = Record(engine(), "selectLevel");
+    if (!data) return;
+    LevelData* level = LevelAt(*data, levelIndex, log(), "selectLevel");
     if (!level) return;
-    d->Activity = levelIndex;
+    data->Activity = levelIndex;
     levelLoadSelection(level->LevelSceneName);
 }
 

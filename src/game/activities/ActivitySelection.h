@@ -24,7 +24,7 @@ public:
     // Puts a copy of AdButton on the first button that is not interactable.
     void CheckForLevelUnlock();
     // The advert unlock: level i becomes the furthest unlocked level, saved at once.
-    void UnlockPetLevel(int i);
+    void UnlockPetLevel(int levelIndex);
     void selectLevel(int levelIndex);
     void levelLoadSelection(std::string sceneName);
     void Rating();

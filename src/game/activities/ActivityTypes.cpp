@@ -1,6 +1,7 @@
-// The story engine's types, as scene data names them.
+// Registration of the activity, task, character-action and HUD types.
 #include "game/activities/ActivityTypes.h"
 
+#include "engine/reflect/TypeRegistrar.h"
 #include "game/activities/ActionTrigger.h"
 #include "game/activities/Activity.h"
 #include "game/activities/ActivityManager.h"
@@ -12,20 +13,19 @@
 
 namespace kh {
 
-void RegisterActivityTypes(TypeRegistry& r) {
-    if (r.Find("Activity")) return;
-    r.Enum<PlayerCloth>("PlayerCloth", {{"Casual", 0}, {"Night", 1}, {"Suited", 2}});
-    r.Enum<ButtonSpriteType>("ButtonSpriteType", {{"None", 0}, {"Action", 1}, {"Brush", 2}, {"Eat", 3}});
-    r.Add<UIManager, Script>("UIManager");
-    r.Add<TriggerEvents, Script>("TriggerEvents");
-    r.Record<TaskDetails>("TaskDetails");
-    r.Add<Task, TriggerEvents>("Task");
-    r.Add<ButtonEventsAssign, Script>("ButtonEventsAssign");
-    r.Add<HumanoidBehavior, Script>("HumanoidBehavior");
-    r.Add<ActionTrigger, Script>("ActionTrigger");
-    r.Add<Activity, Script>("Activity");
-    r.Record<ActivityDetails>("ActivityDetails");
-    r.Add<ActivityManager, Script>("ActivityManager");
+void ActivityTypes::Register(TypeRegistrar& r) {
+    r.Enum<PlayerCloth>({{"Casual", 0}, {"Night", 1}, {"Suited", 2}});
+    r.Enum<ButtonSpriteType>({{"None", 0}, {"Action", 1}, {"Brush", 2}, {"Eat", 3}});
+    r.Add<UIManager, Script>();
+    r.Add<TriggerEvents, Script>();
+    r.Record<TaskDetails>();
+    r.Add<Task, TriggerEvents>();
+    r.Add<ButtonEventsAssign, Script>();
+    r.Add<HumanoidBehavior, Script>();
+    r.Add<ActionTrigger, Script>();
+    r.Add<Activity, Script>();
+    r.Record<ActivityDetails>();
+    r.Add<ActivityManager, Script>();
 }
 
 }  // namespace kh

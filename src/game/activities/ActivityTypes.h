@@ -1,10 +1,13 @@
-// Registration of the activity, task, character-action and HUD types.
+// The story engine's types: activities, tasks, character actions and the HUD.
 #pragma once
+#include "engine/reflect/TypeModules.h"
+#include "engine/types/EngineTypes.h"
 
 namespace kh {
 
-class TypeRegistry;
-
-void RegisterActivityTypes(TypeRegistry& registry);
+struct ActivityTypes {
+    using Needs = TypeModules<EngineTypes>;
+    static void Register(TypeRegistrar& r);
+};
 
 }  // namespace kh

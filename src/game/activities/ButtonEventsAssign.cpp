@@ -36,30 +36,30 @@ void ButtonEventsAssign::Show(kh::Button& b) {
 }
 
 void ButtonEventsAssign::AssignEvents() {
-    kh::Button* b = PickButton();
-    if (!b) return;
-    Show(*b);
+    kh::Button* button = PickButton();
+    if (!button) return;
+    Show(*button);
     Ref<ButtonEventsAssign> self(this);
-    b->onClick.AddListener([self] {
-        if (ButtonEventsAssign* s = self.get()) s->Events();
+    button->onClick.AddListener([self] {
+        if (ButtonEventsAssign* assigner = self.get()) assigner->Events();
     });
 }
 
 void ButtonEventsAssign::AssignEvents(std::function<void()> action) {
-    kh::Button* b = PickButton();
-    if (!b) return;
-    Show(*b);
-    b->onClick.AddListener(std::move(action));
+    kh::Button* button = PickButton();
+    if (!button) return;
+    Show(*button);
+    button->onClick.AddListener(std::move(action));
     Ref<ButtonEventsAssign> self(this);
-    b->onClick.AddListener([self] {
-        if (ButtonEventsAssign* s = self.get()) s->Event();
+    button->onClick.AddListener([self] {
+        if (ButtonEventsAssign* assigner = self.get()) assigner->Event();
     });
 }
 
 void ButtonEventsAssign::Hide() {
-    if (kh::Button* b = Button.get()) {
-        b->onClick.RemoveAllListeners();
-        b->object().SetActive(false);
+    if (kh::Button* button = Button.get()) {
+        button->onClick.RemoveAllListeners();
+        button->object().SetActive(false);
     }
 }
 

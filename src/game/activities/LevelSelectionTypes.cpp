@@ -1,15 +1,11 @@
-// The level-selection script, as scene data names it.
+// Registration of the level-selection script.
 #include "game/activities/LevelSelectionTypes.h"
 
+#include "engine/reflect/TypeRegistrar.h"
 #include "game/activities/ActivitySelection.h"
-#include "engine/ui/UI.h"
 
 namespace kh {
 
-void RegisterLevelSelectionTypes(TypeRegistry& r) {
-    RegisterUITypes(r);  // Button and Slider, named by the fields below
-    if (r.Find("ActivitySelection")) return;
-    r.Add<ActivitySelection, Script>("ActivitySelection");
-}
+void LevelSelectionTypes::Register(TypeRegistrar& r) { r.Add<ActivitySelection, Script>(); }
 
 }  // namespace kh

@@ -1,11 +1,13 @@
-// Registration of the level-selection screen's script.
+// The level-selection screen's script.
 #pragma once
+#include "engine/reflect/TypeModules.h"
+#include "engine/types/EngineTypes.h"
 
 namespace kh {
 
-class TypeRegistry;
-
-// Registers ActivitySelection (and the UI types it refers to); safe to call more than once.
-void RegisterLevelSelectionTypes(TypeRegistry& registry);
+struct LevelSelectionTypes {
+    using Needs = TypeModules<EngineTypes>;
+    static void Register(TypeRegistrar& r);
+};
 
 }  // namespace kh

@@ -1,6 +1,7 @@
 // Registration of the scene event relays.
 #include "game/activities/RelayTypes.h"
 
+#include "engine/reflect/TypeRegistrar.h"
 #include "game/activities/ButtonInvoker.h"
 #include "game/activities/ConditionalTriggerEvents.h"
 #include "game/activities/DelayTriggerEvent.h"
@@ -8,19 +9,17 @@
 #include "game/activities/EventTriggersDelay.h"
 #include "game/activities/LookAtTrigger.h"
 #include "game/activities/MakeChildEvent.h"
-#include "engine/reflect/TypeRegistry.h"
 
 namespace kh {
 
-void RegisterRelayTypes(TypeRegistry& r) {
-    if (r.Find("EventTriggers")) return;  // already part of this registry
-    r.Add<EventTriggers, Script>("EventTriggers");
-    r.Add<EventTriggersDelay, Script>("EventTriggersDelay");
-    r.Add<ConditionalTriggerEvents, Script>("ConditionalTriggerEvents");
-    r.Add<DelayTriggerEvent, Script>("DelayTriggerEvent");
-    r.Add<ButtonInvoker, Script>("ButtonInvoker");
-    r.Add<MakeChildEvent, Script>("MakeChildEvent");
-    r.Add<LookAtTrigger, Script>("LookAtTrigger");
+void RelayTypes::Register(TypeRegistrar& r) {
+    r.Add<EventTriggers, Script>();
+    r.Add<EventTriggersDelay, Script>();
+    r.Add<ConditionalTriggerEvents, Script>();
+    r.Add<DelayTriggerEvent, Script>();
+    r.Add<ButtonInvoker, Script>();
+    r.Add<MakeChildEvent, Script>();
+    r.Add<LookAtTrigger, Script>();
 }
 
 }  // namespace kh

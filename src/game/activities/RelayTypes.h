@@ -1,11 +1,13 @@
-// Registration of the scene event relays (lifecycle, delay, call, button, carry and attention zones).
+// The scene event relays: lifecycle, delay, call, button, carry and attention zones.
 #pragma once
+#include "engine/reflect/TypeModules.h"
+#include "engine/types/EngineTypes.h"
 
 namespace kh {
 
-class TypeRegistry;
-
-// Safe to call more than once.
-void RegisterRelayTypes(TypeRegistry& r);
+struct RelayTypes {
+    using Needs = TypeModules<EngineTypes>;
+    static void Register(TypeRegistrar& r);
+};
 
 }  // namespace kh

@@ -28,26 +28,26 @@ void Task::OnTriggerEnter(Collider& other) {
     eventsAssign = Ref<ButtonEventsAssign>(object().GetComponent<ButtonEventsAssign>());
     TriggerEvents::OnTriggerEnter(other);
     Checker();  // whoever enters, whatever its tag
-    if (ParticleSystem* p = TriggerParticle.get()) p->Stop();
+    if (ParticleSystem* particles = TriggerParticle.get()) particles->Stop();
 }
 
 void Task::OnTriggerExit(Collider& other) {
     TriggerEvents::OnTriggerExit(other);
-    if (ButtonEventsAssign* e = eventsAssign.get()) e->CancelAssignEvents();
-    if (ParticleSystem* p = TriggerParticle.get()) p->Play();
+    if (ButtonEventsAssign* assigner = eventsAssign.get()) assigner->CancelAssignEvents();
+    if (ParticleSystem* particles = TriggerParticle.get()) particles->Play();
 }
 
 void Task::Checker() {
-    ButtonEventsAssign* e = eventsAssign.get();
-    if (!e) return;
+    ButtonEventsAssign* assigner = eventsAssign.get();
+    if (!assigner) return;
     Task* required = TaskDetails.RequiredTask.get();
     if (!required || !required->alive() || required->TaskDetails.complete) {
-        e->AssignEvents();
+        assigner->AssignEvents();
         return;
     }
     Ref<Task> self(this);
-    e->AssignEvents([self] {
-        if (Task* t = self.get()) t->CheckAlert();
+    assigner->AssignEvents([self] {
+        if (Task* task = self.get()) task->CheckAlert();
     });
 }
 
@@ -70,7 +70,7 @@ void Task::TaskComplete() {
     kh::UIManager* ui = UIManager ? UIManager.get() : kh::UIManager::Instance(engine());
     if (ui)
         if (SceneObject* panel = ui->TaskPanel.get()) panel->SetActive(true);
-    if (kh::Activity* a = Activity ? Activity.get() : object().GetComponentInParent<kh::Activity>(true)) a->CheckerForTask();
+    if (kh::Activity* owner = Activity ? Activity.get() : object().GetComponentInParent<kh::Activity>(true)) owner->CheckerForTask();
     else log().Error("Task '" + TaskDetails.TaskName + "' is not under an activity");
     TaskDetails.OnComplete.Invoke();
     if (GameManager* gm = GameManager::Instance(engine())) gm->LogAnalytic(TaskDetails.TaskName);

@@ -80,13 +80,13 @@ void UIManager::Reflect(TypeBuilder<UIManager>& t) {
 
 void UIManager::Init() {
     gameManager = Ref<GameManager>(GameManager::Instance(engine()));
-    if (RichText* t = CountDownTxt.get()) TweenTimertxt = Ref<Tween>(t->object().GetComponent<Tween>());
+    if (RichText* countdown = CountDownTxt.get()) TweenTimertxt = Ref<Tween>(countdown->object().GetComponent<Tween>());
     SetCoins(0);  // shows the balance, and saves what the last scene changed
-    if (CanvasGroup* g = ControlsGroup.get()) g->alpha = 0;
+    if (CanvasGroup* controls = ControlsGroup.get()) controls->alpha = 0;
 }
 
-void UIManager::SetCoins(int c) {
-    if (DataManager* dm = DataManager::Instance(engine())) dm->SetCoins(c, PlayerCoinsTxt.get());
+void UIManager::SetCoins(int coins) {
+    if (DataManager* dataManager = DataManager::Instance(engine())) dataManager->SetCoins(coins, PlayerCoinsTxt.get());
     else log().Error("UIManager: no DataManager to pay coins into");
 }
 
@@ -101,15 +101,15 @@ void UIManager::MissionComplete(int Coins, bool levelLast) {
 }
 
 void UIManager::DoubleReward() {
-    ActivityManager* am = ActivityManager::Instance(engine());
-    Activity* current = am ? am->currentActivity.get() : nullptr;
+    ActivityManager* activities = ActivityManager::Instance(engine());
+    Activity* current = activities ? activities->currentActivity.get() : nullptr;
     if (!current) {
         log().Error("UIManager: no current activity to double the reward of");
         return;
     }
     const int coins = current->Cash * 2;
     if (Text* reward = MissionRewardTxt.get()) reward->text = "X" + std::to_string(coins);
-    if (DataManager* dm = DataManager::Instance(engine())) dm->SetCoins(coins, PlayerCoinsTxt.get());
+    if (DataManager* dataManager = DataManager::Instance(engine())) dataManager->SetCoins(coins, PlayerCoinsTxt.get());
     // Granted before the advert, whatever it does.
     if (GameManager* gm = GameManager::Instance(engine())) gm->RewardedAds();
 }
@@ -122,46 +122,46 @@ void UIManager::MissionFailed() {
 }
 
 void UIManager::NextLevelLoad() {
-    DataManager* dm = DataManager::Instance(engine());
-    if (!dm || !dm->Data) return;
-    GameData& d = *dm->Data;
-    const int next = d.Activity + 1;
+    DataManager* dataManager = DataManager::Instance(engine());
+    if (!dataManager || !dataManager->Data) return;
+    GameData& data = *dataManager->Data;
+    const int next = data.Activity + 1;
     // After the last level there is nothing to load: stay on the panel.
-    if (next < 0 || next >= static_cast<int>(d.m_LevelsData.size())) {
-        log().Error("There is no level after level " + std::to_string(d.Activity));
+    if (next < 0 || next >= static_cast<int>(data.m_LevelsData.size())) {
+        log().Error("There is no level after level " + std::to_string(data.Activity));
         return;
     }
-    d.Activity = next;
-    LoadingScene(d.m_LevelsData[static_cast<size_t>(next)]->LevelSceneName);
+    data.Activity = next;
+    LoadingScene(data.m_LevelsData[static_cast<size_t>(next)]->LevelSceneName);
 }
 
 void UIManager::Restart() {
-    DataManager* dm = DataManager::Instance(engine());
-    if (!dm || !dm->Data) return;
-    const GameData& d = *dm->Data;
-    if (d.Activity < 0 || d.Activity >= static_cast<int>(d.m_LevelsData.size())) {
-        log().Error("Restart: level " + std::to_string(d.Activity) + " is not in the level table");
+    DataManager* dataManager = DataManager::Instance(engine());
+    if (!dataManager || !dataManager->Data) return;
+    const GameData& data = *dataManager->Data;
+    if (data.Activity < 0 || data.Activity >= static_cast<int>(data.m_LevelsData.size())) {
+        log().Error("Restart: level " + std::to_string(data.Activity) + " is not in the level table");
         return;
     }
-    LoadingScene(d.m_LevelsData[static_cast<size_t>(d.Activity)]->LevelSceneName);
+    LoadingScene(data.m_LevelsData[static_cast<size_t>(data.Activity)]->LevelSceneName);
 }
 
 void UIManager::SkipLevel() {
-    if (ActivityManager* am = ActivityManager::Instance(engine())) am->CurrentActivityComplete();
+    if (ActivityManager* activities = ActivityManager::Instance(engine())) activities->CurrentActivityComplete();
 }
 
-void UIManager::LoadScene(std::string str) { LoadingScene(std::move(str)); }
+void UIManager::LoadScene(std::string scene) { LoadingScene(std::move(scene)); }
 
 void UIManager::LoadingScene(std::string scene) { StartRoutine(LoadingRoutine(std::move(scene))); }
 
 Routine UIManager::LoadingRoutine(std::string scene) {
     engine().time().timeScale = 1;
-    if (SceneObject* l = Loading.get()) l->SetActive(true);
+    if (SceneObject* cover = Loading.get()) cover->SetActive(true);
     operation = engine().sceneManager().LoadSceneAsync(scene, LoadMode::Single);
     while (!operation->isDone()) {
-        const float p = operation->progress();
-        if (Slider* s = LoadingSlider.get()) s->SetValue(LoadingFraction(p));
-        if (RichText* t = LoadingText.get()) t->text = LoadingPercentText(p);
+        const float progress = operation->progress();
+        if (Slider* slider = LoadingSlider.get()) slider->SetValue(LoadingFraction(progress));
+        if (RichText* label = LoadingText.get()) label->text = LoadingPercentText(progress);
         co_await NextFrame{};
     }
 }
@@ -174,41 +174,41 @@ void UIManager::Focus(bool focus) {
 void UIManager::HudFader() {
     const float step = engine().time().deltaTime;
     const float target = isFocus ? 0.0f : 1.0f;
-    if (CanvasGroup* g = ControlsGroup.get()) g->alpha = MoveTowards(g->alpha, target, step);
-    if (CanvasGroup* g = HUDIndicatorGroup.get()) g->alpha = MoveTowards(g->alpha, target, step);
+    if (CanvasGroup* group = ControlsGroup.get()) group->alpha = MoveTowards(group->alpha, target, step);
+    if (CanvasGroup* group = HUDIndicatorGroup.get()) group->alpha = MoveTowards(group->alpha, target, step);
 }
 
 void UIManager::ActiveAlertPanel(std::string Msg) {
-    if (SceneObject* p = AlertPanel.get()) p->SetActive(true);
-    if (Text* t = AlertTxt.get()) t->text = std::move(Msg);
+    if (SceneObject* panel = AlertPanel.get()) panel->SetActive(true);
+    if (Text* label = AlertTxt.get()) label->text = std::move(Msg);
 }
 
-void UIManager::StartCountDown(std::string s) {
-    RichText* t = CountDownTxt.get();
-    if (!t) return;
-    t->object().SetActive(true);
-    t->text = std::move(s);
+void UIManager::StartCountDown(std::string text) {
+    RichText* label = CountDownTxt.get();
+    if (!label) return;
+    label->object().SetActive(true);
+    label->text = std::move(text);
     if (Tween* tween = TweenTimertxt.get()) RestartTweens(tween->object(), "PunchTxt");
 }
 
 void UIManager::ExerciseStartInfo(int totalrep) {
-    if (RichText* t = RepCountTxt.get()) t->text = "0";
-    if (SceneObject* p = ExerciseInfoPanel.get()) p->SetActive(true);
-    if (RichText* t = TotalRepTxt.get()) t->text = "/" + std::to_string(totalrep);
+    if (RichText* label = RepCountTxt.get()) label->text = "0";
+    if (SceneObject* panel = ExerciseInfoPanel.get()) panel->SetActive(true);
+    if (RichText* label = TotalRepTxt.get()) label->text = "/" + std::to_string(totalrep);
 }
 
 void UIManager::RepCountAnim(int rep) {
-    if (RichText* t = RepCountAnimTxt.get()) {
-        t->object().SetActive(true);
-        t->text = std::to_string(rep);
-        RestartTweens(t->object(), "Repcount");
+    if (RichText* label = RepCountAnimTxt.get()) {
+        label->object().SetActive(true);
+        label->text = std::to_string(rep);
+        RestartTweens(label->object(), "Repcount");
     }
     StartRoutine(RepCount(rep));
 }
 
 Routine UIManager::RepCount(int score) {
     co_await WaitSeconds{1};
-    if (RichText* t = RepCountTxt.get()) t->text = std::to_string(score);
+    if (RichText* label = RepCountTxt.get()) label->text = std::to_string(score);
 }
 
 float UIManager::BoolFloat(bool Value, float PositiveValue, float NegativeValue) const {

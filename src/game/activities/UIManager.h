@@ -66,19 +66,19 @@ public:
     void TickUpdate() override { HudFader(); }
 
     void Init();
-    void SetCoins(int c);
+    void SetCoins(int coins);
     void MissionComplete(int Coins, bool levelLast);
     void DoubleReward();
     void MissionFailed();
     void NextLevelLoad();
     void Restart();
     void SkipLevel();
-    void LoadScene(std::string str);
+    void LoadScene(std::string scene);
     void LoadingScene(std::string scene);
     void Focus(bool focus);
     void HudFader();
     void ActiveAlertPanel(std::string Msg);
-    void StartCountDown(std::string s);
+    void StartCountDown(std::string text);
     void ExerciseStartInfo(int totalrep);
     void RepCountAnim(int rep);
     float BoolFloat(bool Value, float PositiveValue, float NegativeValue) const;

@@ -10,21 +10,21 @@ namespace kh {
 namespace {
 // A button is switched through its object; a plain object directly.
 template <class B>
-void SetShown(B& b, bool shown) {
-    if constexpr (std::is_same_v<B, SceneObject>) b.SetActive(shown);
-    else b.object().SetActive(shown);
+void SetShown(B& target, bool shown) {
+    if constexpr (std::is_same_v<B, SceneObject>) target.SetActive(shown);
+    else target.object().SetActive(shown);
 }
 }  // namespace
 
 void AudioHandler::OnStart() { CheckButtonStatus(); }
 
 void AudioHandler::Show(ButtonRef& button, const char* field, bool shown) {
-    auto* b = button.get();
-    if (!b) {
+    auto* target = button.get();
+    if (!target) {
         log().Warning(std::string("AudioHandler on '") + object().name + "': no " + field + " button; skipped");
         return;
     }
-    SetShown(*b, shown);
+    SetShown(*target, shown);
 }
 
 void AudioHandler::CheckButtonStatus() {

@@ -1,16 +1,14 @@
 // The sound manager's operations; every missing source or clip is skipped with one log line.
 #include "game/audio/AudioMNGR.h"
 
-#include "game/audio/AudioHandler.h"
-
 namespace kh {
 
 void AudioMNGR::OnCreate() { SetOnCreation(engine(), this); }
 
 AudioSource* AudioMNGR::Source(const char* op, const Ref<AudioSource>& ref, const char* field) {
-    AudioSource* s = ref.get();
-    if (!s) log().Warning(std::string("AudioMNGR.") + op + ": no " + field + "; skipped");
-    return s;
+    AudioSource* source = ref.get();
+    if (!source) log().Warning(std::string("AudioMNGR.") + op + ": no " + field + "; skipped");
+    return source;
 }
 
 std::shared_ptr<const AudioClip> AudioMNGR::Clip(const char* op, const char* field, const std::string& name) {
@@ -25,18 +23,18 @@ std::shared_ptr<const AudioClip> AudioMNGR::Clip(const char* op, const char* fie
 }
 
 void AudioMNGR::PlayResult(const char* op, const char* field, const std::string& name) {
-    AudioSource* s = Source(op, aud_Source, "aud_Source");
-    if (!s) return;
+    AudioSource* source = Source(op, aud_Source, "aud_Source");
+    if (!source) return;
     auto clip = Clip(op, field, name);
     if (!clip) return;
-    s->SetClip(std::move(clip));
-    s->Play();
+    source->SetClip(std::move(clip));
+    source->Play();
 }
 
 void AudioMNGR::OneShot(const char* op, const char* field, const std::string& name) {
-    AudioSource* s = Source(op, aud_Source, "aud_Source");
-    if (!s) return;
-    if (auto clip = Clip(op, field, name)) s->PlayOneShot(clip);
+    AudioSource* source = Source(op, aud_Source, "aud_Source");
+    if (!source) return;
+    if (auto clip = Clip(op, field, name)) source->PlayOneShot(clip);
 }
 
 void AudioMNGR::activityWin() { PlayResult("activityWin", "win", win); }
@@ -46,18 +44,11 @@ void AudioMNGR::PickSFX() { OneShot("PickSFX", "PickAbleClip", PickAbleClip); }
 void AudioMNGR::Purchased() { OneShot("Purchased", "PurchasedSFX", PurchasedSFX); }
 
 void AudioMNGR::PlayTimer() {
-    if (AudioSource* s = Source("PlayTimer", TimerSource, "TimerSource")) s->Play();
+    if (AudioSource* source = Source("PlayTimer", TimerSource, "TimerSource")) source->Play();
 }
 
 void AudioMNGR::StopTimer() {
-    if (AudioSource* s = Source("StopTimer", TimerSource, "TimerSource")) s->Stop();
-}
-
-void RegisterSoundScripts(TypeRegistry& r) {
-    RegisterAudioTypes(r);
-    if (r.Find("AudioMNGR")) return;  // the game's list and a test may both add them
-    r.Add<AudioMNGR, Script>("AudioMNGR");
-    r.Add<AudioHandler, Script>("AudioHandler");
+    if (AudioSource* source = Source("StopTimer", TimerSource, "TimerSource")) source->Stop();
 }
 
 }  // namespace kh

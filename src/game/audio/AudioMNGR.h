@@ -58,8 +58,4 @@ private:
     std::shared_ptr<const AudioClip> Clip(const char* op, const char* field, const std::string& name);
 };
 
-// Registers AudioSource (through RegisterAudioTypes), AudioMNGR and AudioHandler; safe to call
-// more than once.
-void RegisterSoundScripts(TypeRegistry& r);
-
 }  // namespace kh

@@ -11,17 +11,17 @@ void ControllerInputManager::Init() {
     // A camera set in scene data stays; otherwise the camera rig's real camera (the brain's object),
     // and in scenes without a rig the main camera.
     if (!m_Cam) {
-        const CameraManager* cm = CameraManager::Instance(engine());
-        const CameraBrain* brain = cm ? cm->CameraBrain.get() : nullptr;
+        const CameraManager* cameras = CameraManager::Instance(engine());
+        const CameraBrain* brain = cameras ? cameras->CameraBrain.get() : nullptr;
         m_Cam = Ref<SceneObject>(brain ? &brain->object() : engine().FindWithTag("MainCamera"));
     }
     m_Character = Ref<GroundMechanics>(object().GetComponent<GroundMechanics>());
-    Input& in = engine().Service<Input>();
-    input_ = &in;
-    horizontal_ = in.AxisId("Horizontal");
-    vertical_ = in.AxisId("Vertical");
-    jump_ = in.ButtonId("Jump");
-    run_ = in.ButtonId("Run");
+    Input& input = engine().Service<Input>();
+    input_ = &input;
+    horizontal_ = input.AxisId("Horizontal");
+    vertical_ = input.AxisId("Vertical");
+    jump_ = input.ButtonId("Jump");
+    run_ = input.ButtonId("Run");
 }
 
 void ControllerInputManager::InputHandler() {
@@ -32,17 +32,17 @@ void ControllerInputManager::InputHandler() {
         return;
     }
     if (!input_) Init();
-    const float h = input_->GetAxis(horizontal_);
-    const float v = input_->GetAxis(vertical_);
+    const float horizontal = input_->GetAxis(horizontal_);
+    const float vertical = input_->GetAxis(vertical_);
     if (!m_Jump) m_Jump = input_->GetButtonDown(jump_);
-    if (SceneObject* cam = m_Cam.get()) {
-        Vec3 f = cam->transform().forward();
-        f.y = 0;
-        const float len = glm::length(f);
-        m_CamForward = len > 1e-6f ? f / len : Vec3(0);
-        m_Move = v * m_CamForward + h * cam->transform().right();
+    if (SceneObject* view = m_Cam.get()) {
+        Vec3 flatForward = view->transform().forward();
+        flatForward.y = 0;
+        const float length = glm::length(flatForward);
+        m_CamForward = length > 1e-6f ? flatForward / length : Vec3(0);
+        m_Move = vertical * m_CamForward + horizontal * view->transform().right();
     } else {
-        m_Move = v * kForward + h * kRight;
+        m_Move = vertical * kForward + horizontal * kRight;
     }
     if (input_->GetButtonDown(run_)) m_Run = !m_Run;
     m_Move *= m_Run ? 1.0f : 0.5f;

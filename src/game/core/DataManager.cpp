@@ -7,32 +7,31 @@
 namespace kh {
 
 void DataManager::Initialized() {
-    Engine& e = engine();
-    Ref<DataManager>& slot = e.Statics<SingletonSlot<DataManager>>()._Instance;
+    Ref<DataManager>& slot = engine().Statics<SingletonSlot<DataManager>>()._Instance;
     if (DataManager* first = slot.get(); first && first != this && first->alive()) {
-        e.Destroy(&object());
+        engine().Destroy(&object());
         return;
     }
     slot = Ref<DataManager>(this);
-    e.KeepAcrossLoads(&object());
+    engine().KeepAcrossLoads(&object());
 
-    if (SaveLoadData::FileCheck(e)) {
+    if (SaveLoadData::FileCheck(engine())) {
         std::string reason;
-        Data = SaveLoadData::LoadData(e, &reason);
+        Data = SaveLoadData::LoadData(engine(), &reason);
         if (Data) {
             log().Info("Load From file");
             return;
         }
         // Never lose a save: the unreadable file is kept beside the new one.
         std::string error;
-        const std::string kept = MoveAside(SaveLoadData::FilePath(e), error);
+        const std::string kept = MoveAside(SaveLoadData::FilePath(engine()), error);
         if (kept.empty())
             log().Error("The save file could not be read (" + reason + ") and could not be moved aside: " + error);
         else
             log().Error("The save file could not be read (" + reason + "); kept as " + kept);
     }
     Data = std::make_shared<GameData>();
-    SaveLoadData::SaveData(e, *Data);
+    SaveLoadData::SaveData(engine(), *Data);
     log().Info("Default");
 }
 

@@ -34,22 +34,22 @@ constexpr const char* kLevelDataClass = "LevelData";
 }  // namespace
 
 std::vector<uint8_t> EncodeGameData(const GameData& data) {
-    ObjectGraph g;
-    const uint32_t gameClass = g.AddClass(kGameDataClass, {{"Activity", ValueType::Int32},
+    ObjectGraph graph;
+    const uint32_t gameClass = graph.AddClass(kGameDataClass, {{"Activity", ValueType::Int32},
                                                            {"UnlockActivity", ValueType::Int32},
                                                            {"m_PlayerData", ValueType::Ref},
                                                            {"m_LevelsData", ValueType::Ref},
                                                            {"TaskGenerateFirstTime", ValueType::Bool}});
-    const uint32_t playerClass = g.AddClass(kPlayerDataClass, {{"PlayerCoins", ValueType::Int32},
+    const uint32_t playerClass = graph.AddClass(kPlayerDataClass, {{"PlayerCoins", ValueType::Int32},
                                                                {"PlayerXP", ValueType::Int32}});
-    const uint32_t levelClass = g.AddClass(kLevelDataClass, {{"LevelSceneName", ValueType::Ref},
+    const uint32_t levelClass = graph.AddClass(kLevelDataClass, {{"LevelSceneName", ValueType::Ref},
                                                              {"Unlock", ValueType::Bool}});
 
-    const NodeRef root = g.AddObject(gameClass);
+    const NodeRef root = graph.AddObject(gameClass);
     NodeRef player = NodeRef::Null();
     if (data.m_PlayerData)
-        player = g.AddObject(playerClass, {data.m_PlayerData->PlayerCoins, data.m_PlayerData->PlayerXP});
-    const NodeRef levels = g.AddArray();
+        player = graph.AddObject(playerClass, {data.m_PlayerData->PlayerCoins, data.m_PlayerData->PlayerXP});
+    const NodeRef levels = graph.AddArray();
 
     // One record per LevelData object and one string node per distinct scene name.
     std::unordered_map<const LevelData*, NodeRef> levelNodes;
@@ -63,30 +63,30 @@ std::vector<uint8_t> EncodeGameData(const GameData& data) {
             continue;
         }
         auto [scene, isNew] = sceneNodes.try_emplace(level->LevelSceneName);
-        if (isNew) scene->second = g.AddString(level->LevelSceneName);
-        const NodeRef node = g.AddObject(levelClass, {scene->second, level->Unlock});
+        if (isNew) scene->second = graph.AddString(level->LevelSceneName);
+        const NodeRef node = graph.AddObject(levelClass, {scene->second, level->Unlock});
         levelNodes.emplace(level.get(), node);
         items.push_back(node);
     }
-    g.MutableNode(levels).items = std::move(items);
-    g.MutableNode(root).values = {data.Activity, data.UnlockActivity, player, levels,
+    graph.MutableNode(levels).items = std::move(items);
+    graph.MutableNode(root).values = {data.Activity, data.UnlockActivity, player, levels,
                                   data.TaskGenerateFirstTime};
-    return EncodeGraph(g);
+    return EncodeGraph(graph);
 }
 
 namespace {
 
 // Checks that a non-null, in-range reference names a node of the expected kind (and class).
-const GraphNode* RefTarget(const ObjectGraph& g, NodeRef ref, NodeKind kind, const char* className,
+const GraphNode* RefTarget(const ObjectGraph& graph, NodeRef ref, NodeKind kind, const char* className,
                            const std::string& label, std::string& error) {
-    const GraphNode* target = g.Find(ref);  // in range: the decoder checked every reference
+    const GraphNode* target = graph.Find(ref);  // in range: the decoder checked every reference
     if (target->kind != kind) {
         error = label + " refers to a " + NodeKindName(target->kind) + ", expected " +
                 (className ? className : NodeKindName(kind));
         return nullptr;
     }
-    if (className && g.ClassOf(*target)->name != className) {
-        error = label + " refers to " + g.ClassOf(*target)->name + ", expected " + className;
+    if (className && graph.ClassOf(*target)->name != className) {
+        error = label + " refers to " + graph.ClassOf(*target)->name + ", expected " + className;
         return nullptr;
     }
     return target;
@@ -95,42 +95,42 @@ const GraphNode* RefTarget(const ObjectGraph& g, NodeRef ref, NodeKind kind, con
 // Reads typed members of one decoded object, naming the member in any error.
 class MemberReader {
 public:
-    MemberReader(const ObjectGraph& g, const GraphNode& node, std::string& error)
-        : g_(g), node_(node), cls_(*g.ClassOf(node)), error_(error) {}
+    MemberReader(const ObjectGraph& graph, const GraphNode& node, std::string& error)
+        : graph_(graph), node_(node), layout_(*graph.ClassOf(node)), error_(error) {}
 
     std::optional<int32_t> Int(const char* name) {
-        const GraphValue* v = Get(name, ValueType::Int32, ValueType::Int32);
-        return v ? std::optional(std::get<int32_t>(*v)) : std::nullopt;
+        const GraphValue* value = Get(name, ValueType::Int32, ValueType::Int32);
+        return value ? std::optional(std::get<int32_t>(*value)) : std::nullopt;
     }
     std::optional<bool> Bool(const char* name) {
-        const GraphValue* v = Get(name, ValueType::Bool, ValueType::Bool);
-        return v ? std::optional(std::get<bool>(*v)) : std::nullopt;
+        const GraphValue* value = Get(name, ValueType::Bool, ValueType::Bool);
+        return value ? std::optional(std::get<bool>(*value)) : std::nullopt;
     }
     // A non-null reference to a node of the given kind (and class, for objects).
     const GraphNode* Ref(const char* name, NodeKind kind, const char* className = nullptr) {
-        const GraphValue* v = Get(name, ValueType::Ref, ValueType::Ref);
-        return v ? Target(name, std::get<NodeRef>(*v), kind, className) : nullptr;
+        const GraphValue* value = Get(name, ValueType::Ref, ValueType::Ref);
+        return value ? Target(name, std::get<NodeRef>(*value), kind, className) : nullptr;
     }
     // Strings may be inline or shared through a String node.
     std::optional<std::string> String(const char* name) {
-        const GraphValue* v = Get(name, ValueType::String, ValueType::Ref);
-        if (!v) return std::nullopt;
-        if (const auto* s = std::get_if<std::string>(v)) return *s;
-        const GraphNode* node = Target(name, std::get<NodeRef>(*v), NodeKind::String, nullptr);
+        const GraphValue* value = Get(name, ValueType::String, ValueType::Ref);
+        if (!value) return std::nullopt;
+        if (const auto* text = std::get_if<std::string>(value)) return *text;
+        const GraphNode* node = Target(name, std::get<NodeRef>(*value), NodeKind::String, nullptr);
         return node ? std::optional(node->text) : std::nullopt;
     }
 
 private:
-    std::string Label(const char* name) const { return cls_.name + "." + name; }
+    std::string Label(const char* name) const { return layout_.name + "." + name; }
 
     // The member's value when its declared type is `type` or `alsoOk`.
     const GraphValue* Get(const char* name, ValueType type, ValueType alsoOk) {
-        const int i = cls_.FindMember(name);
+        const int i = layout_.FindMember(name);
         if (i < 0) {
             error_ = Label(name) + " missing";
             return nullptr;
         }
-        const ValueType actual = cls_.members[static_cast<size_t>(i)].type;
+        const ValueType actual = layout_.members[static_cast<size_t>(i)].type;
         if (actual != type && actual != alsoOk) {
             error_ = Label(name) + " is " + ValueTypeName(actual) + ", expected " + ValueTypeName(type);
             return nullptr;
@@ -143,28 +143,28 @@ private:
             error_ = Label(name) + " is null";
             return nullptr;
         }
-        return RefTarget(g_, ref, kind, className, Label(name), error_);
+        return RefTarget(graph_, ref, kind, className, Label(name), error_);
     }
 
-    const ObjectGraph& g_;
+    const ObjectGraph& graph_;
     const GraphNode& node_;
-    const ClassLayout& cls_;
+    const ClassLayout& layout_;
     std::string& error_;
 };
 
 }  // namespace
 
 std::shared_ptr<GameData> DecodeGameData(std::span<const uint8_t> bytes, std::string& error) {
-    ObjectGraph g;
-    if (!DecodeGraph(bytes, g, error)) return nullptr;
+    ObjectGraph graph;
+    if (!DecodeGraph(bytes, graph, error)) return nullptr;
 
-    const GraphNode& rootNode = g.Nodes()[0];
+    const GraphNode& rootNode = graph.Nodes()[0];
     if (rootNode.kind != NodeKind::Object) {
         error = std::string("root is a ") + NodeKindName(rootNode.kind) + ", expected GameData";
         return nullptr;
     }
-    if (g.ClassOf(rootNode)->name != kGameDataClass) {
-        error = "root is " + g.ClassOf(rootNode)->name + ", expected GameData";
+    if (graph.ClassOf(rootNode)->name != kGameDataClass) {
+        error = "root is " + graph.ClassOf(rootNode)->name + ", expected GameData";
         return nullptr;
     }
 
@@ -172,7 +172,7 @@ std::shared_ptr<GameData> DecodeGameData(std::span<const uint8_t> bytes, std::st
     auto data = std::make_shared<GameData>();
     data->m_LevelsData.clear();
 
-    MemberReader root(g, rootNode, error);
+    MemberReader root(graph, rootNode, error);
     const auto activity = root.Int("Activity");
     if (!activity) return nullptr;
     const auto unlockActivity = root.Int("UnlockActivity");
@@ -184,7 +184,7 @@ std::shared_ptr<GameData> DecodeGameData(std::span<const uint8_t> bytes, std::st
     const auto taskFirstTime = root.Bool("TaskGenerateFirstTime");
     if (!taskFirstTime) return nullptr;
 
-    MemberReader player(g, *playerNode, error);
+    MemberReader player(graph, *playerNode, error);
     const auto coins = player.Int("PlayerCoins");
     if (!coins) return nullptr;
     const auto xp = player.Int("PlayerXP");
@@ -205,9 +205,9 @@ std::shared_ptr<GameData> DecodeGameData(std::span<const uint8_t> bytes, std::st
         }
         auto& level = levels[ref.id];
         if (!level) {
-            const GraphNode* levelNode = RefTarget(g, ref, NodeKind::Object, kLevelDataClass, label, error);
+            const GraphNode* levelNode = RefTarget(graph, ref, NodeKind::Object, kLevelDataClass, label, error);
             if (!levelNode) return nullptr;
-            MemberReader reader(g, *levelNode, error);
+            MemberReader reader(graph, *levelNode, error);
             auto scene = reader.String("LevelSceneName");
             if (!scene) return nullptr;
             const auto unlock = reader.Bool("Unlock");

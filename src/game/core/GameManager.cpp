@@ -29,63 +29,63 @@ void GameManager::InitAllBehavior() {
 ControllerInputManager* GameManager::controller() const { return Controller.get(); }
 
 void GameManager::SetControlls(bool value) {
-    if (ControllerInputManager* c = Controller.get()) c->CanControl = value;
+    if (ControllerInputManager* input = Controller.get()) input->CanControl = value;
 }
 
 void GameManager::PlayerControlsStatus(bool status) {
     // true = driving, false = walking.
-    if (Animator* p = Player.get()) p->object().SetActive(!status);
+    if (Animator* player = Player.get()) player->object().SetActive(!status);
     if (UIManager* ui = UIManager::Instance(engine())) {
         if (SceneObject* walk = ui->PlayerControls.get()) walk->SetActive(!status);
         if (SceneObject* drive = ui->CarControls.get()) drive->SetActive(status);
     }
     if (SceneObject* car = Car.get()) car->SetActive(status);
-    if (CameraManager* cm = CameraManager::Instance(engine())) {
-        if (VehicleCamera* chase = cm->vehicleCamera.get()) chase->SetEnabled(status);
+    if (CameraManager* cameras = CameraManager::Instance(engine())) {
+        if (VehicleCamera* chase = cameras->vehicleCamera.get()) chase->SetEnabled(status);
         // Above the orbit camera while driving; the brain blends over to it.
-        if (VirtualCamera* carCam = cm->Car_VCam.get()) carCam->priority = status ? 11 : 0;
+        if (VirtualCamera* carCam = cameras->Car_VCam.get()) carCam->priority = status ? 11 : 0;
     }
 }
 
 void GameManager::SetPlayerPosition(Ref<SceneObject> target) {
-    Animator* p = Player.get();
-    SceneObject* t = target.get();
-    if (!p || !t) return;
-    p->object().transform().SetPositionAndRotation(t->transform().position(), t->transform().rotation());
+    Animator* player = Player.get();
+    SceneObject* spot = target.get();
+    if (!player || !spot) return;
+    player->object().transform().SetPositionAndRotation(spot->transform().position(), spot->transform().rotation());
 }
 
 void GameManager::SetCarPosition(Ref<SceneObject> target) {
     SceneObject* car = Car.get();
-    SceneObject* t = target.get();
-    if (!car || !t) return;
-    car->transform().SetPositionAndRotation(t->transform().position(), t->transform().rotation());
+    SceneObject* spot = target.get();
+    if (!car || !spot) return;
+    car->transform().SetPositionAndRotation(spot->transform().position(), spot->transform().rotation());
 }
 
-void GameManager::NPCCarStatus(bool b, bool g, bool m) {
-    const bool wanted[3] = {b, g, m};
+void GameManager::NPCCarStatus(bool boy, bool girl, bool mother) {
+    const bool wanted[3] = {boy, girl, mother};
     for (size_t i = 0; i < 3; ++i) {
         if (i >= CarNPCs.size()) {
             log().Error("GameManager: CarNPCs has no entry " + std::to_string(i));
             continue;
         }
-        if (SceneObject* o = CarNPCs[i].get()) o->SetActive(wanted[i]);
+        if (SceneObject* npcCar = CarNPCs[i].get()) npcCar->SetActive(wanted[i]);
     }
 }
 
 void GameManager::PlayerStatus(float time) {
-    if (Fading* f = Fading::Instance(engine())) f->DoFading(FadingMode::FadeOut, 1, 1);
+    if (Fading* fading = Fading::Instance(engine())) fading->DoFading(FadingMode::FadeOut, 1, 1);
     StartRoutine(PlayerStatusRoutine(time));
 }
 
 Routine GameManager::PlayerStatusRoutine(float time) {
-    if (Animator* p = Player.get()) p->object().SetActive(false);
+    if (Animator* player = Player.get()) player->object().SetActive(false);
     co_await WaitSeconds{time};
-    if (Animator* p = Player.get()) p->object().SetActive(true);
+    if (Animator* player = Player.get()) player->object().SetActive(true);
 }
 
 void GameManager::TimeScale(float time) { engine().time().timeScale = time; }
 
-void GameManager::LogAnalytic(std::string str) { log().Info(str); }
+void GameManager::LogAnalytic(std::string line) { log().Info(line); }
 
 void GameManager::PauseAds() {
     CallAds(engine(), "No pause ads", [](AdsLayer& ads) { ads.ShowInterstitial(); });

@@ -37,10 +37,10 @@ public:
     void PlayerControlsStatus(bool status);
     void SetPlayerPosition(Ref<SceneObject> target);
     void SetCarPosition(Ref<SceneObject> target);
-    void NPCCarStatus(bool b, bool g, bool m);
+    void NPCCarStatus(bool boy, bool girl, bool mother);
     void PlayerStatus(float time);
     void TimeScale(float time);
-    void LogAnalytic(std::string str);
+    void LogAnalytic(std::string line);
     void PauseAds();
     void RewardedAds();
 

@@ -1,12 +1,24 @@
-// The game's script and record types, as scene data names them.
+// Every type the game offers to scene data, on top of the engine's, in the order they are installed.
 #pragma once
+#include "engine/reflect/TypeModules.h"
+#include "game/activities/ActivityTypes.h"
+#include "game/activities/LevelSelectionTypes.h"
+#include "game/activities/RelayTypes.h"
+#include "game/ads/AdTypes.h"
+#include "game/audio/SoundTypes.h"
+#include "game/core/CoreTypes.h"
+#include "game/core/SceneFlowTypes.h"
+#include "game/world/WorldTypes.h"
 
 namespace kh {
 
-class TypeRegistry;
+struct GameTypes {
+    using Needs = TypeModules<CoreTypes, SoundTypes, ActivityTypes, RelayTypes, LevelSelectionTypes, SceneFlowTypes,
+                              WorldTypes, AdTypes>;
+    static void Register(TypeRegistrar&) {}  // its modules hold every type
+};
 
-void RegisterGameTypes(TypeRegistry& registry);
-// Makes the game's types part of the process-wide registry; call before any engine starts.
+// Installs the engine's and the game's types in the process-wide registry; call before any engine starts.
 void UseGameTypes();
 
 }  // namespace kh

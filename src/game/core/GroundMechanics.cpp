@@ -16,9 +16,9 @@ float MoveTowards(float current, float target, float maxDelta) {
 }
 
 Vec3 ProjectOnPlane(Vec3 v, Vec3 normal) {
-    const float sq = glm::dot(normal, normal);
-    if (sq < 1e-12f) return v;
-    return v - normal * (glm::dot(v, normal) / sq);
+    const float lengthSquared = glm::dot(normal, normal);
+    if (lengthSquared < 1e-12f) return v;
+    return v - normal * (glm::dot(v, normal) / lengthSquared);
 }
 
 }  // namespace
@@ -42,32 +42,32 @@ void GroundMechanics::Reflect(TypeBuilder<GroundMechanics>& t) {
 }
 
 void GroundMechanics::OnStart() {
-    SceneObject& o = object();
-    m_Animator = Ref<Animator>(o.GetComponent<Animator>());
-    m_Rigidbody = Ref<Rigidbody>(o.GetComponent<Rigidbody>());
-    m_Capsule = Ref<CapsuleCollider>(o.GetComponent<CapsuleCollider>());
-    m_Grounder = Ref<GrounderIK>(o.GetComponentInChildren<GrounderIK>(true));
+    SceneObject& owner = object();
+    m_Animator = Ref<Animator>(owner.GetComponent<Animator>());
+    m_Rigidbody = Ref<Rigidbody>(owner.GetComponent<Rigidbody>());
+    m_Capsule = Ref<CapsuleCollider>(owner.GetComponent<CapsuleCollider>());
+    m_Grounder = Ref<GrounderIK>(owner.GetComponentInChildren<GrounderIK>(true));
     physics_ = &engine().Service<PhysicsWorld>();
-    if (Rigidbody* rb = m_Rigidbody.get()) {
-        rb->SetUseGravity(true);
-        rb->SetConstraints(kFreezeRotation);  // never tips over; turning is ours
+    if (Rigidbody* body = m_Rigidbody.get()) {
+        body->SetUseGravity(true);
+        body->SetConstraints(kFreezeRotation);  // never tips over; turning is ours
     } else {
-        log().Error("GroundMechanics on '" + o.Path() + "' has no Rigidbody");
+        log().Error("GroundMechanics on '" + owner.Path() + "' has no Rigidbody");
     }
-    if (!m_Animator) log().Error("GroundMechanics on '" + o.Path() + "' has no Animator");
+    if (!m_Animator) log().Error("GroundMechanics on '" + owner.Path() + "' has no Animator");
     // Foot placement looks for the same ground the body stands on.
-    IKSystem& ik = engine().Service<IKSystem>();
-    if (!ik.groundRay()) {
+    IKSystem& ikSystem = engine().Service<IKSystem>();
+    if (!ikSystem.groundRay()) {
         PhysicsWorld* physics = physics_;
         const int mask = GroundMask;
-        ik.SetGroundRay([physics, mask](Vec3 from, Vec3 dir, float len, Vec3& hit) {
-            RaycastHit h;
-            if (!physics->Raycast(from, dir, len, mask, QueryTriggers::Ignore, &h)) return false;
-            hit = h.point;
+        ikSystem.SetGroundRay([physics, mask](Vec3 from, Vec3 dir, float length, Vec3& hit) {
+            RaycastHit rayHit;
+            if (!physics->Raycast(from, dir, length, mask, QueryTriggers::Ignore, &rayHit)) return false;
+            hit = rayHit.point;
             return true;
         });
     }
-    m_Transform = Ref<SceneObject>(&o);
+    m_Transform = Ref<SceneObject>(&owner);
     m_OrigGroundCheckDistance = m_GroundCheckDistance;
     m_OrigGroundCheckOffsetDistance = m_GroundCheckDistanceOffset;
     forward_ = Animator::StringToHash("Forward");
@@ -79,14 +79,14 @@ void GroundMechanics::OnStart() {
 }
 
 void GroundMechanics::SetGrounderEnabled(bool on) {
-    if (GrounderIK* g = m_Grounder.get()) g->SetEnabled(on);
+    if (GrounderIK* grounder = m_Grounder.get()) grounder->SetEnabled(on);
 }
 
 void GroundMechanics::Move(Vec3 move, bool jump, bool interaction) {
-    Rigidbody* rb = m_Rigidbody.get();
-    if (!rb || !physics_) return;
-    rb->SetKinematic(interaction);
-    rb->SetUseGravity(!interaction);
+    Rigidbody* body = m_Rigidbody.get();
+    if (!body || !physics_) return;
+    body->SetKinematic(interaction);
+    body->SetUseGravity(!interaction);
     SetGrounderEnabled(!interaction);
 
     if (glm::length(move) > 1) move = glm::normalize(move);
@@ -110,68 +110,68 @@ void GroundMechanics::Move(Vec3 move, bool jump, bool interaction) {
     // added between fixed steps pile up and would make the push depend on the frame rate.
     if (!m_IsGrounded) {
         const float dt = engine().time().deltaTime;
-        rb->AddForce(transform().forward() * m_JumpPowerForward * m_ForwardAmount * dt, ForceMode::VelocityChange);
+        body->AddForce(transform().forward() * m_JumpPowerForward * m_ForwardAmount * dt, ForceMode::VelocityChange);
     }
 
-    Animator* anim = m_Animator.get();
-    const bool idle = anim && anim->IsCurrentState(0, "Idle");
-    SetGrounderEnabled(!idle && m_IsGrounded && glm::length(rb->velocity()) < 0.1f);
+    Animator* animator = m_Animator.get();
+    const bool idle = animator && animator->IsCurrentState(0, "Idle");
+    SetGrounderEnabled(!idle && m_IsGrounded && glm::length(body->velocity()) < 0.1f);
 }
 
 void GroundMechanics::Grounded() {
     if (m_interaction) return;
-    Rigidbody* rb = m_Rigidbody.get();
+    Rigidbody* body = m_Rigidbody.get();
     const float dt = engine().time().deltaTime;
-    const Vec3 pos = transform().position();
-    const Vec3 fwd = transform().forward();
+    const Vec3 position = transform().position();
+    const Vec3 forward = transform().forward();
     const float spread = MinDistance + (MaxDistance - MinDistance) * m_ForwardAmount;
-    const Vec3 origin = pos + kUp * m_GroundCheckDistance;
+    const Vec3 origin = position + kUp * m_GroundCheckDistance;
     const float length = m_GroundCheckDistance + m_GroundCheckDistanceOffset;
 
-    ForwardPosition = pos;
-    BackwardPositon = pos;
+    ForwardPosition = position;
+    BackwardPositon = position;
     RaycastHit hit;
-    const bool front = physics_->Raycast(origin + fwd * spread, -kUp, length, GroundMask, QueryTriggers::Ignore, &hit);
+    const bool front = physics_->Raycast(origin + forward * spread, -kUp, length, GroundMask, QueryTriggers::Ignore, &hit);
     if (front) {
         ForwardPosition = hit.point;
         m_GroundNormal = hit.normal;
     }
-    const bool back = physics_->Raycast(origin - fwd * spread, -kUp, length, GroundMask, QueryTriggers::Ignore, &hit);
+    const bool back = physics_->Raycast(origin - forward * spread, -kUp, length, GroundMask, QueryTriggers::Ignore, &hit);
     if (back) BackwardPositon = hit.point;
 
     const bool grounded = front || back;
     if (grounded) {
         const float groundY = (ForwardPosition.y + BackwardPositon.y) * 0.5f;
-        const float k = std::clamp(15.0f * dt, 0.0f, 1.0f);
-        Vec3 p = pos;
-        p.y = pos.y + (groundY - pos.y) * k;
-        transform().SetPosition(p);
+        const float blend = std::clamp(15.0f * dt, 0.0f, 1.0f);
+        Vec3 settled = position;
+        settled.y = position.y + (groundY - position.y) * blend;
+        transform().SetPosition(settled);
     }
     m_IsGrounded = grounded;
-    if (Animator* anim = m_Animator.get()) anim->applyRootMotion = grounded;
-    if (GrounderIK* g = m_Grounder.get()) g->weight = MoveTowards(g->weight, grounded ? 1.0f : 0.5f, 2.0f * dt);
-    if (rb) rb->SetConstraints(grounded ? kFreezeRotation | RigidbodyConstraints::FreezePositionY : kFreezeRotation);
+    if (Animator* animator = m_Animator.get()) animator->applyRootMotion = grounded;
+    if (GrounderIK* grounder = m_Grounder.get()) grounder->weight = MoveTowards(grounder->weight, grounded ? 1.0f : 0.5f, 2.0f * dt);
+    if (body) body->SetConstraints(grounded ? kFreezeRotation | RigidbodyConstraints::FreezePositionY : kFreezeRotation);
 }
 
 void GroundMechanics::HandleGroundedMovement(bool jump) {
-    Animator* anim = m_Animator.get();
-    Rigidbody* rb = m_Rigidbody.get();
-    if (!jump || !anim || !rb || !m_IsGrounded || !anim->IsCurrentState(0, "Grounded")) return;
+    Animator* animator = m_Animator.get();
+    Rigidbody* body = m_Rigidbody.get();
+    if (!jump || !animator || !body || !m_IsGrounded || !animator->IsCurrentState(0, "Grounded")) return;
     m_GroundCheckDistance = 0;
     m_GroundCheckDistanceOffset = 0;
-    rb->SetConstraints(rb->constraints() & ~RigidbodyConstraints::FreezePositionY);
-    const Vec3 v = rb->velocity();
-    rb->SetVelocity(Vec3(v.x, m_JumpPower, v.z));
+    body->SetConstraints(body->constraints() & ~RigidbodyConstraints::FreezePositionY);
+    const Vec3 velocity = body->velocity();
+    body->SetVelocity(Vec3(velocity.x, m_JumpPower, velocity.z));
     m_IsGrounded = false;
-    anim->applyRootMotion = false;
+    animator->applyRootMotion = false;
 }
 
 void GroundMechanics::HandleAirborneMovement() {
-    Rigidbody* rb = m_Rigidbody.get();
-    if (!rb) return;
+    Rigidbody* body = m_Rigidbody.get();
+    if (!body) return;
     // Mass-free and per frame time, so total gravity is the multiple of the world's at any frame rate.
-    rb->AddForce(physics_->gravity() * (m_GravityMultiplier - 1) * engine().time().deltaTime, ForceMode::VelocityChange);
-    if (rb->velocity().y < 0) {
+    body->AddForce(physics_->gravity() * (m_GravityMultiplier - 1) * engine().time().deltaTime, ForceMode::VelocityChange);
+    if (body->velocity().y < 0) {
         m_GroundCheckDistance = m_OrigGroundCheckDistance;
         m_GroundCheckDistanceOffset = m_OrigGroundCheckOffsetDistance;
     } else {
@@ -194,35 +194,35 @@ void GroundMechanics::ApplyExtraTurnRotation() {
 }
 
 void GroundMechanics::UpdateAnimator() {
-    Animator* anim = m_Animator.get();
-    Rigidbody* rb = m_Rigidbody.get();
-    if (!anim || !rb) return;
+    Animator* animator = m_Animator.get();
+    Rigidbody* body = m_Rigidbody.get();
+    if (!animator || !body) return;
     const float dt = engine().time().deltaTime;
-    anim->SetFloat(forward_, m_ForwardAmount, 0.1f, dt);
-    anim->SetFloat(turn_, m_TurnAmount, 0.1f, dt);
-    anim->SetBool(onGround_, m_IsGrounded);
-    anim->SetBool(canMove_, CanMoveForward);
+    animator->SetFloat(forward_, m_ForwardAmount, 0.1f, dt);
+    animator->SetFloat(turn_, m_TurnAmount, 0.1f, dt);
+    animator->SetBool(onGround_, m_IsGrounded);
+    animator->SetBool(canMove_, CanMoveForward);
     float jumpHeight = 0, jumpForward = 0;
     if (!m_IsGrounded) {
-        const Vec3 v = rb->velocity();
-        if (glm::length(v) > 1e-6f) {
-            const Vec3 n = glm::normalize(v);
-            jumpHeight = n.y;
-            jumpForward = transform().InverseTransformDirection(n).z;
+        const Vec3 velocity = body->velocity();
+        if (glm::length(velocity) > 1e-6f) {
+            const Vec3 direction = glm::normalize(velocity);
+            jumpHeight = direction.y;
+            jumpForward = transform().InverseTransformDirection(direction).z;
         }
     }
-    anim->SetFloat(jumpHeight_, jumpHeight, 0.1f, dt);
-    anim->SetFloat(jumpForward_, jumpForward, 0.1f, dt);
+    animator->SetFloat(jumpHeight_, jumpHeight, 0.1f, dt);
+    animator->SetFloat(jumpForward_, jumpForward, 0.1f, dt);
 }
 
 void GroundMechanics::OnAnimatorMove() {
     const float dt = engine().time().deltaTime;
-    Animator* anim = m_Animator.get();
-    Rigidbody* rb = m_Rigidbody.get();
-    if (!m_IsGrounded || dt <= 0 || !anim || !rb) return;
-    Vec3 v = anim->deltaPosition() * m_MoveSpeedMultiplier / dt;
-    v.y = 0;
-    rb->SetVelocity(v);
+    Animator* animator = m_Animator.get();
+    Rigidbody* body = m_Rigidbody.get();
+    if (!m_IsGrounded || dt <= 0 || !animator || !body) return;
+    Vec3 velocity = animator->deltaPosition() * m_MoveSpeedMultiplier / dt;
+    velocity.y = 0;
+    body->SetVelocity(velocity);
 }
 
 }  // namespace kh

@@ -7,31 +7,31 @@
 namespace kh {
 
 void LookAtIKHandler::OnStart() {
-    LIK = Ref<LookAtIK>(object().GetComponent<LookAtIK>());
+    lookAt_ = Ref<LookAtIK>(object().GetComponent<LookAtIK>());
     if (!camera) camera = Ref<SceneObject>(engine().FindWithTag("MainCamera"));
-    if (LookAtIK* lik = LIK.get(); lik && !lik->target) lik->target = camera;
+    if (LookAtIK* lookAt = lookAt_.get(); lookAt && !lookAt->target) lookAt->target = camera;
     m_Rigidbody = Ref<Rigidbody>(object().GetComponentInParent<Rigidbody>(true));
 }
 
 void LookAtIKHandler::TickUpdate() {
-    if (SceneObject* cam = camera.get()) {
-        const Vec3 toCamera = cam->transform().position() - transform().position();
-        const float len = glm::length(toCamera);
-        const Vec3 fwd = transform().forward();
+    if (SceneObject* view = camera.get()) {
+        const Vec3 toCamera = view->transform().position() - transform().position();
+        const float distance = glm::length(toCamera);
+        const Vec3 forward = transform().forward();
         float angle = 0;
-        if (len > 1e-6f) angle = glm::degrees(std::acos(std::clamp(glm::dot(fwd, toCamera / len), -1.0f, 1.0f)));
-        look = angle >= viewAngle * 0.5f;
+        if (distance > 1e-6f) angle = glm::degrees(std::acos(std::clamp(glm::dot(forward, toCamera / distance), -1.0f, 1.0f)));
+        looking_ = angle >= viewAngle * 0.5f;
     } else {
-        look = false;
+        looking_ = false;
     }
-    float target = look ? 1.0f : 0.0f;
-    if (Rigidbody* rb = m_Rigidbody.get(); rb && glm::length(rb->velocity()) > 0.1f) {
+    float target = looking_ ? 1.0f : 0.0f;
+    if (Rigidbody* body = m_Rigidbody.get(); body && glm::length(body->velocity()) > 0.1f) {
         target = 0;
-        look = false;
+        looking_ = false;
     }
     const float step = 2.0f * engine().time().deltaTime;
-    w = std::abs(target - w) <= step ? target : w + (target > w ? step : -step);
-    if (LookAtIK* lik = LIK.get()) lik->weight = w;
+    weight_ = std::abs(target - weight_) <= step ? target : weight_ + (target > weight_ ? step : -step);
+    if (LookAtIK* lookAt = lookAt_.get()) lookAt->weight = weight_;
 }
 
 }  // namespace kh

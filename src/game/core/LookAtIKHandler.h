@@ -20,17 +20,17 @@ public:
     void RemoveUpdate() override { LeaveTickUpdate(*this); }
     void TickUpdate() override;
 
-    float weight() const { return w; }
-    bool looking() const { return look; }
+    float weight() const { return weight_; }
+    bool looking() const { return looking_; }
 
     static void Reflect(TypeBuilder<LookAtIKHandler>& t) {
         t.field("camera", &LookAtIKHandler::camera).field("viewAngle", &LookAtIKHandler::viewAngle);
     }
 
 private:
-    Ref<LookAtIK> LIK;
-    bool look = false;
-    float w = 0;
+    Ref<LookAtIK> lookAt_;
+    bool looking_ = false;
+    float weight_ = 0;
     Ref<Rigidbody> m_Rigidbody;
 };
 

@@ -34,13 +34,13 @@ void MainMenu::SceneLoad(std::string scene) {
 
 void MainMenu::ShowProgress(float progress) {
     // The same display as the HUD's loading panel.
-    if (Slider* s = LoadingSlider.get()) s->SetValue(LoadingFraction(progress));
-    if (RichText* t = LoadingText.get()) t->text = LoadingPercentText(progress);
+    if (Slider* slider = LoadingSlider.get()) slider->SetValue(LoadingFraction(progress));
+    if (RichText* label = LoadingText.get()) label->text = LoadingPercentText(progress);
 }
 
 Routine MainMenu::LoadingRoutine(std::string scene) {
     Adds();
-    if (SceneObject* l = Loading.get()) l->SetActive(true);
+    if (SceneObject* cover = Loading.get()) cover->SetActive(true);
     operation = engine().sceneManager().LoadSceneAsync(scene, LoadMode::Single);
     while (!operation->isDone()) {
         ShowProgress(operation->progress());
@@ -49,7 +49,7 @@ Routine MainMenu::LoadingRoutine(std::string scene) {
     if (operation->failed()) {
         // The scene manager has said why; give the menu back to the player.
         log().Error("MainMenu: '" + scene + "' did not load");
-        if (SceneObject* l = Loading.get()) l->SetActive(false);
+        if (SceneObject* cover = Loading.get()) cover->SetActive(false);
     }
 }
 

@@ -1,26 +1,25 @@
-// The scene-flow scripts under their scene-data names.
+// Registration of the scene-flow scripts.
 #include "game/core/SceneFlowTypes.h"
 
+#include "engine/reflect/TypeRegistrar.h"
 #include "game/core/FadeInScene.h"
 #include "game/core/GoAwayAtEscapeKey.h"
+#include "game/core/LoadingCover.h"
 #include "game/core/MainMenu.h"
 #include "game/core/MainMenuIH.h"
 #include "game/core/SceneHandler.h"
-#include "game/core/load.h"
-#include "game/core/splash.h"
-#include "engine/reflect/TypeRegistry.h"
+#include "game/core/SplashScreen.h"
 
 namespace kh {
 
-void RegisterSceneFlowTypes(TypeRegistry& r) {
-    if (r.Find("splash")) return;  // already part of this registry
-    r.Add<splash, Script>("splash");
-    r.Add<load, Script>("load");
-    r.Add<MainMenu, Script>("MainMenu");
-    r.Add<MainMenuIH, Script>("MainMenuIH");
-    r.Add<GoAwayAtEscapeKey, Script>("GoAwayAtEscapeKey");
-    r.Add<FadeInScene, Script>("FadeInScene");
-    r.Add<SceneHandler, Script>("SceneHandler");
+void SceneFlowTypes::Register(TypeRegistrar& r) {
+    r.Add<SplashScreen, Script>();
+    r.Add<LoadingCover, Script>();
+    r.Add<MainMenu, Script>();
+    r.Add<MainMenuIH, Script>();
+    r.Add<GoAwayAtEscapeKey, Script>();
+    r.Add<FadeInScene, Script>();
+    r.Add<SceneHandler, Script>();
 }
 
 }  // namespace kh

@@ -1,11 +1,13 @@
-// Registration of the scene-flow scripts: splash, loading cover, main menu, back key, fade-in and the gameplay starter.
+// The scene-flow scripts: splash, loading cover, main menu, back key, fade-in and the gameplay starter.
 #pragma once
+#include "engine/reflect/TypeModules.h"
+#include "engine/types/EngineTypes.h"
 
 namespace kh {
 
-class TypeRegistry;
-
-// Adds the scene-flow script types; a second call on the same registry does nothing.
-void RegisterSceneFlowTypes(TypeRegistry& registry);
+struct SceneFlowTypes {
+    using Needs = TypeModules<EngineTypes>;
+    static void Register(TypeRegistrar& r);
+};
 
 }  // namespace kh

@@ -32,7 +32,7 @@ void CameraFocus::Reflect(TypeBuilder<CameraFocus>& t) {
 
 void CameraFocus::OnCreate() {
     // The focus camera is live only while a focus runs.
-    if (VirtualCamera* cam = VirtualCameraFocus.get()) cam->object().SetActive(false);
+    if (VirtualCamera* camera = VirtualCameraFocus.get()) camera->object().SetActive(false);
     else log().Error("CameraFocus '" + object().Path() + "': no VirtualCameraFocus set");
 }
 
@@ -71,33 +71,33 @@ Routine CameraFocus::EndManulayNumerator() {
 }
 
 void CameraFocus::HandAnimatorToCameraManager() {
-    VirtualCamera* cam = VirtualCameraFocus.get();
-    if (!cam) return;  // reported where the camera is switched to
-    Animator* animator = cam->object().GetComponent<Animator>();
+    VirtualCamera* camera = VirtualCameraFocus.get();
+    if (!camera) return;  // reported where the camera is switched to
+    Animator* animator = camera->object().GetComponent<Animator>();
     if (!animator) return;
-    if (CameraManager* cm = CameraManager::Instance(engine())) cm->AddCameraAnimator(Ref<Animator>(animator));
+    if (CameraManager* cameras = CameraManager::Instance(engine())) cameras->AddCameraAnimator(Ref<Animator>(animator));
     else log().Error("CameraFocus '" + object().Path() + "': no CameraManager to hand the focus camera's animator to");
 }
 
 void CameraFocus::SetBrainBlend(const CameraBlend& blend, const char* which) {
-    CameraManager* cm = CameraManager::Instance(engine());
-    kh::CameraBrain* brain = cm ? cm->CameraBrain.get() : nullptr;
+    CameraManager* cameras = CameraManager::Instance(engine());
+    kh::CameraBrain* brain = cameras ? cameras->CameraBrain.get() : nullptr;
     if (brain) {
         brain->defaultBlend = blend;
         return;
     }
-    log().Error("CameraFocus '" + object().Path() + "': no " + (cm ? "CameraBrain on the CameraManager" : "CameraManager") +
+    log().Error("CameraFocus '" + object().Path() + "': no " + (cameras ? "CameraBrain on the CameraManager" : "CameraManager") +
                 " to set the " + which + " blend on");
 }
 
 void CameraFocus::UseFocusCamera() {
-    VirtualCamera* cam = VirtualCameraFocus.get();
-    if (!cam) {
+    VirtualCamera* camera = VirtualCameraFocus.get();
+    if (!camera) {
         log().Error("CameraFocus '" + object().Path() + "': no VirtualCameraFocus to switch the view to");
         return;
     }
-    cam->object().SetActive(true);
-    cam->priority = Priority;
+    camera->object().SetActive(true);
+    camera->priority = Priority;
     if (!FollowPlayer && !LookAtPlayer) return;
     GameManager* gm = GameManager::Instance(engine());
     Animator* player = gm ? gm->Player.get() : nullptr;
@@ -106,18 +106,18 @@ void CameraFocus::UseFocusCamera() {
         return;
     }
     const Ref<SceneObject> target(&player->object());
-    if (FollowPlayer) cam->follow = target;
-    if (LookAtPlayer) cam->lookAt = target;
+    if (FollowPlayer) camera->follow = target;
+    if (LookAtPlayer) camera->lookAt = target;
 }
 
 void CameraFocus::ReleaseFocusCamera() {
-    VirtualCamera* cam = VirtualCameraFocus.get();
-    if (!cam) {
+    VirtualCamera* camera = VirtualCameraFocus.get();
+    if (!camera) {
         log().Error("CameraFocus '" + object().Path() + "': no VirtualCameraFocus to release");
         return;
     }
-    cam->object().SetActive(false);
-    cam->priority = 0;
+    camera->object().SetActive(false);
+    camera->priority = 0;
 }
 
 // The HUD's focus flag first (it also sets the controls), then the controls as asked.

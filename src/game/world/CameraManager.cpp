@@ -56,30 +56,30 @@ void CameraManager::Init() {
 void CameraManager::CameraInputCheck() {
     OrbitCamera* orbit = MainCamera.get();
     if (!orbit) return;
-    CameraAxis& h = orbit->xAxis;
-    CameraAxis& v = orbit->yAxis;
-    ControllerInputManager* c = Controller.get();
+    CameraAxis& horizontal = orbit->xAxis;
+    CameraAxis& vertical = orbit->yAxis;
+    ControllerInputManager* player = Controller.get();
     // Without a player there is nothing to turn the camera for.
-    if (!c || !c->CanControl) {
-        h.inputValue = 0;
-        v.inputValue = 0;
+    if (!player || !player->CanControl) {
+        horizontal.inputValue = 0;
+        vertical.inputValue = 0;
         return;
     }
     if (!input_) Init();
     const GameManager* gm = gameManager.get();
     if (!gm || !gm->Mobile) {
         if (input_->GetMouseButton(2)) {
-            v.inputValue = input_->GetAxis(mouseY_);
-            h.inputValue = input_->GetAxis(mouseX_);
+            vertical.inputValue = input_->GetAxis(mouseY_);
+            horizontal.inputValue = input_->GetAxis(mouseX_);
         } else {
-            h.inputValue = 0;
-            v.inputValue = 0;
+            horizontal.inputValue = 0;
+            vertical.inputValue = 0;
         }
         return;
     }
     if (input_->touchCount() == 0) {
-        h.inputValue = 0;
-        v.inputValue = 0;
+        horizontal.inputValue = 0;
+        vertical.inputValue = 0;
         return;
     }
     // Made by the first UI component; kept once found, as services live as long as the engine.
@@ -90,11 +90,11 @@ void CameraManager::CameraInputCheck() {
         const Touch& touch = input_->GetTouch(i);
         if (ui && ui->IsPointerOverUI(touch.fingerId)) continue;
         if (touch.phase == TouchPhase::Ended) {
-            h.inputValue = 0;
-            v.inputValue = 0;
+            horizontal.inputValue = 0;
+            vertical.inputValue = 0;
         } else if (touch.phase == TouchPhase::Moved && touch.position.x > rightOf) {
-            h.inputValue = touch.deltaPosition.x * 0.1f;
-            v.inputValue = touch.deltaPosition.y * 0.1f;
+            horizontal.inputValue = touch.deltaPosition.x * 0.1f;
+            vertical.inputValue = touch.deltaPosition.y * 0.1f;
         }
     }
 }
@@ -105,8 +105,8 @@ void CameraManager::AddCameraAnimator(Ref<Animator> animator) {
 }
 
 void CameraManager::Shake() {
-    for (const Ref<Animator>& a : CameraAnimators)
-        if (Animator* anim = a.get()) anim->Play("HitCamera");
+    for (const Ref<Animator>& entry : CameraAnimators)
+        if (Animator* animator = entry.get()) animator->Play("HitCamera");
 }
 
 void CameraManager::CameraRotateTo(float X) {

@@ -12,38 +12,38 @@ struct ShakerSlot {
 // ---- NoiseTarget ------------------------------------------------------------------------------
 
 NoiseTarget::operator bool() const {
-    VirtualCamera* c = camera_.get();
-    if (!c) return false;
+    VirtualCamera* camera = camera_.get();
+    if (!camera) return false;
     if (rig_ < 0) return true;
-    auto* orbit = dynamic_cast<OrbitCamera*>(c);
+    auto* orbit = dynamic_cast<OrbitCamera*>(camera);
     return orbit && orbit->Rig(rig_);
 }
 
 void NoiseTarget::Set(float amplitude, float frequency) const {
-    VirtualCamera* c = camera_.get();
-    if (!c) return;
+    VirtualCamera* camera = camera_.get();
+    if (!camera) return;
     if (rig_ < 0) {
-        c->noiseAmplitudeGain = amplitude;
-        c->noiseFrequencyGain = frequency;
-    } else if (auto* orbit = dynamic_cast<OrbitCamera*>(c)) {
+        camera->noiseAmplitudeGain = amplitude;
+        camera->noiseFrequencyGain = frequency;
+    } else if (auto* orbit = dynamic_cast<OrbitCamera*>(camera)) {
         if (OrbitRig* rig = orbit->Rig(rig_)) rig->noise = CameraNoise{amplitude, frequency};
     }
 }
 
 float NoiseTarget::amplitude() const {
-    VirtualCamera* c = camera_.get();
-    if (!c) return 0;
-    if (rig_ < 0) return c->noiseAmplitudeGain;
-    auto* orbit = dynamic_cast<OrbitCamera*>(c);
+    VirtualCamera* camera = camera_.get();
+    if (!camera) return 0;
+    if (rig_ < 0) return camera->noiseAmplitudeGain;
+    auto* orbit = dynamic_cast<OrbitCamera*>(camera);
     OrbitRig* rig = orbit ? orbit->Rig(rig_) : nullptr;
     return rig ? rig->noise.amplitudeGain : 0;
 }
 
 float NoiseTarget::frequency() const {
-    VirtualCamera* c = camera_.get();
-    if (!c) return 0;
-    if (rig_ < 0) return c->noiseFrequencyGain;
-    auto* orbit = dynamic_cast<OrbitCamera*>(c);
+    VirtualCamera* camera = camera_.get();
+    if (!camera) return 0;
+    if (rig_ < 0) return camera->noiseFrequencyGain;
+    auto* orbit = dynamic_cast<OrbitCamera*>(camera);
     OrbitRig* rig = orbit ? orbit->Rig(rig_) : nullptr;
     return rig ? rig->noise.frequencyGain : 0;
 }
@@ -102,7 +102,7 @@ void CameraShaker::ShakeCamera_Custom(float duration, float amplitude, float fre
 
 Routine CameraShaker::ShakeCameraCo(float duration, float amplitude, float frequency) {
     if (Is_Freelook) {
-        for (const NoiseTarget* n : {&_perlinTop, &_perlinMid, &_perlinBottom}) n->Set(amplitude, frequency);
+        for (const NoiseTarget* target : {&_perlinTop, &_perlinMid, &_perlinBottom}) target->Set(amplitude, frequency);
     } else {
         // A single camera always shakes with the defaults.
         _perlin.Set(DefaultShakeAmplitude, DefaultShakeFrequency);
@@ -112,7 +112,7 @@ Routine CameraShaker::ShakeCameraCo(float duration, float amplitude, float frequ
 }
 
 void CameraShaker::CameraReset() {
-    for (const NoiseTarget* n : {&_perlinTop, &_perlinMid, &_perlinBottom}) n->Set(IdleAmplitude, IdleFrequency);
+    for (const NoiseTarget* target : {&_perlinTop, &_perlinMid, &_perlinBottom}) target->Set(IdleAmplitude, IdleFrequency);
 }
 
 void CameraShaker::CameraReset_virtual() { _perlin.Set(IdleAmplitude, IdleFrequency); }

@@ -12,7 +12,7 @@ public:
     CameraUpdateMethod m_UpdateMethod = CameraUpdateMethod::Automatic;
 
     void ChangeCameraUpdateMode() {
-        if (CameraManager* cm = CameraManager::Instance(engine())) cm->ChangeCameraUpdateMode(m_UpdateMethod);
+        if (CameraManager* cameras = CameraManager::Instance(engine())) cameras->ChangeCameraUpdateMode(m_UpdateMethod);
         else log().Error("CameraUpdateChanger: no CameraManager in the scene");
     }
     // Kept for scenes that call it; it changes nothing.

@@ -1,20 +1,19 @@
 // Registration of the cutscene scripts.
+#include "game/world/CutsceneTypes.h"
+
+#include "engine/reflect/TypeRegistrar.h"
 #include "game/world/TimelineController.h"
 #include "game/world/TimelineEvents.h"
 #include "game/world/TimelineHandler.h"
 #include "game/world/TimelineManager.h"
-#include "game/world/WorldTypes.h"
 
 namespace kh {
 
-void RegisterCutsceneTypes(TypeRegistry& r) {
-    if (r.Find("TimelineManager")) return;
-    RegisterTimelineTypes(r);
-    RegisterVirtualCameraTypes(r);
-    r.Add<TimelineController, Script>("TimelineController");
-    r.Add<TimelineManager, Script>("TimelineManager");
-    r.Add<TimelineHandler, Script>("TimelineHandler");
-    r.Add<TimelineEvents, Script>("TimelineEvents");
+void CutsceneTypes::Register(TypeRegistrar& r) {
+    r.Add<TimelineController, Script>();
+    r.Add<TimelineManager, Script>();
+    r.Add<TimelineHandler, Script>();
+    r.Add<TimelineEvents, Script>();
 }
 
 }  // namespace kh

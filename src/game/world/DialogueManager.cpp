@@ -36,18 +36,18 @@ void DialogueManager::Init() {
     if (!UI) log().Error("DialogueManager: no UIManager; dialogues will not take the controls away");
 }
 
-void DialogueManager::StartDialogue(const Dialogues& d) {
-    if (!d.Focus) {
+void DialogueManager::StartDialogue(const Dialogues& dialogues) {
+    if (!dialogues.Focus) {
         log().Error("There is No Focus For Dialogue");
         return;
     }
-    BlendModeStart = d.BlendModeStart;
-    BlendModeEnd = d.BlendModeEnd;
-    m_Character = d.Human;
-    currentDialogue = d;
-    Focus = d.Focus;
-    filedOfView = d.FiledOfview;
-    defaultState = d.AtEndDefaultState;
+    BlendModeStart = dialogues.BlendModeStart;
+    BlendModeEnd = dialogues.BlendModeEnd;
+    m_Character = dialogues.Human;
+    currentDialogue = dialogues;
+    Focus = dialogues.Focus;
+    filedOfView = dialogues.FiledOfview;
+    defaultState = dialogues.AtEndDefaultState;
 
     Dialoging(true);
 
@@ -59,7 +59,7 @@ void DialogueManager::StartDialogue(const Dialogues& d) {
     AllDialogues.clear();
     for (const Dialogue& line : currentDialogue.dialogue) AllDialogues.push_back(line);
 
-    if (CameraManager* cm = CameraManager::Instance(engine())) cm->BlendModeChange(BlendModeStart);
+    if (CameraManager* cameras = CameraManager::Instance(engine())) cameras->BlendModeChange(BlendModeStart);
     else log().Error("DialogueManager: no CameraManager to blend into the dialogue with");
 
     DisplayNextSentence();
@@ -91,7 +91,7 @@ void DialogueManager::DisplayNextSentence() {
 }
 
 void DialogueManager::EndDialogue() {
-    if (CameraManager* cm = CameraManager::Instance(engine())) cm->BlendModeChange(BlendModeEnd);
+    if (CameraManager* cameras = CameraManager::Instance(engine())) cameras->BlendModeChange(BlendModeEnd);
     else log().Error("DialogueManager: no CameraManager to blend out of the dialogue with");
     Dialoging(false);
     // A copy: the end list may start the next dialogue, which replaces currentDialogue.
@@ -101,10 +101,10 @@ void DialogueManager::EndDialogue() {
 
 void DialogueManager::Dialoging(bool open) {
     isDialoging = open;
-    if (VirtualCamera* cam = Focus.get()) {
-        cam->fieldOfView = filedOfView;
-        cam->object().SetActive(open);
-        cam->priority = open ? kOpenPriority : kClosedPriority;
+    if (VirtualCamera* camera = Focus.get()) {
+        camera->fieldOfView = filedOfView;
+        camera->object().SetActive(open);
+        camera->priority = open ? kOpenPriority : kClosedPriority;
     } else if (Focus.table()) {
         log().Error("DialogueManager: the dialogue camera is gone");
     }
@@ -122,13 +122,13 @@ Routine DialogueManager::TypeSentence(std::string text) {
     // character on its second, so the label never holds half a character.
     size_t i = 0;
     while (i < text.size()) {
-        const Utf8Char c = DecodeUtf8(text, i);
-        if (c.units() == 2) co_await NextFrame{};
+        const Utf8Char decoded = DecodeUtf8(text, i);
+        if (decoded.units() == 2) co_await NextFrame{};
         if (Text* label = dialogueText.get()) {
-            if (c.valid) label->text.append(text, i, c.bytes);
+            if (decoded.valid) label->text.append(text, i, decoded.bytes);
             else label->text.append(kReplacementUtf8);
         }
-        i += c.bytes;
+        i += decoded.bytes;
         co_await NextFrame{};
     }
 }

@@ -39,7 +39,7 @@ public:
     static DialogueManager* Instance(Engine& engine) { return FindOnDemand<DialogueManager>(engine); }
 
     void Init();
-    void StartDialogue(const Dialogues& d);
+    void StartDialogue(const Dialogues& dialogues);
     void DisplayNextSentence();
     void EndDialogue();
     void Dialoging(bool open);

@@ -16,7 +16,7 @@ void DialogueTrigger::OnStart() {
         if (human) dialogues.Human = Ref<HumanoidBehavior>(human);
         else log().Error("DialogueTrigger '" + object().Path() + "': no HumanoidBehavior on the player to speak");
     }
-    if (VirtualCamera* cam = dialogues.Focus.get()) cam->object().SetActive(false);
+    if (VirtualCamera* camera = dialogues.Focus.get()) camera->object().SetActive(false);
 }
 
 void DialogueTrigger::TriggerDialogue() {

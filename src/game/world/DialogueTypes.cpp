@@ -1,17 +1,18 @@
 // Registration of the dialogue records and scripts.
+#include "game/world/DialogueTypes.h"
+
+#include "engine/reflect/TypeRegistrar.h"
 #include "game/world/Dialogue.h"
 #include "game/world/DialogueManager.h"
 #include "game/world/DialogueTrigger.h"
-#include "game/world/WorldTypes.h"
 
 namespace kh {
 
-void RegisterDialogueTypes(TypeRegistry& r) {
-    if (r.Find("DialogueManager")) return;
-    r.Record<Dialogue>("Dialogue");
-    r.Record<Dialogues>("Dialogues");
-    r.Add<DialogueManager, Script>("DialogueManager");
-    r.Add<DialogueTrigger, Script>("DialogueTrigger");
+void DialogueTypes::Register(TypeRegistrar& r) {
+    r.Record<Dialogue>();
+    r.Record<Dialogues>();
+    r.Add<DialogueManager, Script>();
+    r.Add<DialogueTrigger, Script>();
 }
 
 }  // namespace kh

@@ -1,14 +1,11 @@
 // Registration of the camera focus.
-#include "engine/camera/VirtualCamera.h"
+#include "game/world/FocusTypes.h"
+
+#include "engine/reflect/TypeRegistrar.h"
 #include "game/world/CameraFocus.h"
-#include "game/world/WorldTypes.h"
 
 namespace kh {
 
-void RegisterFocusTypes(TypeRegistry& r) {
-    if (r.Find<CameraFocus>()) return;
-    RegisterVirtualCameraTypes(r);  // the blend record its fields use; does nothing when already there
-    r.Add<CameraFocus, Script>("CameraFocus");
-}
+void FocusTypes::Register(TypeRegistrar& r) { r.Add<CameraFocus, Script>(); }
 
 }  // namespace kh

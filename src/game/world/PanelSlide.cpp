@@ -10,30 +10,30 @@ void PanelSlide::OnCreate() {
     rect_ = Ref<UIRect>(object().GetComponent<UIRect>());
     group_ = Ref<CanvasGroup>(object().GetComponent<CanvasGroup>());
     if (!rect_) log().Error("PanelSlide on '" + object().Path() + "': no UIRect to slide");
-    if (UIRect* r = rect_.get()) {
-        home_ = r->anchoredPosition;
-        r->anchoredPosition = home_ + hiddenOffset;
+    if (UIRect* rect = rect_.get()) {
+        home_ = rect->anchoredPosition;
+        rect->anchoredPosition = home_ + hiddenOffset;
     }
     // Hidden until the first SlideIn.
-    if (CanvasGroup* g = group_.get()) {
-        g->alpha = 0;
-        g->interactable = false;
-        g->blocksRaycasts = false;
+    if (CanvasGroup* group = group_.get()) {
+        group->alpha = 0;
+        group->interactable = false;
+        group->blocksRaycasts = false;
     }
 }
 
 void PanelSlide::Go(bool show) {
-    UIRect* r = rect_.get();
-    if (!r) return;
+    UIRect* rect = rect_.get();
+    if (!rect) return;
     if (show == shown_ && t_ >= 1) return;
     shown_ = show;
-    from_ = r->anchoredPosition;
-    CanvasGroup* g = group_.get();
-    fromAlpha_ = g ? g->alpha : 1;
+    from_ = rect->anchoredPosition;
+    CanvasGroup* group = group_.get();
+    fromAlpha_ = group ? group->alpha : 1;
     // Input follows the panel's aim at once: a closing panel never takes a late tap.
-    if (g) {
-        g->interactable = show;
-        g->blocksRaycasts = show;
+    if (group) {
+        group->interactable = show;
+        group->blocksRaycasts = show;
     }
     t_ = duration > 0 ? 0 : 1;
     Apply();
@@ -47,12 +47,12 @@ void PanelSlide::OnLateFrame() {
 }
 
 void PanelSlide::Apply() {
-    UIRect* r = rect_.get();
-    if (!r) return;
-    const float e = 1 - (1 - t_) * (1 - t_) * (1 - t_);  // ease out
+    UIRect* rect = rect_.get();
+    if (!rect) return;
+    const float eased = 1 - (1 - t_) * (1 - t_) * (1 - t_);  // ease out
     const Vec2 to = shown_ ? home_ : home_ + hiddenOffset;
-    r->anchoredPosition = from_ + (to - from_) * e;
-    if (CanvasGroup* g = group_.get()) g->alpha = fromAlpha_ + ((shown_ ? 1.0f : 0.0f) - fromAlpha_) * e;
+    rect->anchoredPosition = from_ + (to - from_) * eased;
+    if (CanvasGroup* group = group_.get()) group->alpha = fromAlpha_ + ((shown_ ? 1.0f : 0.0f) - fromAlpha_) * eased;
 }
 
 }  // namespace kh

@@ -43,21 +43,21 @@ void TimelineController::VirtualCamerasSetTarget() {
     if (!avatar) return;
     const Ref<SceneObject> target(avatar);
     // An empty entry ends the setting there; the cameras before it keep their new target.
-    for (const Ref<VirtualCamera>& c : LookAt_VCam) {
-        VirtualCamera* cam = c.get();
-        if (!cam) {
+    for (const Ref<VirtualCamera>& entry : LookAt_VCam) {
+        VirtualCamera* camera = entry.get();
+        if (!camera) {
             log().Info("Virtual Camera Not Added");
             return;
         }
-        cam->lookAt = target;
+        camera->lookAt = target;
     }
-    for (const Ref<VirtualCamera>& c : Follow_VCam) {
-        VirtualCamera* cam = c.get();
-        if (!cam) {
+    for (const Ref<VirtualCamera>& entry : Follow_VCam) {
+        VirtualCamera* camera = entry.get();
+        if (!camera) {
             log().Info("Virtual Camera Not Added");
             return;
         }
-        cam->follow = target;
+        camera->follow = target;
     }
 }
 
@@ -82,8 +82,8 @@ void TimelineController::SetDirectorPlayer() {
             if (SceneObject* avatar = Avatar("to bind the \"Player\" track to"))
                 director->SetBinding(track.name, avatar);
         } else if (track.name == kCameraTrack) {
-            CameraManager* cm = CameraManager::Instance(engine());
-            kh::CameraBrain* brain = cm ? cm->CameraBrain.get() : nullptr;
+            CameraManager* cameras = CameraManager::Instance(engine());
+            kh::CameraBrain* brain = cameras ? cameras->CameraBrain.get() : nullptr;
             if (brain) director->SetBinding(track.name, &brain->object());
             else log().Error("TimelineController on '" + object().Path() + "': no camera brain to bind the \"Camera\" track to");
         }

@@ -17,15 +17,15 @@ void TimelineHandler::Init() {
 }
 
 bool TimelineHandler::HoldsThisObject(const SceneObject& avatar) const {
-    for (const SceneObject* o = &object(); o; o = o->parent())
-        if (o == &avatar) return true;
+    for (const SceneObject* ancestor = &object(); ancestor; ancestor = ancestor->parent())
+        if (ancestor == &avatar) return true;
     return false;
 }
 
 void TimelineHandler::IsTimeLine(bool on) {
     const std::string where = "TimelineHandler on '" + object().Path() + "'";
     // The timeline poses the avatar itself while the state machine is off.
-    if (Animator* a = m_Animator.get()) a->SetController(on ? std::string_view() : std::string_view(AnimatorController));
+    if (Animator* animator = m_Animator.get()) animator->SetController(on ? std::string_view() : std::string_view(AnimatorController));
     else log().Error(where + ": no Animator to switch the state machine of");
 
     GameManager* gm = GameManager::Instance(engine());

@@ -47,33 +47,33 @@ void TimelineManager::PlayFromTimelines(PlayableDirector* director) {
 }
 
 void TimelineManager::isTimeLine(bool on) {
-    if (TimelineHandler* h = Player.get()) h->IsTimeLine(on);
+    if (TimelineHandler* handler = Player.get()) handler->IsTimeLine(on);
     else log().Error("TimelineManager: no TimelineHandler on the player to switch cutscene mode");
     if (UIManager* ui = UIManager::Instance(engine())) ui->Focus(on);
     else log().Error("TimelineManager: no UIManager to switch the controls");
     if (!on) return;
-    if (CameraManager* cm = CameraManager::Instance(engine())) cm->ChangeCameraUpdateMode(CameraUpdateMethod::Automatic);
+    if (CameraManager* cameras = CameraManager::Instance(engine())) cameras->ChangeCameraUpdateMode(CameraUpdateMethod::Automatic);
     else log().Error("TimelineManager: no CameraManager to set the camera timing");
 }
 
 void TimelineManager::SkipButtonHandler(bool show) {
-    if (Button* b = SkipButton.get()) b->object().SetActive(show);
+    if (Button* skip = SkipButton.get()) skip->object().SetActive(show);
     else log().Error("TimelineManager: no SkipButton to " + std::string(show ? "show" : "hide"));
 }
 
 void TimelineManager::SkipCutscene() {
-    PlayableDirector* d = activeCutscene.get();
-    if (!d) {
+    PlayableDirector* director = activeCutscene.get();
+    if (!director) {
         if (activeCutscene.id()) log().Error("TimelineManager: the cutscene to skip is gone");
         return;
     }
     // Jumping a finished cutscene would switch its tracks on again.
-    if (d->state() == PlayState::Stopped) {
-        log().Info("TimelineManager: the cutscene on '" + d->object().Path() + "' is not playing; nothing to skip");
+    if (director->state() == PlayState::Stopped) {
+        log().Info("TimelineManager: the cutscene on '" + director->object().Path() + "' is not playing; nothing to skip");
         return;
     }
     // The last tenth of a second still plays, so whatever hangs on the end happens as usual.
-    d->SetTime(d->duration() - 0.1);
+    director->SetTime(director->duration() - 0.1);
 }
 
 }  // namespace kh

@@ -21,8 +21,8 @@ public:
 
     // Set on creation when empty; never searched for.
     static TimelineManager* Instance(Engine& engine) {
-        TimelineManager* t = engine.Statics<SingletonSlot<TimelineManager>>()._Instance.get();
-        return t && t->alive() ? t : nullptr;
+        TimelineManager* found = engine.Statics<SingletonSlot<TimelineManager>>()._Instance.get();
+        return found && found->alive() ? found : nullptr;
     }
 
     void Init();

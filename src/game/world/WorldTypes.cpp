@@ -1,16 +1,11 @@
-// Registration of the world scripts.
+// Registration of the sliding panel, after the world modules it sits with.
 #include "game/world/WorldTypes.h"
 
+#include "engine/reflect/TypeRegistrar.h"
 #include "game/world/PanelSlide.h"
 
 namespace kh {
 
-void RegisterWorldTypes(TypeRegistry& r) {
-    RegisterCameraTypes(r);
-    RegisterFocusTypes(r);
-    RegisterDialogueTypes(r);
-    RegisterCutsceneTypes(r);
-    if (!r.Find("PanelSlide")) r.Add<PanelSlide, Script>("PanelSlide");
-}
+void WorldTypes::Register(TypeRegistrar& r) { r.Add<PanelSlide, Script>(); }
 
 }  // namespace kh

@@ -1,15 +1,16 @@
-// The world scripts' types (cameras, focus, dialogue, cutscenes), as scene data names them.
+// The world scripts: cameras, focus, dialogue, cutscenes and the sliding panel.
 #pragma once
-#include "engine/reflect/TypeRegistry.h"
+#include "engine/reflect/TypeModules.h"
+#include "game/world/CameraRigTypes.h"
+#include "game/world/CutsceneTypes.h"
+#include "game/world/DialogueTypes.h"
+#include "game/world/FocusTypes.h"
 
 namespace kh {
 
-void RegisterWorldTypes(TypeRegistry& r);
-
-// The parts RegisterWorldTypes calls; each does nothing the second time.
-void RegisterCameraTypes(TypeRegistry& r);
-void RegisterFocusTypes(TypeRegistry& r);
-void RegisterDialogueTypes(TypeRegistry& r);
-void RegisterCutsceneTypes(TypeRegistry& r);
+struct WorldTypes {
+    using Needs = TypeModules<CameraRigTypes, FocusTypes, DialogueTypes, CutsceneTypes>;
+    static void Register(TypeRegistrar& r);
+};
 
 }  // namespace kh

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/TestTypes.h"
@@ -12,6 +13,7 @@
 #include "engine/anim/AnimatorController.h"
 #include "engine/scene/Engine.h"
 #include "engine/anim/IK.h"
+#include "engine/reflect/TypeRegistrar.h"
 #include "engine/scene/SceneManager.h"
 
 namespace kh {
@@ -24,6 +26,7 @@ using Lines = std::vector<std::string>;
 // Takes the root motion itself, as a character controller would.
 class MotionTaker : public Script {
 public:
+    static constexpr std::string_view kContentName = "TestMotionTaker";
     Vec3 taken{0, 0, 0};
     int calls = 0;
     void OnAnimatorMove() override {
@@ -35,6 +38,7 @@ public:
 // Swaps its animator's controller from inside an animation event.
 class Swapper : public Script {
 public:
+    static constexpr std::string_view kContentName = "TestSwapper";
     void Swap(const std::string& name) {
         object().GetComponent<Animator>()->SetController(name);
         said = name;  // the argument must still be readable after the swap
@@ -46,6 +50,7 @@ public:
 // Notes each call as "label.Enter" / "label.Update" / "label.Exit" (layer > 0 adds "@layer").
 class JournalBehaviour : public StateBehaviour {
 public:
+    static constexpr std::string_view kContentName = "TestJournalBehaviour";
     std::string label = "?";
     int swapAfter = -1;  // swap the controller away after this many updates
     int updates = 0;
@@ -65,16 +70,17 @@ private:
     }
 };
 
-void RegisterAnimatorTestTypes(TypeRegistry& r) {
-    RegisterAnimatorTypes(r);
-    RegisterIKTypes(r);
-    r.Add<MotionTaker, Script>("TestMotionTaker");
-    r.Add<Swapper, Script>("TestSwapper");
-    RegisterStateBehaviour<JournalBehaviour>(r, "TestJournalBehaviour");
-}
+struct AnimatorTestTypes {
+    using Needs = TypeModules<test::TestTypes>;
+    static void Register(TypeRegistrar& r) {
+        r.Add<MotionTaker, Script>();
+        r.Add<Swapper, Script>();
+        AddStateBehaviour<JournalBehaviour>(r);
+    }
+};
 
 struct AnimatorTypesFirst : test::TestTypesFirst {
-    AnimatorTypesFirst() { AddRegistryFiller(&RegisterAnimatorTestTypes); }
+    AnimatorTypesFirst() { Registry().Install<AnimatorTestTypes>(); }
 };
 
 void ExpectNear(const Vec3& want, const Vec3& got, float tol, const std::string& what) {

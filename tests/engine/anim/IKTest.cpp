@@ -13,15 +13,6 @@
 namespace kh {
 namespace {
 
-void RegisterIKTestTypes(TypeRegistry& r) {
-    RegisterAnimatorTypes(r);
-    RegisterIKTypes(r);
-}
-
-struct IKTypesFirst : test::TestTypesFirst {
-    IKTypesFirst() { AddRegistryFiller(&RegisterIKTestTypes); }
-};
-
 void ExpectNear(const Vec3& want, const Vec3& got, float tol, const std::string& what) {
     EXPECT_NEAR(want.x, got.x, tol) << what;
     EXPECT_NEAR(want.y, got.y, tol) << what;
@@ -32,7 +23,7 @@ float DegreesBetween(const Vec3& a, const Vec3& b) {
     return glm::degrees(std::acos(std::clamp(glm::dot(glm::normalize(a), glm::normalize(b)), -1.0f, 1.0f)));
 }
 
-class IKTest : public ::testing::Test, protected IKTypesFirst {
+class IKTest : public ::testing::Test, protected test::TestTypesFirst {
 protected:
     test::TempContent content;
     Engine engine{content.options()};

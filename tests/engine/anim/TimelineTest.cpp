@@ -20,17 +20,7 @@
 namespace kh {
 namespace {
 
-void RegisterTimelineTestTypes(TypeRegistry& r) {
-    RegisterAnimatorTypes(r);
-    RegisterTimelineTypes(r);
-    RegisterTimelineTypes(r);  // a second call must be harmless
-}
-
-struct TimelineTypesFirst : test::TestTypesFirst {
-    TimelineTypesFirst() { AddRegistryFiller(&RegisterTimelineTestTypes); }
-};
-
-class TimelineTest : public ::testing::Test, protected TimelineTypesFirst {
+class TimelineTest : public ::testing::Test, protected test::TestTypesFirst {
 protected:
     static constexpr float kStep = 0.125f;  // sums without rounding
     test::TempContent content;

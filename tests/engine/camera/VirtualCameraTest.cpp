@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/reflect/TypeRegistry.h"
 #include "engine/types/EngineTypes.h"
 #include "engine/camera/Camera.h"
 #include "engine/scene/Engine.h"
@@ -25,7 +26,6 @@ void ExpectNear(const Vec3& a, const Vec3& b, float eps = 1e-4f) {
 struct CameraWorld : ::testing::Test {
     CameraWorld() {
         UseEngineTypes();
-        AddRegistryFiller(&RegisterVirtualCameraTypes);
         SceneObject* o = engine.CreateObject("Main Camera");
         lens = o->AddComponent<Camera>();
         brain = o->AddComponent<CameraBrain>();
@@ -396,7 +396,6 @@ ChaseRun DriveAt(int fps) {
 
 TEST(VehicleCamera, TheSamePathAtThirtyAndSixtyFramesASecondAndTheBrainShowsItTheSameFrame) {
     UseEngineTypes();
-    AddRegistryFiller(&RegisterVirtualCameraTypes);
     const ChaseRun slow = DriveAt(30);
     const ChaseRun fast = DriveAt(60);
     ASSERT_EQ(slow.rig.size(), 90u);
@@ -412,10 +411,9 @@ TEST(VehicleCamera, TheSamePathAtThirtyAndSixtyFramesASecondAndTheBrainShowsItTh
     EXPECT_LT(most, 0.1f);
 }
 
-TEST(VirtualCameraTypes, RegisteringTwiceIsHarmless) {
+TEST(VirtualCameraTypes, InstallingTwiceIsHarmless) {
     UseEngineTypes();
-    AddRegistryFiller(&RegisterVirtualCameraTypes);
-    RegisterVirtualCameraTypes(Registry());
+    Registry().Install<VirtualCameraTypes>();
     const TypeInfo* orbit = Registry().Find("OrbitCamera");
     ASSERT_NE(orbit, nullptr);
     EXPECT_TRUE(orbit->IsA(Registry().Find("VirtualCamera")));
@@ -424,7 +422,6 @@ TEST(VirtualCameraTypes, RegisteringTwiceIsHarmless) {
 
 TEST(VirtualCameraTypes, SceneDataSetsTheBlendRigsAndAxes) {
     UseEngineTypes();
-    AddRegistryFiller(&RegisterVirtualCameraTypes);
     Engine engine;
     SceneDocument doc;
     doc.path = "cameras";

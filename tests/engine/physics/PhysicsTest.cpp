@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/types/EngineTypes.h"
 #include "engine/scene/Engine.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/reflect/TypeRegistrar.h"
 #include "engine/reflect/TypeRegistry.h"
 
 namespace kh {
@@ -19,6 +21,7 @@ constexpr float kG = 9.81f;
 // Counts the trigger hooks its object receives and who they were about.
 class TriggerLog : public Script {
 public:
+    static constexpr std::string_view kContentName = "PhysicsTriggerLog";
     int enters = 0, exits = 0;
     std::vector<std::string> seen;  // "+Other" / "-Other"
     void OnTriggerEnter(Collider& other) override {
@@ -31,16 +34,13 @@ public:
     }
 };
 
-void RegisterPhysicsTestTypes(TypeRegistry& r) {
-    RegisterPhysicsTypes(r);
-    if (!r.Find("PhysicsTriggerLog")) r.Add<TriggerLog, Script>("PhysicsTriggerLog");
-}
+struct PhysicsTestTypes {
+    using Needs = TypeModules<EngineTypes>;
+    static void Register(TypeRegistrar& r) { r.Add<TriggerLog, Script>(); }
+};
 
 struct PhysicsTypesFirst {
-    PhysicsTypesFirst() {
-        UseEngineTypes();
-        AddRegistryFiller(&RegisterPhysicsTestTypes);
-    }
+    PhysicsTypesFirst() { Registry().Install<PhysicsTestTypes>(); }
 };
 
 class Physics : public ::testing::Test, protected PhysicsTypesFirst {

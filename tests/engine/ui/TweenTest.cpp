@@ -19,7 +19,6 @@ protected:
     TweenTest() : engine(Options()) { engine.CreateScene("Tweens"); }
     static Engine::Options Options() {
         UseEngineTypes();
-        AddRegistryFiller(&RegisterUITypes);
         return {};
     }
     Tween* Add(SceneObject* o, const std::string& id, TweenKind kind, float duration) {

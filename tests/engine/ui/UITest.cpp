@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/TestTypes.h"
+#include "engine/reflect/TypeRegistrar.h"
 #include "engine/types/EngineTypes.h"
 #include "engine/scene/Engine.h"
 #include "engine/input/Input.h"
@@ -32,6 +34,7 @@ class PointerProbe : public Script,
                      public IEndDragHandler,
                      public IDropHandler {
 public:
+    static constexpr std::string_view kContentName = "UITestPointerProbe";
     Lines* out = nullptr;
     void OnPointerEnter(PointerEventData&) override { Note("Enter"); }
     void OnPointerExit(PointerEventData&) override { Note("Exit"); }
@@ -56,7 +59,10 @@ public:
     void OnFrame() override { seen.push_back(engine().Service<UIEventSystem>().IsPointerOverUI(0)); }
 };
 
-void RegisterUITestTypes(TypeRegistry& r) { r.Add<PointerProbe, Script>("UITestPointerProbe"); }
+struct UITestTypes {
+    using Needs = TypeModules<EngineTypes>;
+    static void Register(TypeRegistrar& r) { r.Add<PointerProbe, Script>(); }
+};
 
 class UITest : public ::testing::Test, protected test::TestTypesFirst {
 protected:
@@ -65,10 +71,7 @@ protected:
         input.SetScreenSize(1280, 720);
     }
     static Engine::Options Options() {
-        // The game's list registers Text and CanvasGroup until the UI list takes them over.
-        UseEngineTypes();
-        AddRegistryFiller(&RegisterUITypes);
-        AddRegistryFiller(&RegisterUITestTypes);
+        Registry().Install<UITestTypes>();
         Engine::Options o;
         o.contentRoot = std::string(KINHOLD_SOURCE_DIR) + "/content";
         return o;

@@ -71,10 +71,7 @@ void WriteText(const std::string& path, const std::string& text) {
 }
 
 struct TypesFirst {
-    TypesFirst() {
-        UseGameTypes();
-        AddRegistryFiller(&RegisterLevelSelectionTypes);
-    }
+    TypesFirst() { UseGameTypes(); }
 };
 
 class AnalyticsRecorder : public AnalyticsSink {
@@ -434,7 +431,7 @@ TEST(LevelSelectionRuns, RatingAsksForTheRatingPageAndLogsWhenItFails) {
 
 TEST(LevelSelectionTypes, RegistersTheScreenWithItsFieldsAndOperations) {
     TypesFirst first;
-    RegisterLevelSelectionTypes(Registry());  // a second time changes nothing
+    Registry().Install<LevelSelectionTypes>();  // a second time changes nothing
     const TypeInfo* info = Registry().Find("ActivitySelection");
     ASSERT_NE(info, nullptr);
     for (const char* f : {"ActivityParent", "loadingBar", "loadingPanel", "ImgMaterial", "AdButton"})

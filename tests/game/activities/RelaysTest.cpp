@@ -15,7 +15,6 @@
 #include "game/activities/EventTriggersDelay.h"
 #include "game/activities/LookAtTrigger.h"
 #include "game/activities/MakeChildEvent.h"
-#include "game/activities/RelayTypes.h"
 #include "game/activities/TriggerEvents.h"
 #include "engine/scene/Engine.h"
 #include "engine/physics/Physics.h"
@@ -30,17 +29,10 @@ using Lines = std::vector<std::string>;
 
 constexpr float kDt = 1.0f / 60;
 
-void RegisterRelayTestTypes(TypeRegistry& r) {
-    RegisterPhysicsTypes(r);
-    RegisterUITypes(r);
-    RegisterRelayTypes(r);
-}
-
 struct RelayTypesFirst {
     RelayTypesFirst() {
         UseGameTypes();
         test::UseTestTypes();
-        AddRegistryFiller(&RegisterRelayTestTypes);
     }
 };
 

@@ -12,6 +12,7 @@
 #include "support/TestTypes.h"
 #include "game/audio/AudioHandler.h"
 #include "game/audio/AudioMNGR.h"
+#include "game/audio/SoundTypes.h"
 #include "engine/audio/Audio.h"
 #include "engine/ui/Button.h"
 #include "engine/scene/Engine.h"
@@ -91,7 +92,7 @@ private:
 };
 
 struct AudioTypesFirst : test::TestTypesFirst {
-    AudioTypesFirst() { AddRegistryFiller(&RegisterSoundScripts); }
+    AudioTypesFirst() { Registry().Install<SoundTypes>(); }
 };
 
 class AudioTest : public ::testing::Test, protected AudioTypesFirst {
@@ -615,7 +616,7 @@ TEST_F(AudioMNGRTest, OperationsAreReachableFromSceneData) {
                              "buttonclick:string", "lose:string", "PickAbleClip:string", "PurchasedSFX:string"}));
     for (const char* op : {"activityWin", "HealthLose", "buttonClick", "PickSFX", "Purchased", "PlayTimer", "StopTimer"})
         EXPECT_NE(t->FindOp(op), nullptr) << op;
-    RegisterSoundScripts(Registry());  // a second call is harmless
+    Registry().Install<SoundTypes>();  // a second time is harmless
 }
 
 // ---- AudioHandler ----------------------------------------------------------------------------------------

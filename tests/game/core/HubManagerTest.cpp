@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
+#include "engine/reflect/TypeRegistrar.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "game/core/GameManager.h"
 #include "game/core/GameTypes.h"
@@ -16,6 +18,7 @@ constexpr float kDt = 1.0f / 60;
 
 class HubProbe : public HubManager<HubProbe> {
 public:
+    static constexpr std::string_view kContentName = "HubProbe";
     int inits = 0;
     void Init() { ++inits; }
     static void Reflect(TypeBuilder<HubProbe>& t) { ReflectHub(t).op("Init", &HubProbe::Init); }
@@ -27,15 +30,13 @@ public:
     void TickUpdate() { ++ticks; }
 };
 
-void RegisterHubProbe(TypeRegistry& r) {
-    if (!r.Find("HubProbe")) r.Add<HubProbe, Script>("HubProbe");
-}
+struct HubTestTypes {
+    using Needs = TypeModules<GameTypes>;
+    static void Register(TypeRegistrar& r) { r.Add<HubProbe, Script>(); }
+};
 
 struct HubTypesFirst {
-    HubTypesFirst() {
-        UseGameTypes();
-        AddRegistryFiller(&RegisterHubProbe);
-    }
+    HubTypesFirst() { Registry().Install<HubTestTypes>(); }
 };
 
 class HubManagerTest : public ::testing::Test, protected HubTypesFirst {

@@ -22,7 +22,6 @@
 #include "game/core/Fading.h"
 #include "game/core/GameManager.h"
 #include "game/core/MainMenu.h"
-#include "game/core/SceneFlowTypes.h"
 #include "game/core/SceneHandler.h"
 #include "engine/scene/Ads.h"
 #include "engine/scene/Engine.h"
@@ -80,7 +79,6 @@ struct FlowTypesFirst {
     FlowTypesFirst() {
         UseGameTypes();
         test::UseTestTypes();
-        AddRegistryFiller(&RegisterSceneFlowTypes);
     }
 };
 

@@ -1,0 +1,14 @@
+// Registration of the on-screen stick and button.
+#include "engine/ui/OnScreenControlTypes.h"
+
+#include "engine/reflect/TypeRegistrar.h"
+#include "engine/ui/OnScreenControls.h"
+
+namespace kh {
+
+void OnScreenControlTypes::Register(TypeRegistrar& r) {
+    r.Add<OnScreenStick, UIBehaviour>();
+    r.Add<OnScreenButton, UIBehaviour>();
+}
+
+}  // namespace kh

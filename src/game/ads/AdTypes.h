@@ -1,0 +1,13 @@
+// The advertising script.
+#pragma once
+#include "engine/reflect/TypeModules.h"
+#include "engine/types/EngineTypes.h"
+
+namespace kh {
+
+struct AdTypes {
+    using Needs = TypeModules<EngineTypes>;
+    static void Register(TypeRegistrar& r);
+};
+
+}  // namespace kh
