@@ -1,10 +1,12 @@
 // Reading animator controller files into the state-machine asset, and the per-engine cache of them.
 #include "engine/anim/AnimatorController.h"
-#include "engine/base/JsonPath.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <stdexcept>
+
+#include "engine/base/JsonPath.h"
 
 #include "engine/scene/Engine.h"
 #include "engine/base/FileIO.h"
@@ -50,7 +52,8 @@ const StateBehaviourType* FindStateBehaviourType(std::string_view name) {
 
 void AddStateBehaviourType(StateBehaviourType type) {
     auto& types = BehaviourTypes();
-    if (types.count(type.name)) return;  // registered once per process, like every type
+    // Only a type module adds these, and each module installs once: a second one is a wiring fault.
+    if (types.count(type.name)) throw std::logic_error("state behaviour registered twice: " + type.name);
     std::string key = type.name;
     types.emplace(std::move(key), std::move(type));
 }

@@ -31,7 +31,6 @@ Engine::Engine(Options options) : options_(std::move(options)), routines_(log_),
     prefs_->Open(options_.dataFolder.empty() ? std::string(":memory:") : options_.dataFolder + "/prefs.sqlite", &log_);
     sceneManager_ = std::make_unique<SceneManager>(*this);
     ads_ = std::make_unique<LoggingAdsLayer>(log_);
-    Registry();  // make sure the type list is filled before anything loads
 }
 
 Engine::~Engine() {
