@@ -5,11 +5,11 @@
 
 #include <optional>
 
-#include "game/core/GameTypes.h"
-#include "engine/scene/Engine.h"
-#include "engine/input/InputScript.h"
-#include "engine/scene/SceneManager.h"
 #include "ScratchFolder.h"
+#include "engine/input/InputScript.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/SceneManager.h"
+#include "game/core/GameTypes.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include "CountingAllocator.h"
 #include "ScratchFolder.h"
-#include "game/core/GameTypes.h"
-#include "engine/scene/Engine.h"
 #include "engine/input/Input.h"
+#include "engine/scene/Engine.h"
 #include "engine/scene/SceneManager.h"
+#include "game/core/GameTypes.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "ScratchFolder.h"
+#include "engine/scene/Engine.h"
 #include "game/core/GameData.h"
 #include "game/core/SaveLoadData.h"
-#include "engine/scene/Engine.h"
-#include "ScratchFolder.h"
 
 namespace {
 

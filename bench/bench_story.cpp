@@ -7,14 +7,14 @@
 
 #include "CountingAllocator.h"
 #include "ScratchFolder.h"
-#include "game/core/GameTypes.h"
-#include "engine/ui/Button.h"
-#include "engine/scene/Engine.h"
-#include "engine/input/Input.h"
-#include "engine/base/Math.h"
 #include "engine/anim/PlayableDirector.h"
+#include "engine/base/Math.h"
+#include "engine/input/Input.h"
+#include "engine/scene/Engine.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "game/core/GameTypes.h"
 #include "game/world/DialogueManager.h"
 #include "game/world/DialogueTrigger.h"
 #include "game/world/TimelineManager.h"
@@ -176,7 +176,8 @@ void BM_HomeDialogueTypingFrame(benchmark::State& state) {
     auto* trigger = home.Find<kh::DialogueTrigger>("Activities/MorningAtHome/TalkWithMom");
     kh::DialogueManager* manager = kh::DialogueManager::Instance(home.engine);
     if (!trigger || !manager || trigger->dialogues.dialogue.empty()) {
-        state.SkipWithError("no DialogueTrigger with lines at Activities/MorningAtHome/TalkWithMom, or no DialogueManager");
+        state.SkipWithError(
+            "no DialogueTrigger with lines at Activities/MorningAtHome/TalkWithMom, or no DialogueManager");
         return;
     }
     kh::Text* label = manager->dialogueText.get();
@@ -220,11 +221,16 @@ void BM_HomeDialogueTypingFrame(benchmark::State& state) {
     state.counters["allocs_per_frame"] = PerFrame(allocations, frames);
     state.counters["frames_per_line"] = PerFrame(frames, restarts + 1);
     // Outside the frames measured: what starting a line costs.
-    state.counters["allocs_per_line_start"] = restarts ? static_cast<double>(startAllocations) / static_cast<double>(restarts) : 0;
+    state.counters["allocs_per_line_start"] =
+        restarts ? static_cast<double>(startAllocations) / static_cast<double>(restarts) : 0;
 }
 
 }  // namespace
 
-BENCHMARK(BM_HomeCutsceneFrame)->Unit(benchmark::kMicrosecond)->Iterations(300)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_HomeCutsceneFrame)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(300)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_HomeWalkFrame)->Unit(benchmark::kMicrosecond)->Iterations(600)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_HomeDialogueTypingFrame)->Unit(benchmark::kMicrosecond);

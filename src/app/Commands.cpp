@@ -1,27 +1,27 @@
 // Implementation of the program's commands.
 #include "app/Commands.h"
 
+#include <unistd.h>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
-#include "game/core/GameTypes.h"
-#include "game/core/SaveLoadData.h"
-#include "engine/scene/Engine.h"
-#include "engine/services/Analytics.h"
 #include "engine/anim/AnimatorController.h"
+#include "engine/anim/Timeline.h"
 #include "engine/base/FileIO.h"
 #include "engine/input/InputScript.h"
+#include "engine/reflect/TypeRegistry.h"
 #include "engine/scene/ContentSchema.h"
 #include "engine/scene/ContentValidator.h"
+#include "engine/scene/Engine.h"
 #include "engine/scene/SceneLoader.h"
-#include "engine/anim/Timeline.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/reflect/TypeRegistry.h"
+#include "engine/services/Analytics.h"
+#include "game/core/GameTypes.h"
+#include "game/core/SaveLoadData.h"
 
 namespace kh {
 
@@ -95,7 +95,8 @@ int RunGame(const RunOptions& o) {
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
     constexpr float kFrame = 1.0f / 60.0f;  // headless game time runs at exactly 60 frames a second
-    for (int n = 0; (o.frames < 0 || n < o.frames) && !engine->quitRequested() && !g_interrupted; ++n) engine->Frame(kFrame);
+    for (int n = 0; (o.frames < 0 || n < o.frames) && !engine->quitRequested() && !g_interrupted; ++n)
+        engine->Frame(kFrame);
     return 0;
 }
 
@@ -175,8 +176,8 @@ int PrintTypes(bool asJson, bool asSchema, const std::string& contentRoot) {
         for (const auto& f : t["fields"])
             std::cout << "  " << f["name"].get<std::string>() << " " << f["type"].get<std::string>() << "\n";
         for (const auto& op : t["operations"])
-            std::cout << "  " << op["name"].get<std::string>() << "(" << (op["arg"].is_null() ? "" : op["arg"].get<std::string>())
-                      << ")\n";
+            std::cout << "  " << op["name"].get<std::string>() << "("
+                      << (op["arg"].is_null() ? "" : op["arg"].get<std::string>()) << ")\n";
     }
     return 0;
 }

@@ -9,14 +9,14 @@ namespace kh {
 
 struct RunOptions {
     bool headless = false;
-    std::string dataDir;     // as given; resolved by the command
-    std::string contentRoot; // resolved
+    std::string dataDir;      // as given; resolved by the command
+    std::string contentRoot;  // resolved
     std::string scene = "Splash";
-    int frames = -1;         // -1: until the game quits
+    int frames = -1;  // -1: until the game quits
     uint32_t seed = 1;
-    std::string inputScript; // --input FILE
-    std::string screenshot;  // --screenshot FILE: the window draws frame `frames` (default 5) into it, then quits
-    bool mobile = false;     // --mobile: play as on a phone (touch drags turn the camera)
+    std::string inputScript;  // --input FILE
+    std::string screenshot;   // --screenshot FILE: the window draws frame `frames` (default 5) into it, then quits
+    bool mobile = false;      // --mobile: play as on a phone (touch drags turn the camera)
 };
 
 class Engine;

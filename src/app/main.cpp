@@ -21,9 +21,12 @@ int main(int argc, char** argv) {
     app.add_option("--seed", run.seed, "Seed of the random source")->capture_default_str();
     app.add_option("--input", run.inputScript, "Play the timed input actions of a JSON script (docs/input-scripts.md)")
         ->check(CLI::ExistingFile);
-    app.add_flag("--mobile", run.mobile, "Play as on a phone: touches and mouse drags act as fingers, and a drag on the right of the screen turns the camera");
+    app.add_flag("--mobile", run.mobile,
+                 "Play as on a phone: touches and mouse drags act as fingers, and a drag on the right of the screen "
+                 "turns the camera");
     app.add_option("--content", contentRoot, "Content folder (default: the shipped content)");
-    app.add_option("--screenshot", run.screenshot, "Window: draw frame N (--frames, default 5) into this PNG file, then quit");
+    app.add_option("--screenshot", run.screenshot,
+                   "Window: draw frame N (--frames, default 5) into this PNG file, then quit");
 
     auto* validate = app.add_subcommand("validate", "Load every content file through the registry");
     std::string validateDir;
@@ -32,7 +35,8 @@ int main(int argc, char** argv) {
     auto* types = app.add_subcommand("types", "Print the script and record types scenes can use");
     bool typesJson = false, typesSchema = false;
     types->add_flag("--json", typesJson, "As JSON");
-    types->add_flag("--schema", typesSchema, "A JSON Schema of the content files (layer and prefab names from --content)");
+    types->add_flag("--schema", typesSchema,
+                    "A JSON Schema of the content files (layer and prefab names from --content)");
 
     auto* save = app.add_subcommand("save", "Show or reset the saved record");
     save->require_subcommand(1);
@@ -62,7 +66,8 @@ int main(int argc, char** argv) {
         std::cerr << "kinhold: no window for the screenshot: " << whyNot << "\n";
         return 1;
     }
-    std::cout << "kinhold: cannot open a window (" << whyNot << "); playing the headless demo of the first level" << std::endl;
+    std::cout << "kinhold: cannot open a window (" << whyNot << "); playing the headless demo of the first level"
+              << std::endl;
 #else
     if (!run.screenshot.empty()) {
         std::cerr << "kinhold: this build has no window for the screenshot\n";

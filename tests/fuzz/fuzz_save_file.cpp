@@ -5,8 +5,8 @@
 #include <span>
 #include <string>
 
-#include "game/core/GameData.h"
 #include "engine/base/ObjectGraph.h"
+#include "game/core/GameData.h"
 
 namespace {
 

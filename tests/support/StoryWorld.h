@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "game/core/DataManager.h"
-#include "game/core/GameTypes.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneManager.h"
+#include "game/core/DataManager.h"
+#include "game/core/GameTypes.h"
 #include "support/ScratchDir.h"
 
 namespace kh::story {

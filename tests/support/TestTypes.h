@@ -5,12 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/scene/Engine.h"
 #include "engine/reflect/EventList.h"
 #include "engine/reflect/TypeModules.h"
 #include "engine/reflect/TypeRegistry.h"
-#include "support/ScratchDir.h"
+#include "engine/scene/Engine.h"
 #include "engine/types/EngineTypes.h"
+#include "support/ScratchDir.h"
 
 namespace kh::test {
 

@@ -12,9 +12,9 @@ namespace kh {
 namespace {
 
 constexpr const char* kBoneNames[] = {
-    "Hips",          "Spine",         "Chest",        "UpperChest",    "Neck",          "Head",
-    "LeftShoulder",  "LeftUpperArm",  "LeftLowerArm", "LeftHand",      "RightShoulder", "RightUpperArm",
-    "RightLowerArm", "RightHand",     "LeftUpperLeg", "LeftLowerLeg",  "LeftFoot",      "LeftToes",
+    "Hips",          "Spine",         "Chest",        "UpperChest",   "Neck",          "Head",
+    "LeftShoulder",  "LeftUpperArm",  "LeftLowerArm", "LeftHand",     "RightShoulder", "RightUpperArm",
+    "RightLowerArm", "RightHand",     "LeftUpperLeg", "LeftLowerLeg", "LeftFoot",      "LeftToes",
     "RightUpperLeg", "RightLowerLeg", "RightFoot",    "RightToes",
 };
 static_assert(std::size(kBoneNames) == static_cast<size_t>(HumanBone::Count));
@@ -53,21 +53,36 @@ bool FitArgument(const OpInfo& op, const AnimationEventDef& event, ArgValue& out
     const nlohmann::json& arg = event.arg;
     switch (op.arg) {
         case ArgKind::None:
-            if (event.hasArg) { why = "takes no argument"; return false; }
+            if (event.hasArg) {
+                why = "takes no argument";
+                return false;
+            }
             return true;
         case ArgKind::Object:
-            if (event.hasArg) { why = "takes an object, which a controller cannot name"; return false; }
+            if (event.hasArg) {
+                why = "takes an object, which a controller cannot name";
+                return false;
+            }
             return true;
         case ArgKind::Bool:
-            if (!event.hasArg || !arg.is_boolean()) { why = "takes true or false"; return false; }
+            if (!event.hasArg || !arg.is_boolean()) {
+                why = "takes true or false";
+                return false;
+            }
             out.b = arg.get<bool>();
             return true;
         case ArgKind::Float:
-            if (!event.hasArg || !arg.is_number()) { why = "takes a number"; return false; }
+            if (!event.hasArg || !arg.is_number()) {
+                why = "takes a number";
+                return false;
+            }
             out.f = arg.get<float>();
             return true;
         case ArgKind::String:
-            if (!event.hasArg || !arg.is_string()) { why = "takes a string"; return false; }
+            if (!event.hasArg || !arg.is_string()) {
+                why = "takes a string";
+                return false;
+            }
             out.s = arg.get<std::string>();
             return true;
         case ArgKind::Int:
@@ -80,7 +95,10 @@ bool FitArgument(const OpInfo& op, const AnimationEventDef& event, ArgValue& out
                 for (const auto& [_, enumInfo] : Registry().Enums())
                     if (enumInfo.name == op.argType)
                         for (const auto& [valueName, value] : enumInfo.values)
-                            if (valueName == arg.get<std::string>()) { out.i = value; return true; }
+                            if (valueName == arg.get<std::string>()) {
+                                out.i = value;
+                                return true;
+                            }
             }
             why = "takes " + (op.argType.empty() ? std::string("a whole number") : op.argType);
             return false;
@@ -243,7 +261,8 @@ void Animator::CacheBones() {
     bonesCached_ = true;
     for (const auto& mapping : bones) {
         HumanBone ignored;
-        if (!HumanBoneFromName(mapping.bone, ignored)) log().Error(Where() + ": 'bones' names no humanoid bone '" + mapping.bone + "'");
+        if (!HumanBoneFromName(mapping.bone, ignored))
+            log().Error(Where() + ": 'bones' names no humanoid bone '" + mapping.bone + "'");
     }
     for (size_t i = 0; i < bones_.size(); ++i) {
         std::string_view name = kBoneNames[i];
@@ -355,7 +374,8 @@ int Animator::CheckedLayer(int layer, const char* call) const {
     if (!bound_) const_cast<Animator*>(this)->Bind();
     if (!controller_) return -1;
     if (layer < 0 || layer >= static_cast<int>(layers_.size())) {
-        WarnOnce(Key(kWarnLayer, layer), Where() + ": " + call + " on layer " + std::to_string(layer) + ", which it does not have");
+        WarnOnce(Key(kWarnLayer, layer),
+                 Where() + ": " + call + " on layer " + std::to_string(layer) + ", which it does not have");
         return -1;
     }
     return layer;
@@ -374,8 +394,8 @@ void Animator::Play(std::string_view state, int layer, float normalizedTime) {
     const int layerIndex = CheckedLayer(layer, "Play");
     if (layerIndex < 0) return;
     if (controller_->layers[layerIndex].FindState(StringToHash(state)) < 0) {
-        WarnOnce(Key(kWarnState, StringToHash(state)),
-                 Where() + ": Play: no state '" + std::string(state) + "' in layer '" + controller_->layers[layerIndex].name + "'");
+        WarnOnce(Key(kWarnState, StringToHash(state)), Where() + ": Play: no state '" + std::string(state) +
+                                                           "' in layer '" + controller_->layers[layerIndex].name + "'");
         return;
     }
     Play(StringToHash(state), layerIndex, normalizedTime);
@@ -398,8 +418,9 @@ void Animator::CrossFadeInFixedTime(std::string_view state, float seconds, int l
     const int layerIndex = CheckedLayer(layer, "CrossFadeInFixedTime");
     if (layerIndex < 0) return;
     if (controller_->layers[layerIndex].FindState(StringToHash(state)) < 0) {
-        WarnOnce(Key(kWarnState, StringToHash(state)), Where() + ": CrossFadeInFixedTime: no state '" + std::string(state) +
-                                                           "' in layer '" + controller_->layers[layerIndex].name + "'");
+        WarnOnce(Key(kWarnState, StringToHash(state)), Where() + ": CrossFadeInFixedTime: no state '" +
+                                                           std::string(state) + "' in layer '" +
+                                                           controller_->layers[layerIndex].name + "'");
         return;
     }
     CrossFadeInFixedTime(StringToHash(state), seconds, layerIndex);
@@ -508,7 +529,8 @@ bool Animator::ApplyRequest(const AnimatorController& asset, size_t layerIndex, 
     return CallBehaviours(def.states[to], layerIndex, Hook::Enter, serial);
 }
 
-bool Animator::StartTransition(const AnimatorController& asset, size_t layerIndex, int to, float duration, uint32_t serial) {
+bool Animator::StartTransition(const AnimatorController& asset, size_t layerIndex, int to, float duration,
+                               uint32_t serial) {
     const AnimatorLayerDef& def = asset.layers[layerIndex];
     LayerRuntime& runtime = layers_[layerIndex];
     if (duration <= 0) {
@@ -550,7 +572,9 @@ bool Animator::EvaluateTransitions(const AnimatorController& asset, size_t layer
         if (transition.hasExitTime) {
             // A looping state offers an exit time below 1 once per loop; otherwise from then on.
             const double exitTime = transition.exitTime;
-            const bool reached = (cur.loop && exitTime < 1.0) ? std::floor(prev - exitTime) < std::floor(runtime.time - exitTime) : runtime.time >= exitTime;
+            const bool reached = (cur.loop && exitTime < 1.0)
+                                     ? std::floor(prev - exitTime) < std::floor(runtime.time - exitTime)
+                                     : runtime.time >= exitTime;
             if (!reached) return false;
         }
         for (const auto& cond : transition.conditions)
@@ -559,10 +583,16 @@ bool Animator::EvaluateTransitions(const AnimatorController& asset, size_t layer
     };
     const AnimatorTransitionDef* chosen = nullptr;
     for (int i : def.anyStateTransitions)
-        if (fires(def.transitions[i])) { chosen = &def.transitions[i]; break; }
+        if (fires(def.transitions[i])) {
+            chosen = &def.transitions[i];
+            break;
+        }
     if (!chosen)
         for (int i : cur.transitions)
-            if (fires(def.transitions[i])) { chosen = &def.transitions[i]; break; }
+            if (fires(def.transitions[i])) {
+                chosen = &def.transitions[i];
+                break;
+            }
     if (!chosen) return true;
     for (const auto& cond : chosen->conditions)
         if (asset.parameters[cond.param].type == AnimatorParamType::Trigger) params_[cond.param].b = false;
@@ -605,7 +635,8 @@ bool Animator::StepLayer(const AnimatorController& asset, size_t layerIndex, flo
     if (next) {
         runtime.nextTime += static_cast<double>(step) * next->speed / next->length;
         // The blend weight half-way through the step: exact for the linear fade of steady motion.
-        nextWeight = runtime.fadeDuration > 0 ? std::min(1.0f, (runtime.fade + step * 0.5f) / runtime.fadeDuration) : 1.0f;
+        nextWeight = runtime.fadeDuration > 0 ? std::min(1.0f, (runtime.fade + step * 0.5f) / runtime.fadeDuration)
+                                              : 1.0f;
         runtime.fade += step;
     }
     if (layerIndex == 0) {
@@ -640,7 +671,8 @@ bool Animator::FireEvents(const AnimatorController& asset, const AnimatorStateDe
     if (stateDef.events.empty() || !(to > from)) return true;
     if (!stateDef.loop) {
         for (const auto& event : stateDef.events)
-            if (event.normalized >= from && event.normalized < to && !FireEvent(asset, stateDef, event, serial)) return false;
+            if (event.normalized >= from && event.normalized < to && !FireEvent(asset, stateDef, event, serial))
+                return false;
         return true;
     }
     // Each loop crossed in [from, to) fires its events once.
@@ -677,8 +709,8 @@ void Animator::RebuildEventTargets(const AnimatorController& asset) {
                     if (!eventWarned_[event.index]) {
                         eventWarned_[event.index] = 1;
                         log().Error(Where() + ", state '" + stateDef.name + "': event '" + event.call + "' at " +
-                                    std::to_string(event.time) + "s: operation " + script->type()->name + "." + event.call +
-                                    " " + why + "; skipped");
+                                    std::to_string(event.time) + "s: operation " + script->type()->name + "." +
+                                    event.call + " " + why + "; skipped");
                     }
                     continue;
                 }
@@ -691,8 +723,8 @@ void Animator::RebuildEventTargets(const AnimatorController& asset) {
     eventTargetStart_.resize(asset.eventCount + 1, static_cast<int>(eventTargets_.size()));
 }
 
-bool Animator::FireEvent(const AnimatorController& asset, const AnimatorStateDef& stateDef, const AnimationEventDef& event,
-                         uint32_t serial) {
+bool Animator::FireEvent(const AnimatorController& asset, const AnimatorStateDef& stateDef,
+                         const AnimationEventDef& event, uint32_t serial) {
     // Receivers are found once and again only when the object's components change.
     if (eventsDirty_ || object().components().size() != eventComponentCount_) RebuildEventTargets(asset);
     const int first = eventTargetStart_[event.index];
@@ -700,8 +732,8 @@ bool Animator::FireEvent(const AnimatorController& asset, const AnimatorStateDef
     if (first == last) {
         if (!eventWarned_[event.index]) {
             eventWarned_[event.index] = 1;
-            log().Error(Where() + ", state '" + stateDef.name + "': no script on the object has operation '" + event.call +
-                        "' for the event at " + std::to_string(event.time) + "s; skipped");
+            log().Error(Where() + ", state '" + stateDef.name + "': no script on the object has operation '" +
+                        event.call + "' for the event at " + std::to_string(event.time) + "s; skipped");
         }
         return true;
     }
@@ -724,7 +756,8 @@ void Animator::ApplyPose(const AnimatorController& asset) {
         if (weight <= 0 || stateDef.pose.empty()) return;
         const double cycle = stateDef.loop ? time - std::floor(time) : std::clamp(time, 0.0, 1.0);
         for (const LimbSwingDef& swing : stateDef.pose) {
-            const float angle = swing.amplitude * std::sin(kTwoPi * (swing.frequency * static_cast<float>(cycle) + swing.phase));
+            const float angle = swing.amplitude *
+                                std::sin(kTwoPi * (swing.frequency * static_cast<float>(cycle) + swing.phase));
             Limb& limb = limbs_[swing.limb];
             limb.pose = limb.pose * glm::angleAxis(glm::radians(angle * weight), swing.axis);
         }
@@ -741,7 +774,8 @@ void Animator::ApplyPose(const AnimatorController& asset) {
         addState(def.states[runtime.state], runtime.time, 1 - nextWeight);
     }
     for (Limb& limb : limbs_)
-        if (SceneObject* limbObject = limb.object.get()) limbObject->transform().SetLocalRotation(limb.base * limb.pose);
+        if (SceneObject* limbObject = limb.object.get())
+            limbObject->transform().SetLocalRotation(limb.base * limb.pose);
 }
 
 bool Animator::DeliverRootMotion(uint32_t serial) {
@@ -756,7 +790,8 @@ bool Animator::DeliverRootMotion(uint32_t serial) {
     const auto& comps = object().components();
     for (size_t i = 0; i < comps.size(); ++i) {
         Component* component = comps[i].get();
-        if (component == this || !component->alive() || !component->enabled() || !component->type() || !(component->type()->hooks & kHookAnimatorMove))
+        if (component == this || !component->alive() || !component->enabled() || !component->type() ||
+            !(component->type()->hooks & kHookAnimatorMove))
             continue;
         handed = true;
         component->OnAnimatorMove();

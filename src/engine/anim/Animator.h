@@ -1,4 +1,5 @@
-// The Animator component: runs an animator controller's state machines on its object, moves it by root motion, poses limbs.
+// The Animator component: runs an animator controller's state machines on its object, moves it by root motion, poses
+// limbs.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -8,10 +9,10 @@
 #include <vector>
 
 #include "engine/anim/AnimatorController.h"
-#include "engine/scene/Component.h"
-#include "engine/scene/ComponentList.h"
 #include "engine/base/Math.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/ComponentList.h"
 
 namespace kh {
 
@@ -62,7 +63,7 @@ public:
     // ---- Scene fields ----
     std::string controller;  // asset name: content/animators/<controller>.json
     bool applyRootMotion = true;
-    float speed = 1;         // playback rate of every layer; below 0 counts as 0
+    float speed = 1;  // playback rate of every layer; below 0 counts as 0
     std::vector<AnimatorBoneMapping> bones;
 
     Animator() = default;

@@ -8,9 +8,9 @@
 
 #include "engine/base/JsonPath.h"
 
-#include "engine/scene/Engine.h"
 #include "engine/base/FileIO.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Engine.h"
 
 namespace kh {
 
@@ -22,7 +22,6 @@ int AnimatorStringToHash(std::string_view name) {
     }
     return static_cast<int>(hash);
 }
-
 
 // ---- Behaviour types --------------------------------------------------------------------------
 
@@ -159,7 +158,8 @@ private:
         std::sort(controller_.paramById_.begin(), controller_.paramById_.end());
     }
 
-    int Param(const json& v, const std::string& at, std::initializer_list<AnimatorParamType> allowed, const char* what) {
+    int Param(const json& v, const std::string& at, std::initializer_list<AnimatorParamType> allowed,
+              const char* what) {
         const std::string name = String(v, at);
         const int index = controller_.FindParameter(AnimatorStringToHash(name));
         if (index < 0) Fail(at, "unknown parameter '" + name + "'");
@@ -171,7 +171,8 @@ private:
     void Layer(const json& j, const std::string& at) {
         OnlyKeys(j, at, {"name", "states", "defaultState", "transitions"});
         AnimatorLayerDef& layer = controller_.layers.emplace_back();
-        layer.name = Opt(j, "name") ? String(j["name"], Join(at, "name")) : "Layer " + std::to_string(controller_.layers.size() - 1);
+        layer.name = Opt(j, "name") ? String(j["name"], Join(at, "name"))
+                                    : "Layer " + std::to_string(controller_.layers.size() - 1);
         const json& states = Need(j, at, "states");
         const std::string statesAt = Join(at, "states");
         if (!states.is_array() || states.empty()) Fail(statesAt, "expected a list of at least one state");
@@ -179,7 +180,8 @@ private:
         std::sort(layer.stateById.begin(), layer.stateById.end());
 
         layer.defaultState = 0;
-        if (const json* defaultState = Opt(j, "defaultState")) layer.defaultState = StateRef(layer, *defaultState, Join(at, "defaultState"), false);
+        if (const json* defaultState = Opt(j, "defaultState"))
+            layer.defaultState = StateRef(layer, *defaultState, Join(at, "defaultState"), false);
 
         if (const json* list = Opt(j, "transitions")) {
             const std::string transitionsAt = Join(at, "transitions");
@@ -187,7 +189,8 @@ private:
             for (size_t i = 0; i < list->size(); ++i) Transition(layer, (*list)[i], Index(transitionsAt, i));
         }
         const int layerIndex = static_cast<int>(controller_.layers.size() - 1);
-        for (size_t stateIndex = 0; stateIndex < layer.states.size(); ++stateIndex) controller_.flat_.emplace_back(layerIndex, static_cast<int>(stateIndex));
+        for (size_t stateIndex = 0; stateIndex < layer.states.size(); ++stateIndex)
+            controller_.flat_.emplace_back(layerIndex, static_cast<int>(stateIndex));
     }
 
     int StateRef(const AnimatorLayerDef& layer, const json& v, const std::string& at, bool allowAny) {
@@ -242,7 +245,8 @@ private:
         if (const json* turn = Opt(j, "turn")) {
             const std::string turnAt = Join(at, "turn");
             OnlyKeys(*turn, turnAt, {"constant", "param", "perUnit"});
-            if (const json* value = Opt(*turn, "constant")) motion.turnConstant = Number(*value, Join(turnAt, "constant"));
+            if (const json* value = Opt(*turn, "constant"))
+                motion.turnConstant = Number(*value, Join(turnAt, "constant"));
             const json* turnParam = Opt(*turn, "param");
             const json* turnPerUnit = Opt(*turn, "perUnit");
             if ((turnParam == nullptr) != (turnPerUnit == nullptr))
@@ -264,7 +268,8 @@ private:
             AnimationEventDef event;
             event.time = Number(Need(entry, eventAt, "time"), Join(eventAt, "time"));
             if (event.time < 0 || event.time > state.length)
-                Fail(Join(eventAt, "time"), "must lie within the clip (0 to " + std::to_string(state.length) + " seconds)");
+                Fail(Join(eventAt, "time"),
+                     "must lie within the clip (0 to " + std::to_string(state.length) + " seconds)");
             event.normalized = static_cast<double>(event.time) / state.length;
             event.call = String(Need(entry, eventAt, "call"), Join(eventAt, "call"));
             if (const json* a = Opt(entry, "arg")) {
@@ -319,7 +324,8 @@ private:
                 swing.axis = glm::normalize(swing.axis);
             }
             swing.amplitude = Number(Need(limb, limbAt, "amplitude"), Join(limbAt, "amplitude"));
-            if (const json* frequency = Opt(limb, "frequency")) swing.frequency = Number(*frequency, Join(limbAt, "frequency"));
+            if (const json* frequency = Opt(limb, "frequency"))
+                swing.frequency = Number(*frequency, Join(limbAt, "frequency"));
             if (const json* phase = Opt(limb, "phase")) swing.phase = Number(*phase, Join(limbAt, "phase"));
             state.pose.push_back(swing);
         }
@@ -344,11 +350,13 @@ private:
             if (transition.from != -1) Fail(Join(at, "canTransitionToSelf"), "only for transitions from 'Any State'");
             transition.canTransitionToSelf = Bool(*value, Join(at, "canTransitionToSelf"));
         }
-        if (transition.from == -1 && transition.hasExitTime) Fail(Join(at, "hasExitTime"), "'Any State' has no exit time");
+        if (transition.from == -1 && transition.hasExitTime)
+            Fail(Join(at, "hasExitTime"), "'Any State' has no exit time");
         if (const json* list = Opt(j, "conditions")) {
             const std::string conditionsAt = Join(at, "conditions");
             if (!list->is_array()) Fail(conditionsAt, "expected a list");
-            for (size_t i = 0; i < list->size(); ++i) transition.conditions.push_back(Condition((*list)[i], Index(conditionsAt, i)));
+            for (size_t i = 0; i < list->size(); ++i)
+                transition.conditions.push_back(Condition((*list)[i], Index(conditionsAt, i)));
         }
         if (transition.conditions.empty() && !transition.hasExitTime)
             Fail(at, "a transition needs conditions or an exit time, or it would fire every frame");
@@ -386,7 +394,8 @@ private:
         if (!wantsThreshold && threshold) Fail(Join(at, "threshold"), "If and IfNot take no threshold");
         if (threshold) {
             condition.threshold = Number(*threshold, Join(at, "threshold"));
-            if ((condition.mode == ConditionMode::Equals || condition.mode == ConditionMode::NotEqual) && !threshold->is_number_integer())
+            if ((condition.mode == ConditionMode::Equals || condition.mode == ConditionMode::NotEqual) &&
+                !threshold->is_number_integer())
                 Fail(Join(at, "threshold"), "expected a whole number for an int parameter");
         }
         return condition;
@@ -402,7 +411,8 @@ bool ParseAnimatorController(const std::string& name, const std::string& path, c
     AnimatorController parsed;
     parsed.name = name;
     parsed.path = path;
-    if (!ReadContent(path, text, error, [&parsed](const json& root) { ControllerParser(parsed).Parse(root); })) return false;
+    if (!ReadContent(path, text, error, [&parsed](const json& root) { ControllerParser(parsed).Parse(root); }))
+        return false;
     out = std::move(parsed);
     return true;
 }

@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/scene/ContentCache.h"
 #include "engine/base/Math.h"
 #include "engine/reflect/Operation.h"
 #include "engine/reflect/TypeRegistrar.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/ContentCache.h"
 
 namespace kh {
 
@@ -81,8 +81,8 @@ struct AnimatorTransitionDef {
     int to = 0;
     std::vector<TransitionCondition> conditions;
     bool hasExitTime = false;
-    float exitTime = 1;    // normalised time of the source state
-    float duration = 0.1f; // seconds of cross-fade
+    float exitTime = 1;                // normalised time of the source state
+    float duration = 0.1f;             // seconds of cross-fade
     bool canTransitionToSelf = false;  // "Any State" transitions only
 };
 
@@ -98,12 +98,12 @@ struct RootMotionDef {
 };
 
 struct AnimationEventDef {
-    float time = 0;        // seconds into the clip
-    double normalized = 0; // time / length
+    float time = 0;         // seconds into the clip
+    double normalized = 0;  // time / length
     std::string call;
     bool hasArg = false;
-    nlohmann::json arg;    // kept for matching against each receiver's argument type
-    int index = 0;         // across the whole controller
+    nlohmann::json arg;  // kept for matching against each receiver's argument type
+    int index = 0;       // across the whole controller
 };
 
 struct StateBehaviourDef {
@@ -141,7 +141,7 @@ struct AnimatorLayerDef {
     std::vector<AnimatorStateDef> states;
     int defaultState = 0;
     std::vector<AnimatorTransitionDef> transitions;
-    std::vector<int> anyStateTransitions;  // evaluated before the current state's own
+    std::vector<int> anyStateTransitions;        // evaluated before the current state's own
     std::vector<std::pair<int, int>> stateById;  // (id, index), sorted
 
     int FindState(int id) const;  // index or -1
@@ -163,7 +163,7 @@ public:
 
     // Look-up tables the loader fills.
     std::vector<std::pair<int, int>> paramById_;  // (id, index), sorted
-    std::vector<std::pair<int, int>> flat_;        // flat index -> (layer, state)
+    std::vector<std::pair<int, int>> flat_;       // flat index -> (layer, state)
 };
 
 // Builds `out` from the JSON text of `path`. On failure `error` names the file and the key path

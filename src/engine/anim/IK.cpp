@@ -92,7 +92,8 @@ bool SolveTwoBoneIK(Transform& upper, Transform& mid, Transform& end, const Vec3
     const Quat upper0 = upper.localRotation(), mid0 = mid.localRotation();
 
     // Distance the chain must span, kept inside what it can reach.
-    const float span = std::clamp(glm::length(target - a), std::abs(upperLength - lowerLength) + kEpsilon, (upperLength + lowerLength) * (1 - 1e-4f));
+    const float span = std::clamp(glm::length(target - a), std::abs(upperLength - lowerLength) + kEpsilon,
+                                  (upperLength + lowerLength) * (1 - 1e-4f));
 
     // 1. Bend the middle joint to the interior angle the law of cosines gives for that span.
     Vec3 axis = glm::cross(a - b, c - b);
@@ -100,7 +101,9 @@ bool SolveTwoBoneIK(Transform& upper, Transform& mid, Transform& end, const Vec3
     if (glm::length(axis) < kEpsilon) axis = Perpendicular(glm::normalize(a - b));
     axis = glm::normalize(axis);
     const float current = AngleBetween(a - b, c - b);
-    const float wanted = std::acos(std::clamp((upperLength * upperLength + lowerLength * lowerLength - span * span) / (2 * upperLength * lowerLength), -1.0f, 1.0f));
+    const float wanted = std::acos(std::clamp(
+        (upperLength * upperLength + lowerLength * lowerLength - span * span) / (2 * upperLength * lowerLength), -1.0f,
+        1.0f));
     mid.SetRotation(glm::angleAxis(wanted - current, axis) * mid.rotation());
 
     // 2. Swing the upper joint so the end lies on the line to the target.
@@ -157,8 +160,8 @@ Transform* IKSolver::Bone(HumanBone bone) {
         } else {
             bones_[i] = Ref<SceneObject>(FindDescendant(object(), HumanBoneName(bone)));
             if (!bones_[i])
-                log().Warning(std::string(TypeName()) + " on '" + object().Path() + "': no bone " + HumanBoneName(bone) +
-                              " below the object");
+                log().Warning(std::string(TypeName()) + " on '" + object().Path() + "': no bone " +
+                              HumanBoneName(bone) + " below the object");
         }
     }
     SceneObject* boneObject = bones_[i].get();
@@ -191,9 +194,11 @@ void FullBodyIK::Solve(IKSystem&) {
         // Elbows bend backwards and out of a straight arm.
         SolveTwoBoneIK(*upper, *lower, *hand, goal, effector.positionWeight, -transform().forward(), &memo_);
         if (effector.rotationWeight > 0) {
-            const Quat parent = hand->object().parent() ? hand->object().parent()->transform().rotation() : Quat(1, 0, 0, 0);
+            const Quat parent = hand->object().parent() ? hand->object().parent()->transform().rotation()
+                                                        : Quat(1, 0, 0, 0);
             const Quat wanted = glm::inverse(parent) * target->transform().rotation();
-            memo_.SetLocalRotation(*hand, glm::slerp(hand->localRotation(), wanted, std::min(1.0f, effector.rotationWeight)));
+            memo_.SetLocalRotation(*hand,
+                                   glm::slerp(hand->localRotation(), wanted, std::min(1.0f, effector.rotationWeight)));
         }
     };
     reach(leftHand, HumanBone::LeftUpperArm, HumanBone::LeftLowerArm, HumanBone::LeftHand);
@@ -285,7 +290,9 @@ void GrounderIK::Solve(IKSystem& system) {
 }
 
 void GrounderIK::Reflect(TypeBuilder<GrounderIK>& t) {
-    t.field("weight", &GrounderIK::weight).field("maxStep", &GrounderIK::maxStep).field("footHeight", &GrounderIK::footHeight);
+    t.field("weight", &GrounderIK::weight)
+        .field("maxStep", &GrounderIK::maxStep)
+        .field("footHeight", &GrounderIK::footHeight);
 }
 
 // ---- The system -------------------------------------------------------------------------------

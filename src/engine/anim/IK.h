@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "engine/anim/Animator.h"
-#include "engine/scene/Component.h"
-#include "engine/scene/ComponentList.h"
 #include "engine/base/Math.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/ComponentList.h"
 
 namespace kh {
 
@@ -128,8 +128,8 @@ public:
 class GrounderIK : public IKSolver {
 public:
     float weight = 1;
-    float maxStep = 0.4f;    // how far a foot may rise or sink
-    float footHeight = 0;    // the foot bone's height above the sole
+    float maxStep = 0.4f;  // how far a foot may rise or sink
+    float footHeight = 0;  // the foot bone's height above the sole
 
     Stage stage() const override { return kFeet; }
     void Solve(IKSystem& system) override;

@@ -3,10 +3,10 @@
 
 #include <cmath>
 
-#include "engine/scene/Engine.h"
 #include "engine/base/Log.h"
-#include "engine/scene/SceneObject.h"
 #include "engine/camera/VirtualCamera.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/SceneObject.h"
 
 namespace kh {
 
@@ -87,7 +87,8 @@ void PlayableDirector::RefreshStream(int stream) {
         tracks_[trackIndex].clip = kUnknown;
         if (track.kind != TimelineTrackKind::Animation || track.stream != stream) continue;
         if (tracks_[trackIndex].lent) {
-            if (Animator* old = tracks_[trackIndex].animator.get()) old->SetController(tracks_[trackIndex].ownController);
+            if (Animator* old = tracks_[trackIndex].animator.get())
+                old->SetController(tracks_[trackIndex].ownController);
             tracks_[trackIndex].lent = false;
         }
         Animator* animator = target ? target->GetComponent<Animator>() : nullptr;
@@ -195,7 +196,8 @@ void PlayableDirector::Step(float dt) {
 
 void PlayableDirector::Evaluate(double from, double to, bool jumped) {
     if (!asset_) return;
-    for (size_t trackIndex = 0; trackIndex < asset_->tracks.size() && trackIndex < tracks_.size(); ++trackIndex) EvaluateTrack(trackIndex, from, to, jumped);
+    for (size_t trackIndex = 0; trackIndex < asset_->tracks.size() && trackIndex < tracks_.size(); ++trackIndex)
+        EvaluateTrack(trackIndex, from, to, jumped);
 }
 
 void PlayableDirector::EvaluateTrack(size_t trackIndex, double from, double to, bool jumped) {
@@ -258,21 +260,23 @@ void PlayableDirector::ReturnControllers() {
 
 void PlayableDirector::ReleaseBrain() {
     // Only while it still shows our shot: another director may have cut to one of its own since.
-    if (CameraBrain* shownBrain = brain_.get(); shownBrain && shownBrain->Override() == shot_.get()) shownBrain->SetOverride(nullptr);
+    if (CameraBrain* shownBrain = brain_.get(); shownBrain && shownBrain->Override() == shot_.get())
+        shownBrain->SetOverride(nullptr);
     brain_.Reset();
     shot_.Reset();
 }
 
 void PlayableDirector::Cut(const TimelineTrack& track, int clip) {
-    SceneObject* shot = clip >= 0 && clip < static_cast<int>(track.clips.size())
-                            ? Stream(track.clips[clip].shotStream)
-                            : nullptr;
+    SceneObject* shot = clip >= 0 && clip < static_cast<int>(track.clips.size()) ? Stream(track.clips[clip].shotStream)
+                                                                                 : nullptr;
     if (cameraCut_) {
         cameraCut_(shot);
         return;
     }
     for (const auto& trackClip : track.clips)
-        if (SceneObject* streamObject = Stream(trackClip.shotStream); streamObject && streamObject != shot && streamObject->activeSelf()) streamObject->SetActive(false);
+        if (SceneObject* streamObject = Stream(trackClip.shotStream);
+            streamObject && streamObject != shot && streamObject->activeSelf())
+            streamObject->SetActive(false);
     if (shot && !shot->activeSelf()) shot->SetActive(true);
     SceneObject* bound = Stream(track.stream);
     CameraBrain* brain = bound ? bound->GetComponent<CameraBrain>() : nullptr;

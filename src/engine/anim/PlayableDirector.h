@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "engine/anim/Animator.h"
+#include "engine/anim/Timeline.h"
+#include "engine/base/Handle.h"
+#include "engine/reflect/EventList.h"
+#include "engine/reflect/TypeRegistry.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/ComponentList.h"
-#include "engine/reflect/EventList.h"
-#include "engine/base/Handle.h"
-#include "engine/anim/Timeline.h"
-#include "engine/reflect/TypeRegistry.h"
 
 namespace kh {
 
@@ -48,7 +48,7 @@ public:
     ~PlayableDirector() override;
 
     // ---- Playback ----
-    void Play();   // from the current time
+    void Play();  // from the current time
     void Pause();
     // Time back to 0; objects keep what the timeline last set, but lent controllers go back and the
     // brain is released (also when already stopped, after a jump).
@@ -109,8 +109,8 @@ private:
     double time_ = 0;
     PlayState state_ = PlayState::Stopped;
     CameraCutFn cameraCut_;
-    Ref<CameraBrain> brain_;    // the brain this director's camera cuts override...
-    Ref<VirtualCamera> shot_;   // ...with this shot's camera
+    Ref<CameraBrain> brain_;   // the brain this director's camera cuts override...
+    Ref<VirtualCamera> shot_;  // ...with this shot's camera
     DirectorSystem* system_ = nullptr;
     int32_t systemSlot_ = -1;
 };

@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/anim/AnimatorController.h"
-#include "engine/scene/Engine.h"
 #include "engine/base/FileIO.h"
+#include "engine/scene/Engine.h"
 
 namespace kh {
 
@@ -50,7 +50,8 @@ void ParseRoot(const json& root, Timeline& timeline) {
         else Fail(Join(at, "kind"), "expected animation, cameraCut or activation");
         track.stream = Stream(timeline, track.name);
         if (entry.contains("controller")) {
-            if (track.kind != TimelineTrackKind::Animation) Fail(Join(at, "controller"), "only animation tracks take a controller");
+            if (track.kind != TimelineTrackKind::Animation)
+                Fail(Join(at, "controller"), "only animation tracks take a controller");
             track.controller = String(entry["controller"], Join(at, "controller"));
             if (track.controller.empty()) Fail(Join(at, "controller"), "must not be empty");
         }

@@ -18,9 +18,9 @@ enum class TimelineTrackKind { Animation, CameraCut, Activation };
 struct TimelineClip {
     float start = 0;
     float end = 0;
-    std::string state;  // animation: the animator state played at clip start
-    int stateId = 0;    // AnimatorStringToHash(state)
-    std::string shot;   // camera cut: the stream whose bound object is the shot
+    std::string state;    // animation: the animator state played at clip start
+    int stateId = 0;      // AnimatorStringToHash(state)
+    std::string shot;     // camera cut: the stream whose bound object is the shot
     int shotStream = -1;  // index into Timeline::streams
 };
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/scene/Engine.h"
 #include "engine/base/FileIO.h"
 #include "engine/base/Log.h"
+#include "engine/scene/Engine.h"
 
 namespace kh {
 
@@ -39,8 +39,8 @@ constexpr uint32_t kMaxRate = 384000;
 
 }  // namespace
 
-std::shared_ptr<const AudioClip> ParseWav(std::string_view name, std::string_view path,
-                                          std::span<const uint8_t> bytes, std::string& error) {
+std::shared_ptr<const AudioClip> ParseWav(std::string_view name, std::string_view path, std::span<const uint8_t> bytes,
+                                          std::string& error) {
     auto fail = [&](const std::string& what) -> std::shared_ptr<const AudioClip> {
         error = std::string(path) + ": " + what;
         return nullptr;
@@ -94,8 +94,8 @@ std::shared_ptr<const AudioClip> ParseWav(std::string_view name, std::string_vie
             if (bits != 8 && bits != 16) return fail(std::to_string(bits) + "-bit samples; only 8 and 16 play");
             if (rate == 0 || rate > kMaxRate) return fail("sample rate " + std::to_string(rate) + " Hz");
             if (blockAlign != channels * (bits / 8))
-                return fail("block size " + std::to_string(blockAlign) + " does not match " +
-                            std::to_string(channels) + " channels of " + std::to_string(bits) + " bits");
+                return fail("block size " + std::to_string(blockAlign) + " does not match " + std::to_string(channels) +
+                            " channels of " + std::to_string(bits) + " bits");
             haveFmt = true;
         } else if (Is(head, "data")) {
             if (!haveFmt) return fail("data chunk before the fmt chunk");
@@ -124,8 +124,7 @@ std::shared_ptr<const AudioClip> ParseWav(std::string_view name, std::string_vie
         for (size_t i = 0; i < dataSize; ++i) clip->samples[i] = static_cast<int16_t>((data[i] - 128) * 256);
     } else {
         clip->samples.resize(dataSize / 2);
-        for (size_t i = 0; i < clip->samples.size(); ++i)
-            clip->samples[i] = static_cast<int16_t>(U16(data + 2 * i));
+        for (size_t i = 0; i < clip->samples.size(); ++i) clip->samples[i] = static_cast<int16_t>(U16(data + 2 * i));
     }
     error.clear();
     return clip;
@@ -134,7 +133,8 @@ std::shared_ptr<const AudioClip> ParseWav(std::string_view name, std::string_vie
 bool IsValidClipName(std::string_view name) {
     if (name.empty()) return false;
     for (char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                        c == '-';
         if (!ok) return false;
     }
     return true;
@@ -328,8 +328,9 @@ float AudioSource::ClampedVolume(float scale) const {
 void AudioSource::Play() {
     if (!CanPlay("play")) return;
     if (!Resolve()) {
-        log().Warning("AudioSource on '" + object().name + "': " +
-                      (clip.empty() ? std::string("no clip to play") : "clip '" + clip + "' did not load; nothing played"));
+        log().Warning(
+            "AudioSource on '" + object().name + "': " +
+            (clip.empty() ? std::string("no clip to play") : "clip '" + clip + "' did not load; nothing played"));
         return;
     }
     audio().StopVoice(main_);
@@ -349,7 +350,8 @@ void AudioSource::PlayOneShot(std::string_view name, float volumeScale) {
     std::string error;
     auto loaded = audio().clips().Get(name, error);
     if (!loaded) {
-        log().Warning("AudioSource on '" + object().name + "': one-shot '" + std::string(name) + "' not played: " + error);
+        log().Warning("AudioSource on '" + object().name + "': one-shot '" + std::string(name) +
+                      "' not played: " + error);
         return;
     }
     PlayOneShot(loaded, volumeScale);

@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/scene/Component.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Component.h"
 
 namespace kh {
 
@@ -35,8 +35,8 @@ struct AudioClip {
 // Reads a RIFF/WAVE PCM file (8 or 16 bits, mono or stereo, any rate from 1 Hz to 384 kHz).
 // The bytes are untrusted: every size is checked against what is there. Null with `error`
 // ("<path>: <what is wrong>") when the file is not a playable WAV.
-std::shared_ptr<const AudioClip> ParseWav(std::string_view name, std::string_view path,
-                                          std::span<const uint8_t> bytes, std::string& error);
+std::shared_ptr<const AudioClip> ParseWav(std::string_view name, std::string_view path, std::span<const uint8_t> bytes,
+                                          std::string& error);
 
 // Letters, digits, '_' and '-' only, not empty: a clip name can never leave content/sounds.
 bool IsValidClipName(std::string_view name);
@@ -140,8 +140,8 @@ public:
     };
     // Starts a voice owned by `owner` (`main`: its own clip, else a one-shot); an empty ref and a
     // warning when every voice is busy.
-    VoiceRef StartVoice(const AudioSource* owner, const std::shared_ptr<const AudioClip>& clip, float volume,
-                        bool loop, bool main);
+    VoiceRef StartVoice(const AudioSource* owner, const std::shared_ptr<const AudioClip>& clip, float volume, bool loop,
+                        bool main);
     void StopVoice(VoiceRef voice);
     bool IsPlaying(VoiceRef voice) const;
     // Every voice of `owner`, or only its one-shots.

@@ -23,7 +23,9 @@ std::string Failure(const char* call, const std::string& path, int err) {
 class Fd {
 public:
     explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() { if (fd_ >= 0) ::close(fd_); }
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
@@ -145,7 +147,7 @@ std::string MoveAside(const std::string& path, std::string& error) {
         return "";
     }
     const std::time_t now = std::time(nullptr);
-    std::tm utc {};
+    std::tm utc{};
     char stamp[32] = "00000000-000000";
     if (::gmtime_r(&now, &utc)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
     const std::string base = path + ".bad-" + stamp;
@@ -164,8 +166,7 @@ std::string MoveAside(const std::string& path, std::string& error) {
             }
         } else if (errno == EEXIST) {
             continue;
-        } else if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOTSUP || errno == EMLINK ||
-                   errno == ENOSYS) {
+        } else if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOTSUP || errno == EMLINK || errno == ENOSYS) {
             struct stat taken {};
             if (::lstat(candidate.c_str(), &taken) == 0) continue;
             if (::rename(path.c_str(), candidate.c_str()) != 0) {
@@ -208,7 +209,7 @@ std::string ResolveDataFolder(const std::string& flag) {
     if (const char* homeVariable = std::getenv("HOME"); homeVariable && homeVariable[0] != '\0') {
         home = homeVariable;
     } else {
-        passwd entry {};
+        passwd entry{};
         passwd* found = nullptr;
         char buffer[4096];
         if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir)

@@ -80,8 +80,7 @@ public:
     Ref(std::nullptr_t) {}
     Ref(T* p) { Set(p); }
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) { Set(other.get()); }
+        requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) { Set(other.get()); }
     // Handle to a known object id, as the loader builds them.
     static Ref FromId(ObjectTable* table, ObjectId id) {
         Ref ref;
@@ -100,14 +99,20 @@ public:
     explicit operator bool() const { return get() != nullptr; }
     ObjectId id() const { return id_; }
     ObjectTable* table() const { return table_; }
-    void Reset() { table_ = nullptr; id_ = {}; }
+    void Reset() {
+        table_ = nullptr;
+        id_ = {};
+    }
 
     friend bool operator==(const Ref& a, const Ref& b) { return a.id_ == b.id_ && a.table_ == b.table_; }
     friend bool operator==(const Ref& a, const T* p) { return a.get() == p; }
 
 private:
     void Set(T* target) {
-        if (!target) { Reset(); return; }
+        if (!target) {
+            Reset();
+            return;
+        }
         const EngineObject* object = target;
         table_ = object->table();
         id_ = object->id();

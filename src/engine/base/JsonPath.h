@@ -14,7 +14,9 @@ struct ParseFailure {
     std::string message;
 };
 
-inline std::string Join(const std::string& base, const std::string& key) { return base.empty() ? key : base + "." + key; }
+inline std::string Join(const std::string& base, const std::string& key) {
+    return base.empty() ? key : base + "." + key;
+}
 inline std::string Index(const std::string& base, size_t i) { return base + "[" + std::to_string(i) + "]"; }
 
 [[noreturn]] inline void Fail(const std::string& key, const std::string& message) { throw ParseFailure{key, message}; }

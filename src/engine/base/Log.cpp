@@ -9,7 +9,10 @@ Log::Log() = default;
 Log::~Log() = default;
 
 void Log::SetEcho(bool echo) {
-    if (!echo) { echo_.reset(); return; }
+    if (!echo) {
+        echo_.reset();
+        return;
+    }
     if (echo_) return;
     auto sink = std::make_shared<spdlog::sinks::stdout_sink_st>();
     echo_ = std::make_shared<spdlog::logger>("kinhold", sink);
@@ -26,8 +29,8 @@ void Log::Write(LogLevel level, std::string_view text) {
     if (capture_) lines_.push_back({level, std::string(text)});
     if (echo_) {
         auto echoLevel = level == LogLevel::Error     ? spdlog::level::err
-                   : level == LogLevel::Warning ? spdlog::level::warn
-                                                : spdlog::level::info;
+                         : level == LogLevel::Warning ? spdlog::level::warn
+                                                      : spdlog::level::info;
         echo_->log(echoLevel, "{}", text);
     }
 }

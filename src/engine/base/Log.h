@@ -5,7 +5,9 @@
 #include <string_view>
 #include <vector>
 
-namespace spdlog { class logger; }
+namespace spdlog {
+class logger;
+}
 
 namespace kh {
 
@@ -33,9 +35,9 @@ public:
     void Error(std::string_view text);
 
     const std::vector<LogLine>& Lines() const { return lines_; }
-    bool Contains(std::string_view text) const;          // any line equal to text
-    bool ContainsSubstring(std::string_view text) const; // any line containing text
-    size_t Count(std::string_view text) const;           // lines equal to text
+    bool Contains(std::string_view text) const;           // any line equal to text
+    bool ContainsSubstring(std::string_view text) const;  // any line containing text
+    size_t Count(std::string_view text) const;            // lines equal to text
     void Clear() { lines_.clear(); }
 
 private:

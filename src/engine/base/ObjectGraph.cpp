@@ -10,7 +10,7 @@ namespace kh {
 namespace {
 
 constexpr uint8_t kMagic[4] = {'K', 'H', 'O', 'G'};
-constexpr size_t kMinNodeBytes = 5;    // kind byte + a u32 (class id, length or count)
+constexpr size_t kMinNodeBytes = 5;        // kind byte + a u32 (class id, length or count)
 constexpr size_t kMinMemberDeclBytes = 5;  // name length + type byte
 
 bool IsValidType(uint8_t t) { return t >= 1 && t <= 4; }
@@ -25,14 +25,26 @@ bool IsValidUtf8(std::string_view text) {
     const size_t n = text.size();
     while (i < n) {
         const auto lead = static_cast<uint8_t>(text[i]);
-        if (lead < 0x80) { ++i; continue; }
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
         size_t len = 0;
         uint32_t codePoint = 0;
         uint32_t smallest = 0;
-        if ((lead & 0xE0) == 0xC0) { len = 2; codePoint = lead & 0x1F; smallest = 0x80; }
-        else if ((lead & 0xF0) == 0xE0) { len = 3; codePoint = lead & 0x0F; smallest = 0x800; }
-        else if ((lead & 0xF8) == 0xF0) { len = 4; codePoint = lead & 0x07; smallest = 0x10000; }
-        else return false;
+        if ((lead & 0xE0) == 0xC0) {
+            len = 2;
+            codePoint = lead & 0x1F;
+            smallest = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            len = 3;
+            codePoint = lead & 0x0F;
+            smallest = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            len = 4;
+            codePoint = lead & 0x07;
+            smallest = 0x10000;
+        } else return false;
         if (n - i < len) return false;
         for (size_t k = 1; k < len; ++k) {
             const auto continuation = static_cast<uint8_t>(text[i + k]);
@@ -194,9 +206,18 @@ void ObjectGraph::Clear() {
 }
 
 bool ObjectGraph::Validate(std::string& error) const {
-    if (nodes_.empty()) { error = "no root node"; return false; }
-    if (classes_.size() > kGraphMaxClasses) { error = "too many classes"; return false; }
-    if (nodes_.size() >= NodeRef::kNullId) { error = "too many nodes"; return false; }
+    if (nodes_.empty()) {
+        error = "no root node";
+        return false;
+    }
+    if (classes_.size() > kGraphMaxClasses) {
+        error = "too many classes";
+        return false;
+    }
+    if (nodes_.size() >= NodeRef::kNullId) {
+        error = "too many nodes";
+        return false;
+    }
 
     std::unordered_set<std::string_view> classNames;
     for (const ClassLayout& cls : classes_) {
@@ -204,7 +225,10 @@ bool ObjectGraph::Validate(std::string& error) const {
             error = "bad class name";
             return false;
         }
-        if (!classNames.insert(cls.name).second) { error = "duplicate class " + cls.name; return false; }
+        if (!classNames.insert(cls.name).second) {
+            error = "duplicate class " + cls.name;
+            return false;
+        }
         if (cls.members.size() > kGraphMaxMembersPerClass) {
             error = "class " + cls.name + ": too many members";
             return false;
@@ -266,7 +290,10 @@ bool ObjectGraph::Validate(std::string& error) const {
                 }
                 break;
             case NodeKind::Array:
-                if (node.items.size() > UINT32_MAX) { error = NodeLabel(i) + ": array too long"; return false; }
+                if (node.items.size() > UINT32_MAX) {
+                    error = NodeLabel(i) + ": array too long";
+                    return false;
+                }
                 for (NodeRef ref : node.items) {
                     if (!refOk(ref)) {
                         error = NodeLabel(i) + ": unknown reference " + std::to_string(ref.id);
@@ -274,9 +301,7 @@ bool ObjectGraph::Validate(std::string& error) const {
                     }
                 }
                 break;
-            default:
-                error = NodeLabel(i) + ": unknown kind";
-                return false;
+            default: error = NodeLabel(i) + ": unknown kind"; return false;
         }
     }
     return true;
@@ -313,9 +338,7 @@ std::vector<uint8_t> EncodeGraph(const ObjectGraph& graph) {
                     else writer.U32(std::get<NodeRef>(value).id);
                 }
                 break;
-            case NodeKind::String:
-                writer.Str(node.text);
-                break;
+            case NodeKind::String: writer.Str(node.text); break;
             case NodeKind::Array:
                 writer.U32(static_cast<uint32_t>(node.items.size()));
                 for (NodeRef r : node.items) writer.U32(r.id);
@@ -398,7 +421,10 @@ bool DecodeGraph(std::span<const uint8_t> bytes, ObjectGraph& out, std::string& 
     graph.nodes_.reserve(nodeCount);
 
     auto readRef = [&](NodeRef& ref, size_t nodeIndex, std::string& why) {
-        if (!reader.U32(ref.id)) { why = "truncated"; return false; }
+        if (!reader.U32(ref.id)) {
+            why = "truncated";
+            return false;
+        }
         if (!ref.IsNull() && ref.id >= nodeCount) {
             why = NodeLabel(nodeIndex) + ": unknown reference " + std::to_string(ref.id);
             return false;
@@ -432,8 +458,7 @@ bool DecodeGraph(std::span<const uint8_t> bytes, ObjectGraph& out, std::string& 
                         case ValueType::Bool: {
                             uint8_t v = 0;
                             if (!reader.U8(v)) return fail("truncated");
-                            if (v > 1)
-                                return fail(NodeLabel(i) + ": bad bool " + std::to_string(v) + " in " + m.name);
+                            if (v > 1) return fail(NodeLabel(i) + ": bad bool " + std::to_string(v) + " in " + m.name);
                             node.values.emplace_back(v == 1);
                             break;
                         }

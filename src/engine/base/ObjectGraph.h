@@ -58,10 +58,10 @@ struct ClassLayout {
 
 struct GraphNode {
     NodeKind kind = NodeKind::Object;
-    uint32_t classId = 0;             // Object: index into ObjectGraph::Classes()
-    std::vector<GraphValue> values;   // Object: one per member of its class, in layout order
-    std::string text;                 // String
-    std::vector<NodeRef> items;       // Array: references, any of which may be null
+    uint32_t classId = 0;            // Object: index into ObjectGraph::Classes()
+    std::vector<GraphValue> values;  // Object: one per member of its class, in layout order
+    std::string text;                // String
+    std::vector<NodeRef> items;      // Array: references, any of which may be null
     bool operator==(const GraphNode&) const = default;
 };
 

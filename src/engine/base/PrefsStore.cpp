@@ -110,8 +110,7 @@ bool PrefsStore::Open(const std::string& dbPath, Log* log) {
         persistent_ = true;
         return true;
     }
-    if (log_)
-        log_->Error("prefs: cannot use " + dbPath + " (" + error + "); settings will not be kept after this run");
+    if (log_) log_->Error("prefs: cannot use " + dbPath + " (" + error + "); settings will not be kept after this run");
     std::string memoryError;
     if (!OpenDatabase(":memory:", memoryError)) Report("open in-memory store: " + memoryError);
     return false;

@@ -2,9 +2,9 @@
 #pragma once
 #include <vector>
 
-#include "engine/scene/Component.h"
 #include "engine/base/Math.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Component.h"
 
 namespace kh {
 

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
+#include "engine/camera/VirtualCamera.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneObject.h"
-#include "engine/camera/VirtualCamera.h"
 
 namespace kh {
 

@@ -1,9 +1,9 @@
 // The car's chase rig: while enabled, keeps its object behind and above the car, looking ahead of it.
 #pragma once
-#include "engine/scene/Component.h"
 #include "engine/base/Handle.h"
 #include "engine/base/Math.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Component.h"
 
 namespace kh {
 
@@ -13,10 +13,10 @@ class SceneObject;
 // camera stays where it was left.
 class VehicleCamera : public Component {
 public:
-    Ref<SceneObject> target;  // the car
-    float distance = 7;       // behind the car, along its heading
-    float height = 2.6f;      // above the car's origin
-    float lookAhead = 3;      // the camera aims this far in front of the car
+    Ref<SceneObject> target;    // the car
+    float distance = 7;         // behind the car, along its heading
+    float height = 2.6f;        // above the car's origin
+    float lookAhead = 3;        // the camera aims this far in front of the car
     float positionDamping = 4;  // 1/s: how quickly it catches up (0 snaps)
     float rotationDamping = 6;
 

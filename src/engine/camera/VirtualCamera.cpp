@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/camera/VehicleCamera.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneObject.h"
-#include "engine/camera/VehicleCamera.h"
 
 namespace kh {
 
@@ -52,12 +52,9 @@ float GradientNoise1D(uint32_t seed, float x) {
 float CameraBlend::Evaluate(float t) const {
     t = Clamp01(t);
     switch (style) {
-        case CameraBlendStyle::Cut:
-            return 1;
-        case CameraBlendStyle::Linear:
-            return t;
-        case CameraBlendStyle::EaseInOut:
-            return t * t * (3 - 2 * t);
+        case CameraBlendStyle::Cut: return 1;
+        case CameraBlendStyle::Linear: return t;
+        case CameraBlendStyle::EaseInOut: return t * t * (3 - 2 * t);
         case CameraBlendStyle::Custom: {
             if (curve.empty()) return t;
             if (curve.size() == 1) return Clamp01(curve[0]);
@@ -118,8 +115,10 @@ void VirtualCamera::UpdateState(float dt) {
         if (noiseTime_ > 4096) noiseTime_ -= 4096;
         Vec3 shake, turn;
         for (int k = 0; k < 3; ++k) {
-            shake[k] = noiseAmplitudeGain * GradientNoise1D(noiseSeed_, noiseTime_ + 10007.0f * static_cast<float>(k + 1));
-            turn[k] = noiseAmplitudeGain * GradientNoise1D(noiseSeed_ + 1, noiseTime_ + 10007.0f * static_cast<float>(k + 1));
+            shake[k] = noiseAmplitudeGain *
+                       GradientNoise1D(noiseSeed_, noiseTime_ + 10007.0f * static_cast<float>(k + 1));
+            turn[k] = noiseAmplitudeGain *
+                      GradientNoise1D(noiseSeed_ + 1, noiseTime_ + 10007.0f * static_cast<float>(k + 1));
         }
         position += rotation * shake;
         rotation = glm::normalize(rotation * QuatFromEulerDegrees(turn));
@@ -150,8 +149,10 @@ void OrbitCamera::RefreshInputAxes() {
     Input& input = engine().Service<Input>();
     xInput_ = xAxis.inputAxisName.empty() ? InputAxisId{} : input.AxisId(xAxis.inputAxisName);
     yInput_ = yAxis.inputAxisName.empty() ? InputAxisId{} : input.AxisId(yAxis.inputAxisName);
-    if (!xAxis.inputAxisName.empty() && !xInput_) log().Warning("OrbitCamera: no input axis '" + xAxis.inputAxisName + "'");
-    if (!yAxis.inputAxisName.empty() && !yInput_) log().Warning("OrbitCamera: no input axis '" + yAxis.inputAxisName + "'");
+    if (!xAxis.inputAxisName.empty() && !xInput_)
+        log().Warning("OrbitCamera: no input axis '" + xAxis.inputAxisName + "'");
+    if (!yAxis.inputAxisName.empty() && !yInput_)
+        log().Warning("OrbitCamera: no input axis '" + yAxis.inputAxisName + "'");
 }
 
 OrbitRig OrbitCamera::RigAt(float y) const {
@@ -191,7 +192,8 @@ void OrbitCamera::ComputePose(float dt, Vec3& position, Quat& rotation) {
     SceneObject* target = follow.get();
     if (target) self.SetPosition(OrbitPosition(target->transform().position()));
     SceneObject* aim = lookAt ? lookAt.get() : target;
-    if (aim) self.SetRotation(LookRotation(aim->transform().position() + lookAtOffset - self.position(), self.rotation()));
+    if (aim)
+        self.SetRotation(LookRotation(aim->transform().position() + lookAtOffset - self.position(), self.rotation()));
     position = self.position();
     rotation = self.rotation();
 }
@@ -257,7 +259,7 @@ void CameraBrain::Step(float dt) {
         CameraBlend styleOnly;  // style only: the curve is read from defaultBlend without copying it
         styleOnly.style = blendStyle_;
         const float weight = blendStyle_ == CameraBlendStyle::Custom ? defaultBlend.Evaluate(blendElapsed_ / blendTime_)
-                                                                 : styleOnly.Evaluate(blendElapsed_ / blendTime_);
+                                                                     : styleOnly.Evaluate(blendElapsed_ / blendTime_);
         shown_.position = glm::mix(from_.position, target.position, weight);
         shown_.rotation = glm::normalize(glm::slerp(from_.rotation, target.rotation, weight));
         shown_.fieldOfView = from_.fieldOfView + (target.fieldOfView - from_.fieldOfView) * weight;

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Handle.h"
+#include "engine/base/Math.h"
 #include "engine/camera/Camera.h"
+#include "engine/input/Input.h"
+#include "engine/reflect/TypeRegistry.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/ComponentList.h"
-#include "engine/base/Handle.h"
-#include "engine/input/Input.h"
-#include "engine/base/Math.h"
-#include "engine/reflect/TypeRegistry.h"
 
 namespace kh {
 

@@ -6,24 +6,21 @@
 
 #include <fmt/format.h>
 
-#include "engine/scene/Engine.h"
-#include "engine/reflect/TypeRegistry.h"
 #include "engine/base/Utf8.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Engine.h"
 
 namespace kh {
 
 namespace {
 
 constexpr std::array<std::string_view, static_cast<size_t>(KeyCode::Count)> kKeyNames = {
-    "None",
-    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
-    "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z",
-    "Alpha0", "Alpha1", "Alpha2", "Alpha3", "Alpha4", "Alpha5", "Alpha6", "Alpha7", "Alpha8", "Alpha9",
-    "UpArrow", "DownArrow", "LeftArrow", "RightArrow",
-    "Space", "LeftShift", "RightShift",
-    "Escape",
-    "Return", "Backspace", "Tab",
-    "Mouse0", "Mouse1", "Mouse2",
+    "None",   "A",         "B",         "C",         "D",          "E",      "F",         "G",          "H",
+    "I",      "J",         "K",         "L",         "M",          "N",      "O",         "P",          "Q",
+    "R",      "S",         "T",         "U",         "V",          "W",      "X",         "Y",          "Z",
+    "Alpha0", "Alpha1",    "Alpha2",    "Alpha3",    "Alpha4",     "Alpha5", "Alpha6",    "Alpha7",     "Alpha8",
+    "Alpha9", "UpArrow",   "DownArrow", "LeftArrow", "RightArrow", "Space",  "LeftShift", "RightShift", "Escape",
+    "Return", "Backspace", "Tab",       "Mouse0",    "Mouse1",     "Mouse2",
 };
 
 bool SameLetters(std::string_view a, std::string_view b) {
@@ -158,8 +155,7 @@ const Input::Axis* Input::FindAxis(InputAxisId id) const {
 }
 
 const Input::Button* Input::FindButton(InputButtonId id) const {
-    if (id.index >= 0 && id.index < static_cast<int>(buttons_.size()))
-        return &buttons_[static_cast<size_t>(id.index)];
+    if (id.index >= 0 && id.index < static_cast<int>(buttons_.size())) return &buttons_[static_cast<size_t>(id.index)];
     if (id.index >= 0)
         LogOnce(fmt::format("button#{}", id.index), fmt::format("Input: no button with id {}", id.index));
     return nullptr;
@@ -251,8 +247,8 @@ void Input::TouchBegin(int fingerId, Vec2 position) {
                 break;
             }
         if (!finger) {
-            LogOnce("finger-full", fmt::format("Input: more than {} fingers down; finger {} ignored", kMaxTouches,
-                                               fingerId));
+            LogOnce("finger-full",
+                    fmt::format("Input: more than {} fingers down; finger {} ignored", kMaxTouches, fingerId));
             return;
         }
         *finger = Finger{};
@@ -309,8 +305,8 @@ void Input::TouchCancel(int fingerId) {
 
 const Touch& Input::GetTouch(int index) const {
     if (index >= 0 && index < touchCount_) return touches_[static_cast<size_t>(index)];
-    LogOnce("touch-index", fmt::format("Input: GetTouch({}) with {} touches; returning an inert touch", index,
-                                       touchCount_));
+    LogOnce("touch-index",
+            fmt::format("Input: GetTouch({}) with {} touches; returning an inert touch", index, touchCount_));
     return inertTouch_;
 }
 
@@ -327,9 +323,9 @@ void Input::SetMouse(Vec2 position) {
 
 void Input::SetMouseButton(int button, bool down) {
     if (button < 0 || button >= kMouseButtons) {
-        LogOnce(fmt::format("mouse-button:{}", button),
-                fmt::format("Input: SetMouseButton({}) is not a mouse button (0..{}); ignored", button,
-                            kMouseButtons - 1));
+        LogOnce(
+            fmt::format("mouse-button:{}", button),
+            fmt::format("Input: SetMouseButton({}) is not a mouse button (0..{}); ignored", button, kMouseButtons - 1));
         return;
     }
     PendingKey& pending = pendingMouseButtons_[static_cast<size_t>(button)];
@@ -387,7 +383,8 @@ void Input::TypeText(std::string_view text) {
         }
         // Overlong forms, surrogates and values past U+10FFFF are not characters.
         static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-        if (ok && (codePoint < kMin[extra] || (codePoint >= 0xD800 && codePoint <= 0xDFFF) || codePoint > 0x10FFFF)) ok = false;
+        if (ok && (codePoint < kMin[extra] || (codePoint >= 0xD800 && codePoint <= 0xDFFF) || codePoint > 0x10FFFF))
+            ok = false;
         if (!ok) {
             AppendUtf8(pendingText_, kReplacement);  // and resynchronise on the next byte
             ++i;
@@ -561,7 +558,8 @@ void Input::CommitAxesAndButtons(float dt) {
             case AxisConfig::Kind::Keys: {
                 auto anyDown = [this](const std::vector<KeyCode>& list) {
                     for (KeyCode key : list)
-                        if (KeyIndex(key) > 0 && KeyIndex(key) < static_cast<int>(KeyCode::Count) && keys_[KeyIndex(key)].down)
+                        if (KeyIndex(key) > 0 && KeyIndex(key) < static_cast<int>(KeyCode::Count) &&
+                            keys_[KeyIndex(key)].down)
                             return true;
                     return false;
                 };

@@ -18,13 +18,56 @@ class Engine;
 
 enum class KeyCode : uint8_t {
     None,
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
-    UpArrow, DownArrow, LeftArrow, RightArrow,
-    Space, LeftShift, RightShift,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Alpha0,
+    Alpha1,
+    Alpha2,
+    Alpha3,
+    Alpha4,
+    Alpha5,
+    Alpha6,
+    Alpha7,
+    Alpha8,
+    Alpha9,
+    UpArrow,
+    DownArrow,
+    LeftArrow,
+    RightArrow,
+    Space,
+    LeftShift,
+    RightShift,
     Escape,  // also the phone's back key
-    Return, Backspace, Tab,
-    Mouse0, Mouse1, Mouse2,  // mirror the mouse buttons
+    Return,
+    Backspace,
+    Tab,
+    Mouse0,
+    Mouse1,
+    Mouse2,  // mirror the mouse buttons
     Count
 };
 
@@ -75,9 +118,9 @@ struct AxisConfig {
     std::string name;
     Kind kind = Kind::Keys;
     std::vector<KeyCode> positive, negative;
-    float sensitivity = 3;  // units a second GetAxis moves toward a held key's target
-    float gravity = 3;      // units a second it falls back to 0 once the keys are released
-    bool snap = true;       // a reversed direction starts from 0
+    float sensitivity = 3;    // units a second GetAxis moves toward a held key's target
+    float gravity = 3;        // units a second it falls back to 0 once the keys are released
+    bool snap = true;         // a reversed direction starts from 0
     float mouseScale = 0.1f;  // mouse axes: value per pixel moved
 };
 

@@ -8,8 +8,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/scene/Engine.h"
 #include "engine/base/FileIO.h"
+#include "engine/scene/Engine.h"
 
 namespace kh {
 
@@ -81,7 +81,8 @@ public:
     }
     int Count(const char* field, const char* what) const {
         const json& j = need(field);
-        if (!j.is_number_integer()) throw BadField{field, fmt::format("expected a whole number, got {}", JsonTypeName(j))};
+        if (!j.is_number_integer())
+            throw BadField{field, fmt::format("expected a whole number, got {}", JsonTypeName(j))};
         const auto count = j.get<int64_t>();
         if (count < 0) throw BadField{field, fmt::format("negative {} {}", what, count)};
         if (count > 1'000'000'000) throw BadField{field, fmt::format("{} {} is too large", what, count)};
@@ -170,7 +171,8 @@ InputAction ReadAction(const json& item, int index) {
         }
         case Kind::Tap: {
             const bool path = reader.has("path"), pos = reader.has("pos");
-            if (path == pos) throw BadField{path ? "pos" : "path", "give the UI object's \"path\" or a \"pos\", one of them"};
+            if (path == pos)
+                throw BadField{path ? "pos" : "path", "give the UI object's \"path\" or a \"pos\", one of them"};
             if (path) action.name = reader.String("path");
             else action.position = reader.Point("pos"), action.hasPosition = true;
             break;
@@ -230,7 +232,8 @@ bool ParseInputScript(std::string_view text, const std::string& name, InputScrip
             data.actions.push_back(ReadAction(item, static_cast<int>(i)));
         } catch (const BadField& bad) {
             std::string kind;
-            if (auto kindField = item.find("kind"); kindField != item.end() && kindField->is_string()) kind = " (" + kindField->get<std::string>() + ")";
+            if (auto kindField = item.find("kind"); kindField != item.end() && kindField->is_string())
+                kind = " (" + kindField->get<std::string>() + ")";
             if (bad.field == "kind") kind.clear();
             error = fmt::format("{}: action {}{}, field '{}': {}", name, i, kind, bad.field, bad.problem);
             return false;
@@ -262,7 +265,8 @@ void InputScriptRunner::Play(InputScriptData script) {
     byFrame_.clear();
     for (const InputAction& action : script_.actions) (action.frame >= 0 ? byFrame_ : byTime_).push_back(action.index);
     auto& actions = script_.actions;
-    std::stable_sort(byTime_.begin(), byTime_.end(), [&](int x, int y) { return actions[size_t(x)].at < actions[size_t(y)].at; });
+    std::stable_sort(byTime_.begin(), byTime_.end(),
+                     [&](int x, int y) { return actions[size_t(x)].at < actions[size_t(y)].at; });
     std::stable_sort(byFrame_.begin(), byFrame_.end(),
                      [&](int x, int y) { return actions[size_t(x)].frame < actions[size_t(y)].frame; });
     nextTime_ = nextFrame_ = 0;
@@ -426,7 +430,8 @@ bool InputScriptRunner::RunPending(Pending& pending) {
     switch (pending.kind) {
         case Pending::Kind::AxisRelease:
             if (!due) return false;
-            if (axisOwner_[size_t(pending.target)] == action.index) input_.SetVirtualAxis(InputAxisId{pending.target}, 0, InputSource::Script);
+            if (axisOwner_[size_t(pending.target)] == action.index)
+                input_.SetVirtualAxis(InputAxisId{pending.target}, 0, InputSource::Script);
             return true;
         case Pending::Kind::ButtonRelease:
             if (!due) return false;
@@ -449,7 +454,9 @@ bool InputScriptRunner::RunPending(Pending& pending) {
                 return true;
             }
             const double span = pending.until - pending.startClock;
-            const float progress = span > 0 ? static_cast<float>(std::clamp((clock_ - pending.startClock) / span, 0.0, 1.0)) : 1.0f;
+            const float progress = span > 0
+                                       ? static_cast<float>(std::clamp((clock_ - pending.startClock) / span, 0.0, 1.0))
+                                       : 1.0f;
             input_.TouchMove(action.finger, action.position + (action.to - action.position) * progress);
             return false;
         }
@@ -467,7 +474,8 @@ void InputScriptRunner::ReleaseAll() {
         if (keyOwner_[i] >= 0) input_.SetKey(static_cast<KeyCode>(i), false);
     for (const Pending& pending : pending_) {
         const InputAction& action = script_.actions[size_t(pending.action)];
-        if ((pending.kind == Pending::Kind::TouchEnd || pending.kind == Pending::Kind::Swipe) && input_.FingerDown(action.finger))
+        if ((pending.kind == Pending::Kind::TouchEnd || pending.kind == Pending::Kind::Swipe) &&
+            input_.FingerDown(action.finger))
             input_.TouchCancel(action.finger);
     }
     pending_.clear();

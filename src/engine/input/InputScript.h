@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/input/Input.h"
 #include "engine/base/Math.h"
+#include "engine/input/Input.h"
 
 namespace kh {
 
@@ -18,9 +18,9 @@ struct InputAction {
     enum class State : uint8_t { Press, Down, Up, Move, Cancel };
 
     Kind kind = Kind::Log;
-    int index = 0;     // position in the file, for messages
-    double at = -1;    // start in seconds of the script clock, or -1 when `frame` is used
-    int frame = -1;    // start as a frame count since the script began, or -1
+    int index = 0;   // position in the file, for messages
+    double at = -1;  // start in seconds of the script clock, or -1 when `frame` is used
+    int frame = -1;  // start as a frame count since the script began, or -1
     State state = State::Press;
     double hold = -1;  // "for": seconds held, -1 when not given
     std::string name;  // axis or button name, scene path (tap, probe), or text (text, log)
@@ -63,12 +63,12 @@ private:
     // Work an action left for later frames: a release, a touch to end, a swipe to move.
     struct Pending {
         enum class Kind : uint8_t { AxisRelease, ButtonRelease, KeyRelease, TouchEnd, Swipe } kind;
-        int action;        // index into script_.actions
+        int action;  // index into script_.actions
         int startFrame;
         double startClock;
-        double until;      // script clock at which it ends; never before the next frame
-        int target;        // axis, button or key id
-        Vec2 point;        // where a tap lets go
+        double until;  // script clock at which it ends; never before the next frame
+        int target;    // axis, button or key id
+        Vec2 point;    // where a tap lets go
     };
 
     void Tick();

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/scene/Engine.h"
 #include "engine/physics/Physics.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Engine.h"
 
 namespace kh {
 
@@ -38,14 +38,19 @@ struct Primitive {
 const Primitive* FindPrimitive(std::string_view name) {
     static const Primitive plane{{{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}}, {0, 2, 1, 0, 3, 2}};
     static const Primitive box{
-        {{-.5f, -.5f, -.5f}, {.5f, -.5f, -.5f}, {.5f, .5f, -.5f}, {-.5f, .5f, -.5f},
-         {-.5f, -.5f, .5f}, {.5f, -.5f, .5f}, {.5f, .5f, .5f}, {-.5f, .5f, .5f}},
-        {0, 2, 1, 0, 3, 2,  4, 5, 6, 4, 6, 7,  0, 1, 5, 0, 5, 4,
-         3, 6, 2, 3, 7, 6,  0, 4, 7, 0, 7, 3,  1, 2, 6, 1, 6, 5}};
+        {{-.5f, -.5f, -.5f},
+         {.5f, -.5f, -.5f},
+         {.5f, .5f, -.5f},
+         {-.5f, .5f, -.5f},
+         {-.5f, -.5f, .5f},
+         {.5f, -.5f, .5f},
+         {.5f, .5f, .5f},
+         {-.5f, .5f, .5f}},
+        {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4, 3, 6, 2, 3, 7, 6, 0, 4, 7, 0, 7, 3, 1, 2, 6, 1, 6, 5}};
     // A wedge filling the unit cube: flat bottom, full height at +Z, sloping down to -Z.
     static const Primitive ramp{
         {{-.5f, -.5f, -.5f}, {.5f, -.5f, -.5f}, {.5f, -.5f, .5f}, {-.5f, -.5f, .5f}, {-.5f, .5f, .5f}, {.5f, .5f, .5f}},
-        {0, 1, 2, 0, 2, 3,  3, 2, 5, 3, 5, 4,  0, 4, 5, 0, 5, 1,  0, 3, 4,  1, 5, 2}};
+        {0, 1, 2, 0, 2, 3, 3, 2, 5, 3, 5, 4, 0, 4, 5, 0, 5, 1, 0, 3, 4, 1, 5, 2}};
     if (name == "plane") return &plane;
     if (name == "box") return &box;
     if (name == "ramp") return &ramp;
@@ -154,7 +159,9 @@ bool CapsuleCollider::BuildShape(const Vec3& scale, ColliderShape& out) {
         axis = Y;
     }
     const Vec3 absScale = glm::abs(scale);
-    const float across = axis == X ? MaxOf(absScale.y, absScale.z) : axis == Y ? MaxOf(absScale.x, absScale.z) : MaxOf(absScale.x, absScale.y);
+    const float across = axis == X   ? MaxOf(absScale.y, absScale.z)
+                         : axis == Y ? MaxOf(absScale.x, absScale.z)
+                                     : MaxOf(absScale.x, absScale.y);
     const float radius = radius_ * across;
     const float height = height_ * absScale[axis];
     if (!(radius > 0) || !std::isfinite(radius) || !std::isfinite(height)) {

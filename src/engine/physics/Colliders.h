@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/Component.h"
 #include "engine/base/Handle.h"
 #include "engine/base/Math.h"
+#include "engine/scene/Component.h"
 
 class btCollisionShape;
 class btCollisionObject;
@@ -86,8 +86,14 @@ class BoxCollider : public Collider {
 public:
     Vec3 center() const { return center_; }
     Vec3 size() const { return size_; }
-    void SetCenter(const Vec3& c) { center_ = c; MarkChanged(); }
-    void SetSize(const Vec3& s) { size_ = s; MarkChanged(); }
+    void SetCenter(const Vec3& c) {
+        center_ = c;
+        MarkChanged();
+    }
+    void SetSize(const Vec3& s) {
+        size_ = s;
+        MarkChanged();
+    }
     static void Reflect(TypeBuilder<BoxCollider>& t);
 
 protected:
@@ -103,8 +109,14 @@ class SphereCollider : public Collider {
 public:
     Vec3 center() const { return center_; }
     float radius() const { return radius_; }
-    void SetCenter(const Vec3& c) { center_ = c; MarkChanged(); }
-    void SetRadius(float r) { radius_ = r; MarkChanged(); }
+    void SetCenter(const Vec3& c) {
+        center_ = c;
+        MarkChanged();
+    }
+    void SetRadius(float r) {
+        radius_ = r;
+        MarkChanged();
+    }
     static void Reflect(TypeBuilder<SphereCollider>& t);
 
 protected:
@@ -124,10 +136,22 @@ public:
     float radius() const { return radius_; }
     float height() const { return height_; }
     int direction() const { return direction_; }
-    void SetCenter(const Vec3& c) { center_ = c; MarkChanged(); }
-    void SetRadius(float r) { radius_ = r; MarkChanged(); }
-    void SetHeight(float h) { height_ = h; MarkChanged(); }
-    void SetDirection(int d) { direction_ = d; MarkChanged(); }
+    void SetCenter(const Vec3& c) {
+        center_ = c;
+        MarkChanged();
+    }
+    void SetRadius(float r) {
+        radius_ = r;
+        MarkChanged();
+    }
+    void SetHeight(float h) {
+        height_ = h;
+        MarkChanged();
+    }
+    void SetDirection(int d) {
+        direction_ = d;
+        MarkChanged();
+    }
     static void Reflect(TypeBuilder<CapsuleCollider>& t);
 
 protected:

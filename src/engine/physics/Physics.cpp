@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/scene/Engine.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Engine.h"
 
 // Debian's default Bullet libraries are single precision; every header we include must agree.
 static_assert(sizeof(btScalar) == sizeof(float), "build against the single-precision Bullet (pkg-config bullet)");
@@ -90,8 +90,9 @@ struct QueryCallback : btCollisionWorld::RayResultCallback {
             return m_closestHitFraction;
         if (!all && r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
         RaycastHit hit;
-        const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                               : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        const btVector3 n = normalInWorldSpace
+                                ? r.m_hitNormalLocal
+                                : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         hit.normal = glm::normalize(FromBt(n));
         hit.point = FromBt(from.lerp(to, r.m_hitFraction));
         hit.distance = r.m_hitFraction * length;
@@ -115,10 +116,12 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     // Triggers and the bodies they carry are static or kinematic against each other on purpose.
-    dispatcher_->setDispatcherFlags(dispatcher_->getDispatcherFlags() | btCollisionDispatcher::CD_STATIC_STATIC_REPORTED);
+    dispatcher_->setDispatcherFlags(dispatcher_->getDispatcherFlags() |
+                                    btCollisionDispatcher::CD_STATIC_STATIC_REPORTED);
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                       config_.get());
     world_->setGravity(ToBt(gravity_));
     // Static colliders only change bounds when we move them, and then we update them ourselves.
     world_->setForceUpdateAllAabbs(false);
@@ -359,7 +362,8 @@ void PhysicsWorld::Home(Collider& c) {
     }
     btCollisionObject& o = *c.own_;
     o.setCollisionShape(c.shape());
-    o.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | (c.isTrigger_ ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+    o.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                        (c.isTrigger_ ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
     // A trigger stays awake so it keeps seeing what sleeps inside it; static solids sleep.
     o.forceActivationState(c.isTrigger_ ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     o.setUserIndex(LayerOf(c.object(), true));

@@ -4,12 +4,12 @@
 #include <memory>
 #include <vector>
 
-#include "engine/physics/Colliders.h"
 #include "engine/base/Handle.h"
-#include "engine/scene/ComponentList.h"
 #include "engine/base/Math.h"
-#include "engine/reflect/LayerMask.h"
+#include "engine/physics/Colliders.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/reflect/LayerMask.h"
+#include "engine/scene/ComponentList.h"
 
 class btDefaultCollisionConfiguration;
 class btCollisionDispatcher;

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/scene/Engine.h"
 #include "engine/physics/Physics.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Engine.h"
 
 namespace kh {
 
@@ -21,7 +21,8 @@ constexpr float kMinMass = 1e-4f;
 
 // Per-axis factors: 0 on a frozen axis, 1 elsewhere.
 btVector3 Factors(int bits, int xBit) {
-    return btVector3((bits & xBit) ? 0.0f : 1.0f, (bits & (xBit << 1)) ? 0.0f : 1.0f, (bits & (xBit << 2)) ? 0.0f : 1.0f);
+    return btVector3((bits & xBit) ? 0.0f : 1.0f, (bits & (xBit << 1)) ? 0.0f : 1.0f,
+                     (bits & (xBit << 2)) ? 0.0f : 1.0f);
 }
 
 // Our drag slows a body by 1 / (1 + drag * dt) each step; Bullet's damping d keeps (1 - d)^dt.
@@ -65,8 +66,9 @@ btRigidBody* Rigidbody::live() const {
 
 void Rigidbody::ApplyMassAndFlags() {
     btRigidBody& body = *body_;
-    int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT |
-                                          btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    int flags = body.getCollisionFlags() &
+                ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT |
+                  btCollisionObject::CF_NO_CONTACT_RESPONSE);
     if (isKinematic_) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     if (parts_.empty()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     body.setCollisionFlags(flags);
@@ -182,10 +184,10 @@ void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
         case ForceMode::Force: body->applyCentralForce(amount); break;
         case ForceMode::Acceleration: body->applyCentralForce(amount * body->getMass()); break;
         case ForceMode::Impulse: body->applyCentralImpulse(amount); break;
-        case ForceMode::VelocityChange: body->setLinearVelocity(body->getLinearVelocity() + amount * body->getLinearFactor()); break;
-        default:
-            log().Error("AddForce: unknown force mode " + std::to_string(static_cast<int>(mode)));
-            return;
+        case ForceMode::VelocityChange:
+            body->setLinearVelocity(body->getLinearVelocity() + amount * body->getLinearFactor());
+            break;
+        default: log().Error("AddForce: unknown force mode " + std::to_string(static_cast<int>(mode))); return;
     }
     body->activate(true);
 }

@@ -3,10 +3,10 @@
 #include <memory>
 #include <vector>
 
+#include "engine/base/Math.h"
 #include "engine/physics/Colliders.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/ComponentList.h"
-#include "engine/base/Math.h"
 
 class btRigidBody;
 class btCompoundShape;

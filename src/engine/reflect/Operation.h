@@ -17,7 +17,7 @@ struct ArgValue {
     int i = 0;
     float f = 0;
     std::string s;
-    ObjectId id;               // for ArgKind::Object
+    ObjectId id;  // for ArgKind::Object
     ObjectTable* table = nullptr;
 
     EngineObject* object() const { return table ? table->Resolve(id) : nullptr; }
@@ -26,7 +26,7 @@ struct ArgValue {
 struct OpInfo {
     std::string name;
     ArgKind arg = ArgKind::None;
-    std::string argType;  // "" when there is no argument
+    std::string argType;                       // "" when there is no argument
     std::function<std::string()> argTypeName;  // the same, asked when every type is registered
     const TypeInfo* owner = nullptr;
     std::function<void(EngineObject*, const ArgValue&)> invoke;

@@ -64,7 +64,9 @@ TypeInfo& TypeRegistrar::Add() {
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
             info->factory = [] { return std::unique_ptr<Component>(new T()); };
         if constexpr (std::is_copy_constructible_v<T> && !std::is_abstract_v<T>)
-            info->clone = [](const Component& c) { return std::unique_ptr<Component>(new T(static_cast<const T&>(c))); };
+            info->clone = [](const Component& c) {
+                return std::unique_ptr<Component>(new T(static_cast<const T&>(c)));
+            };
         info->hooks = HookMaskOf<T>();
     } else {
         info->kind = TypeKind::Object;

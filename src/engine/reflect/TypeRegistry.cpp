@@ -176,7 +176,10 @@ ArgValue ReadArg(const json* j, const OpInfo& op, LoadContext& ctx) {
     }
     need(j != nullptr, ("an argument (" + op.argType + ")").c_str());
     switch (op.arg) {
-        case ArgKind::Bool: need(j->is_boolean(), "true or false"); arg.b = j->get<bool>(); break;
+        case ArgKind::Bool:
+            need(j->is_boolean(), "true or false");
+            arg.b = j->get<bool>();
+            break;
         case ArgKind::Int:
             if (j->is_string()) {
                 // An enum argument given by name.
@@ -185,15 +188,24 @@ ArgValue ReadArg(const json* j, const OpInfo& op, LoadContext& ctx) {
                     if (enumInfo.name == op.argType) named = &enumInfo;
                 need(named != nullptr, "a whole number");
                 for (const auto& [valueName, value] : named->values)
-                    if (valueName == j->get<std::string>()) { arg.i = value; return arg; }
+                    if (valueName == j->get<std::string>()) {
+                        arg.i = value;
+                        return arg;
+                    }
                 throw FieldError("operation '" + op.name + "': unknown " + op.argType + " value '" +
                                  j->get<std::string>() + "'");
             }
             need(j->is_number_integer(), "a whole number");
             arg.i = j->get<int>();
             break;
-        case ArgKind::Float: need(j->is_number(), "a number"); arg.f = j->get<float>(); break;
-        case ArgKind::String: need(j->is_string(), "a string"); arg.s = j->get<std::string>(); break;
+        case ArgKind::Float:
+            need(j->is_number(), "a number");
+            arg.f = j->get<float>();
+            break;
+        case ArgKind::String:
+            need(j->is_string(), "a string");
+            arg.s = j->get<std::string>();
+            break;
         case ArgKind::Object: {
             if (j->is_null()) break;
             need(j->is_string(), "a reference");
@@ -223,8 +235,8 @@ void FieldCodec<EventList>::Read(const json& j, EventList& v, LoadContext& ctx) 
     for (size_t i = 0; i < j.size(); ++i) {
         const json& item = j[i];
         try {
-            if (!item.is_object() || !item.contains("target") || !item.contains("call") || !item["target"].is_string() ||
-                !item["call"].is_string())
+            if (!item.is_object() || !item.contains("target") || !item.contains("call") ||
+                !item["target"].is_string() || !item["call"].is_string())
                 throw FieldError("expected {\"target\": \"#id:Type\", \"call\": \"Operation\"}");
             for (auto it = item.begin(); it != item.end(); ++it)
                 if (it.key() != "target" && it.key() != "call" && it.key() != "arg")
@@ -234,7 +246,8 @@ void FieldCodec<EventList>::Read(const json& j, EventList& v, LoadContext& ctx) 
             const TypeInfo* type = target->reflectedType();
             const std::string call = item["call"].get<std::string>();
             const OpInfo* op = type ? type->FindOpFor(call, item.contains("arg")) : nullptr;
-            if (!op) throw FieldError("no operation '" + call + "' on " + (type ? type->name : std::string("that target")));
+            if (!op)
+                throw FieldError("no operation '" + call + "' on " + (type ? type->name : std::string("that target")));
             EventEntry entry;
             entry.target = target->id();
             entry.table = target->table();

@@ -14,10 +14,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/reflect/EventList.h"
 #include "engine/base/Handle.h"
-#include "engine/reflect/Hooks.h"
 #include "engine/base/Math.h"
+#include "engine/reflect/EventList.h"
+#include "engine/reflect/Hooks.h"
 #include "engine/reflect/Operation.h"
 #include "engine/reflect/TypeModules.h"
 
@@ -51,7 +51,7 @@ enum class TypeKind { Object, Component, Record };
 
 struct FieldInfo {
     std::string name;
-    std::string type;                    // as known when registered; typeName() gives it later
+    std::string type;                       // as known when registered; typeName() gives it later
     std::function<std::string()> typeName;  // types registered after this one have names by then
     std::function<void(void*, const json&, LoadContext&)> read;
     std::function<void(void*, const RemapFn&)> remap;  // null when the field holds no references
@@ -62,7 +62,7 @@ struct TypeInfo {
     const TypeInfo* base = nullptr;
     TypeKind kind = TypeKind::Component;
     std::type_index cppType = typeid(void);
-    std::function<std::unique_ptr<Component>()> factory;                  // components only
+    std::function<std::unique_ptr<Component>()> factory;                // components only
     std::function<std::unique_ptr<Component>(const Component&)> clone;  // components only
     std::vector<FieldInfo> fields;
     std::vector<std::unique_ptr<OpInfo>> ops;
@@ -92,7 +92,9 @@ class TypeBuilder;
 
 // A type that describes its own fields and operations (a derived type needs its own Reflect).
 template <class T>
-concept Reflected = requires(TypeBuilder<T>& b) { T::Reflect(b); };
+concept Reflected = requires(TypeBuilder<T>& b) {
+    T::Reflect(b);
+};
 
 template <class T>
 concept RecordType = Reflected<T> && !std::derived_from<T, EngineObject>;
@@ -178,7 +180,10 @@ struct FieldCodec<E> {
         }
         if (j.is_string() && info) {
             for (auto& [valueName, value] : info->values)
-                if (valueName == j.get<std::string>()) { v = static_cast<E>(value); return; }
+                if (valueName == j.get<std::string>()) {
+                    v = static_cast<E>(value);
+                    return;
+                }
             throw FieldError("unknown " + info->name + " value '" + j.get<std::string>() + "'");
         }
         throw FieldError("expected a number or a name");
@@ -274,7 +279,9 @@ public:
     const TypeInfo* Find(std::string_view name) const;
     const TypeInfo* Find(std::type_index t) const;
     template <class T>
-    const TypeInfo* Find() const { return Find(typeid(T)); }
+    const TypeInfo* Find() const {
+        return Find(typeid(T));
+    }
     const EnumInfo* FindEnum(std::type_index t) const;
     std::string NameOf(std::type_index t) const;
     const std::vector<const TypeInfo*>& All() const { return order_; }
@@ -455,15 +462,22 @@ void TypeBuilder<T>::EnsureRecord() {
 
 template <class T>
 void FieldCodec<Ref<T>>::Read(const json& j, Ref<T>& v, LoadContext& ctx) {
-    if (j.is_null()) { v.Reset(); return; }
+    if (j.is_null()) {
+        v.Reset();
+        return;
+    }
     if (!j.is_string()) throw FieldError("expected a reference \"#id\" or \"#id:Type\"");
     EngineObject* resolved = ctx.Resolve(j.get<std::string>());
-    if (!resolved) { v.Reset(); return; }
+    if (!resolved) {
+        v.Reset();
+        return;
+    }
     T* target = dynamic_cast<T*>(resolved);
     if (!target) {
         if constexpr (std::derived_from<T, Component>) {
             // "#id" on a component field takes the first component of that type on the object.
-            target = dynamic_cast<T*>(resolved->FirstPartWhere([](EngineObject* c) { return dynamic_cast<T*>(c) != nullptr; }));
+            target = dynamic_cast<T*>(
+                resolved->FirstPartWhere([](EngineObject* c) { return dynamic_cast<T*>(c) != nullptr; }));
         }
         if (!target) throw FieldError("'" + j.get<std::string>() + "' is not a " + Name());
     }

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/scene/Component.h"
-#include "engine/scene/ComponentList.h"
 #include "engine/base/Math.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/ComponentList.h"
 
 namespace kh {
 
@@ -31,7 +31,7 @@ public:
 
     bool playOnAwake = true;
     bool loop = true;
-    float duration = 1;      // seconds of one cycle; without loop, emission ends after one
+    float duration = 1;       // seconds of one cycle; without loop, emission ends after one
     float emissionRate = 10;  // particles per second
     float startLifetime = 1;
     float startSpeed = 1;

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/scene/Component.h"
-#include "engine/scene/ComponentList.h"
 #include "engine/base/Math.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/ComponentList.h"
 
 namespace kh {
 
@@ -32,7 +32,9 @@ public:
     void OnDisable() override;
 
     static void Reflect(TypeBuilder<PrimitiveMesh>& t) {
-        t.field("shape", &PrimitiveMesh::shape).field("color", &PrimitiveMesh::color).field("castShadows", &PrimitiveMesh::castShadows);
+        t.field("shape", &PrimitiveMesh::shape)
+            .field("color", &PrimitiveMesh::color)
+            .field("castShadows", &PrimitiveMesh::castShadows);
     }
 
 private:

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/scene/Engine.h"
 #include "engine/base/FileIO.h"
+#include "engine/scene/Engine.h"
 
 namespace kh {
 
@@ -63,8 +63,7 @@ const SpriteInfo* SpriteCache::Find(std::string_view name, std::string* error) {
             int width = 0, height = 0, channels = 0;
             if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels))
                 reason = entry.info.path + ": broken PNG (" + stbi_failure_reason() + ")";
-            else if (width <= 0 || height <= 0)
-                reason = entry.info.path + ": PNG has no pixels";
+            else if (width <= 0 || height <= 0) reason = entry.info.path + ": PNG has no pixels";
             entry.info.width = width;
             entry.info.height = height;
         }

@@ -87,34 +87,16 @@ public:
     }
 
     // ---- Swap order: walked like a vector ----
-    const std::vector<T*>& items() const
-        requires(!kKept)
-    {
-        return items_;
-    }
-    T* operator[](size_t i) const
-        requires(!kKept)
-    {
-        return items_[i];
-    }
-    auto begin() const
-        requires(!kKept)
-    {
-        return items_.begin();
-    }
-    auto end() const
-        requires(!kKept)
-    {
-        return items_.end();
-    }
+    const std::vector<T*>& items() const requires(!kKept) { return items_; }
+    T* operator[](size_t i) const requires(!kKept) { return items_[i]; }
+    auto begin() const requires(!kKept) { return items_.begin(); }
+    auto end() const requires(!kKept) { return items_.end(); }
 
     // ---- Kept order: walked by call, safe against changes from inside ----
     // fn(T&) for every member in order, including members added while it runs (they come last).
     // A member removed before its turn is skipped.
     template <class Fn>
-    void ForEach(Fn&& fn)
-        requires kKept
-    {
+    void ForEach(Fn&& fn) requires kKept {
         Walk walk(*this);
         for (size_t i = 0; i < items_.size(); ++i)
             if (T* t = items_[i]) fn(*t);
@@ -122,18 +104,14 @@ public:
     // The same, for the members listed when the call began only: one added while it runs (or
     // removed and added again) waits for the next call.
     template <class Fn>
-    void ForEachPresentAtStart(Fn&& fn)
-        requires kKept
-    {
+    void ForEachPresentAtStart(Fn&& fn) requires kKept {
         Walk walk(*this);
         const size_t n = items_.size();
         for (size_t i = 0; i < n && i < items_.size(); ++i)
             if (T* t = items_[i]) fn(*t);
     }
     // Closes the holes, keeping the order; does nothing while a ForEach runs.
-    void Compact()
-        requires kKept
-    {
+    void Compact() requires kKept {
         if (iterating_ > 0 || holes_ == 0) return;
         size_t out = 0;
         for (T* t : items_)
@@ -162,8 +140,8 @@ private:
     }
 
     std::vector<T*> items_;
-    size_t holes_ = 0;    // Kept order only
-    int iterating_ = 0;   // Kept order only
+    size_t holes_ = 0;   // Kept order only
+    int iterating_ = 0;  // Kept order only
 };
 
 }  // namespace kh

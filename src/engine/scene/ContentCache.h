@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "engine/scene/Engine.h"
 #include "engine/base/FileIO.h"
+#include "engine/scene/Engine.h"
 
 namespace kh {
 
@@ -46,7 +46,8 @@ public:
         if (it == entries_.end()) {
             Entry entry;
             if (!IsValidContentName(name)) {
-                entry.error = kind_ + " name '" + std::string(name) + "' may use only letters, digits, '_', '-' and ' '";
+                entry.error = kind_ + " name '" + std::string(name) +
+                              "' may use only letters, digits, '_', '-' and ' '";
             } else {
                 auto asset = std::make_shared<T>();
                 if (load_(std::string(name), PathOf(name), *asset, entry.error)) entry.asset = std::move(asset);
@@ -56,7 +57,9 @@ public:
         if (!it->second.asset) error = it->second.error;
         return it->second.asset;
     }
-    std::string PathOf(std::string_view name) const { return ContentRoot() + "/" + folder_ + "/" + std::string(name) + ".json"; }
+    std::string PathOf(std::string_view name) const {
+        return ContentRoot() + "/" + folder_ + "/" + std::string(name) + ".json";
+    }
     // Forgets everything loaded; users keep what they hold.
     void Clear() { entries_.clear(); }
 

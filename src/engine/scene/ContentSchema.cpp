@@ -54,21 +54,26 @@ public:
         defs_["LayerMask"] = {{"type", "array"}, {"items", Ref("layer")}};
         defs_["Vector2"] = Numbers(2);
         defs_["Vector3"] = Numbers(3);
-        defs_["Color"] = {{"anyOf", json::array({{{"type", "string"}, {"pattern", "^#([0-9a-fA-F]{6}|[0-9a-fA-F]{8})$"}},
-                                                 {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 3}, {"maxItems", 4}}})}};
+        defs_["Color"] = {
+            {"anyOf",
+             json::array({{{"type", "string"}, {"pattern", "^#([0-9a-fA-F]{6}|[0-9a-fA-F]{8})$"}},
+                          {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 3}, {"maxItems", 4}}})}};
         defs_["Quaternion"] = {{"anyOf", json::array({Numbers(3), Closed({{"quat", Numbers(4)}}, {"quat"})})}};
-        defs_["transform"] = Closed({{"position", Ref("Vector3")}, {"rotation", Ref("Quaternion")}, {"scale", Ref("Vector3")}});
+        defs_["transform"] = Closed(
+            {{"position", Ref("Vector3")}, {"rotation", Ref("Quaternion")}, {"scale", Ref("Vector3")}});
         defs_["id"] = {{"type", "string"}, {"pattern", "^[^:/]+$"}};
         // "#id" or "#id:Type"; "#instance/inner" reaches into a prefab instance.
         defs_["reference"] = {{"type", "string"}, {"pattern", "^#[^:]+(:[A-Za-z_][A-Za-z0-9_]*)?$"}};
-        defs_["SceneObject"] = {{"anyOf", json::array({{{"type", "string"}, {"pattern", "^#[^:]+$"}}, {{"type", "null"}}})}};
+        defs_["SceneObject"] = {
+            {"anyOf", json::array({{{"type", "string"}, {"pattern", "^#[^:]+$"}}, {{"type", "null"}}})}};
 
         std::set<std::string> operations;
         for (const TypeInfo* t : registry_.All())
             for (const auto& op : t->ops) operations.insert(op->name);
-        defs_["EventList"] = {{"type", "array"},
-                              {"items", Closed({{"target", Ref("reference")}, {"call", Strings(operations)}, {"arg", json::object()}},
-                                               {"target", "call"})}};
+        defs_["EventList"] = {
+            {"type", "array"},
+            {"items", Closed({{"target", Ref("reference")}, {"call", Strings(operations)}, {"arg", json::object()}},
+                             {"target", "call"})}};
 
         for (const auto& [_, e] : registry_.Enums()) {
             std::vector<std::string> names;
@@ -85,8 +90,9 @@ public:
             defs_["fields." + t->name] = Fields(*t);
             componentCases.push_back({{"if", {{"properties", {{"type", {{"const", t->name}}}}}}},
                                       {"then", {{"properties", {{"fields", Ref("fields." + t->name)}}}}}});
-            overrideCases.push_back({{"if", {{"properties", {{"component", {{"const", t->name}}}}}, {"required", {"component"}}}},
-                                     {"then", {{"properties", {{"fields", Ref("fields." + t->name)}}}}}});
+            overrideCases.push_back(
+                {{"if", {{"properties", {{"component", {{"const", t->name}}}}}, {"required", {"component"}}}},
+                 {"then", {{"properties", {{"fields", Ref("fields." + t->name)}}}}}});
         }
         for (const TypeInfo* t : registry_.All())
             if (t->kind != TypeKind::Record) defs_["ref." + t->name] = Reference(*t);
@@ -140,24 +146,29 @@ public:
         defs_["entry"] = {{"if", {{"type", "object"}, {"required", {"prefab"}}}},
                           {"then", Ref("prefabInstance")},
                           {"else", Ref("object")}};
-        defs_["sceneFile"] = Closed({{"comment", comment}, {"objects", {{"type", "array"}, {"items", Ref("entry")}}}}, {"objects"});
-        defs_["levelFile"] = Closed({{"comment", comment},
-                                     {"index", {{"type", "integer"}, {"minimum", 0}}},
-                                     {"objects", {{"type", "array"}, {"items", Ref("entry")}, {"minItems", 1}, {"maxItems", 1}}}},
-                                    {"index", "objects"});
-        defs_["layersFile"] = Closed({{"comment", comment},
-                                      {"layers", {{"type", "object"},
-                                                  {"propertyNames", {{"pattern", "^([0-9]|[12][0-9]|3[01])$"}}},
-                                                  {"additionalProperties", {{"type", "string"}, {"pattern", "^[A-Za-z0-9_]+$"}}}}}},
-                                     {"layers"});
+        defs_["sceneFile"] = Closed({{"comment", comment}, {"objects", {{"type", "array"}, {"items", Ref("entry")}}}},
+                                    {"objects"});
+        defs_["levelFile"] = Closed(
+            {{"comment", comment},
+             {"index", {{"type", "integer"}, {"minimum", 0}}},
+             {"objects", {{"type", "array"}, {"items", Ref("entry")}, {"minItems", 1}, {"maxItems", 1}}}},
+            {"index", "objects"});
+        defs_["layersFile"] = Closed(
+            {{"comment", comment},
+             {"layers",
+              {{"type", "object"},
+               {"propertyNames", {{"pattern", "^([0-9]|[12][0-9]|3[01])$"}}},
+               {"additionalProperties", {{"type", "string"}, {"pattern", "^[A-Za-z0-9_]+$"}}}}}},
+            {"layers"});
 
-        return {{"$schema", "https://json-schema.org/draft/2020-12/schema"},
-                {"title", "Kinhold content file"},
-                {"description", "A scene or prefab ({objects}), a level ({index, objects}) or the layer names ({layers})."},
-                {"if", {{"required", {"layers"}}}},
-                {"then", Ref("layersFile")},
-                {"else", {{"if", {{"required", {"index"}}}}, {"then", Ref("levelFile")}, {"else", Ref("sceneFile")}}},
-                {"$defs", defs_}};
+        return {
+            {"$schema", "https://json-schema.org/draft/2020-12/schema"},
+            {"title", "Kinhold content file"},
+            {"description", "A scene or prefab ({objects}), a level ({index, objects}) or the layer names ({layers})."},
+            {"if", {{"required", {"layers"}}}},
+            {"then", Ref("layersFile")},
+            {"else", {{"if", {{"required", {"index"}}}}, {"then", Ref("levelFile")}, {"else", Ref("sceneFile")}}},
+            {"$defs", defs_}};
     }
 
 private:
@@ -180,7 +191,8 @@ private:
             return Ref(type);
         for (const auto& [_, e] : registry_.Enums())
             if (e.name == type) return Ref("enum." + type);
-        if (const TypeInfo* t = registry_.Find(type)) return Ref(t->kind == TypeKind::Record ? "record." + type : "ref." + type);
+        if (const TypeInfo* t = registry_.Find(type))
+            return Ref(t->kind == TypeKind::Record ? "record." + type : "ref." + type);
         return json::object();  // a type the registry cannot describe: anything goes
     }
 
@@ -192,7 +204,8 @@ private:
         std::sort(names.begin(), names.end());
         std::string alternatives;
         for (const auto& n : names) alternatives += (alternatives.empty() ? "" : "|") + n;
-        return {{"anyOf", json::array({{{"type", "string"}, {"pattern", "^#[^:]+(:(" + alternatives + "))?$"}}, {{"type", "null"}}})}};
+        return {{"anyOf", json::array({{{"type", "string"}, {"pattern", "^#[^:]+(:(" + alternatives + "))?$"}},
+                                       {{"type", "null"}}})}};
     }
 
     const TypeRegistry& registry_;

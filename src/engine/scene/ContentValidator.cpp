@@ -20,7 +20,8 @@ void ContentValidator::AddAssetField(std::string type, std::string field, std::s
     rules_.push_back({std::move(type), std::move(field), std::move(folder), std::move(extension), false});
 }
 
-void ContentValidator::AddAssetOperation(std::string type, std::string operation, std::string folder, std::string extension) {
+void ContentValidator::AddAssetOperation(std::string type, std::string operation, std::string folder,
+                                         std::string extension) {
     rules_.push_back({std::move(type), std::move(operation), std::move(folder), std::move(extension), true});
 }
 
@@ -64,7 +65,8 @@ ContentValidator::Result ContentValidator::Run(const std::string& root) const {
     Result result;
     std::error_code ec;
     std::vector<fs::path> files;
-    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
         if (it->is_regular_file()) files.push_back(it->path());
     if (ec) {
         result.unreadable = true;
@@ -79,10 +81,12 @@ ContentValidator::Result ContentValidator::Run(const std::string& root) const {
     Engine engine(eo);
 
     // An asset name must be a plain name of a file that is there.
-    auto checkAsset = [&](const AssetRule& rule, std::string name, const std::string& where, std::vector<std::string>& errors) {
+    auto checkAsset = [&](const AssetRule& rule, std::string name, const std::string& where,
+                          std::vector<std::string>& errors) {
         if (name.empty()) return;
         const size_t ext = rule.extension.size();
-        if (name.size() > ext && name.compare(name.size() - ext, ext, rule.extension) == 0) name.resize(name.size() - ext);
+        if (name.size() > ext && name.compare(name.size() - ext, ext, rule.extension) == 0)
+            name.resize(name.size() - ext);
         const std::string file = root + "/" + rule.folder + "/" + name + rule.extension;
         if (!IsValidContentName(name))
             errors.push_back(where + ": '" + name + "' is not a name of a file in " + rule.folder + "/");
@@ -99,7 +103,8 @@ ContentValidator::Result ContentValidator::Run(const std::string& root) const {
             if (use.value.is_array())
                 for (size_t i = 0; i < use.value.size(); ++i)
                     if (use.value[i].is_string())
-                        checkAsset(rule, use.value[i].get<std::string>(), where + "[" + std::to_string(i) + "]", assetErrors);
+                        checkAsset(rule, use.value[i].get<std::string>(), where + "[" + std::to_string(i) + "]",
+                                   assetErrors);
         }
         ForEachStringCall(use.value, [&](const nlohmann::json& entry) {
             const std::string call = entry["call"].get<std::string>();
@@ -153,7 +158,8 @@ ContentValidator::Result ContentValidator::Run(const std::string& root) const {
         } else if (folder == "levels") {
             levelFiles.push_back(f.string());  // checked by the places that load them, below
         } else {
-            auto check = std::find_if(fileChecks_.begin(), fileChecks_.end(), [&](const auto& c) { return c.first == folder; });
+            auto check = std::find_if(fileChecks_.begin(), fileChecks_.end(),
+                                      [&](const auto& c) { return c.first == folder; });
             if (check != fileChecks_.end()) {
                 report(check->second(f.string(), error), error);
             } else {
@@ -175,8 +181,7 @@ ContentValidator::Result ContentValidator::Run(const std::string& root) const {
         else if (!levelsBuilt.count(fs::path(l).lexically_normal().string()))
             report(false, l + ": no scene loads this level (no place's \"levels\" names the folder '" +
                               std::next(rel.begin())->string() + "')");
-        else
-            report(true, "");
+        else report(true, "");
     }
     return result;
 }

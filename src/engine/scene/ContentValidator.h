@@ -25,7 +25,7 @@ public:
     void AddFileCheck(std::string folder, FileCheck check);
 
     struct Result {
-        int passed = 0;                   // files
+        int passed = 0;  // files
         int failed = 0;
         std::vector<std::string> errors;  // each naming the file, the object and the field
         bool unreadable = false;          // the folder itself could not be read

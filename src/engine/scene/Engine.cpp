@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "engine/scene/Ads.h"
 #include "engine/base/PrefsStore.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Ads.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneTypes.h"
 
 namespace kh {
@@ -17,7 +17,9 @@ uint64_t Key(ObjectId id) { return (uint64_t(id.index) << 32) | id.generation; }
 // Marks an object as being switched on or off while its hooks run.
 struct SwitchScope {
     std::vector<const SceneObject*>& path;
-    SwitchScope(std::vector<const SceneObject*>& switching, const SceneObject& object) : path(switching) { path.push_back(&object); }
+    SwitchScope(std::vector<const SceneObject*>& switching, const SceneObject& object) : path(switching) {
+        path.push_back(&object);
+    }
     ~SwitchScope() { path.pop_back(); }
 };
 }  // namespace

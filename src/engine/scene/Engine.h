@@ -10,10 +10,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/scene/Component.h"
-#include "engine/scene/ComponentList.h"
 #include "engine/base/Handle.h"
 #include "engine/base/Log.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/ComponentList.h"
 #include "engine/scene/Routine.h"
 #include "engine/scene/SceneObject.h"
 
@@ -26,16 +26,16 @@ class AnalyticsSink;
 struct OpInfo;
 
 struct Time {
-    float deltaTime = 0;           // scaled
+    float deltaTime = 0;  // scaled
     float unscaledDeltaTime = 0;
     float timeScale = 1;
     float fixedDeltaTime = 0.02f;
     float maximumDeltaTime = 1.0f / 3.0f;
-    double time = 0;               // scaled seconds since start
+    double time = 0;  // scaled seconds since start
     double unscaledTime = 0;
     double fixedTime = 0;
     int frameCount = 0;
-    int targetFrameRate = -1;      // -1: the platform's default
+    int targetFrameRate = -1;  // -1: the platform's default
     bool inFixedStep = false;
 };
 
@@ -73,7 +73,7 @@ enum class Phase { Input, PhysicsStep, Animation, Late, EndOfFrame, Count };
 class Engine {
 public:
     struct Options {
-        std::string dataFolder;   // persistent data folder (already resolved)
+        std::string dataFolder;  // persistent data folder (already resolved)
         std::string contentRoot = "content";
         uint32_t seed = 1;
         bool echoLog = false;

@@ -67,7 +67,8 @@ bool LayerNames::Parse(const std::string& path, const std::string& text, std::st
         if (!key.empty() && key.size() <= 2 && key.find_first_not_of("0123456789") == std::string::npos &&
             (key.size() == 1 || key[0] != '0'))
             number = std::stoi(key);
-        if (number < 0 || number >= kLayerCount) return fail("layers: '" + key + "' is not a layer number from 0 to 31");
+        if (number < 0 || number >= kLayerCount)
+            return fail("layers: '" + key + "' is not a layer number from 0 to 31");
         if (!it.value().is_string() || !IsLayerName(it.value().get<std::string>()))
             return fail("layers." + key + ": a layer name is letters, digits and '_'");
         const std::string name = it.value().get<std::string>();

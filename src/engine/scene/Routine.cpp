@@ -1,8 +1,8 @@
 // Stepping, stopping and cleaning up timed routines.
 #include "engine/scene/Routine.h"
 
-#include "engine/scene/Component.h"
 #include "engine/base/Log.h"
+#include "engine/scene/Component.h"
 
 namespace kh {
 

@@ -37,7 +37,10 @@ public:
     explicit Routine(Handle handle) : handle_(handle) {}
     Routine(Routine&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
     Routine& operator=(Routine&& other) noexcept {
-        if (this != &other) { Destroy(); handle_ = std::exchange(other.handle_, {}); }
+        if (this != &other) {
+            Destroy();
+            handle_ = std::exchange(other.handle_, {});
+        }
         return *this;
     }
     Routine(const Routine&) = delete;

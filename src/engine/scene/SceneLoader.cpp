@@ -44,7 +44,8 @@ bool ParseDocument(SceneDocument& doc, std::string& error, bool level) {
         return false;
     }
     if (!doc.root.is_object() || !doc.root.contains("objects") || !doc.root["objects"].is_array()) {
-        error = doc.path + (level ? ": a level file is {\"index\": N, \"objects\": [one object]}" : ": a scene file is {\"objects\": [...]}");
+        error = doc.path + (level ? ": a level file is {\"index\": N, \"objects\": [one object]}"
+                                  : ": a scene file is {\"objects\": [...]}");
         return false;
     }
     for (auto it = doc.root.begin(); it != doc.root.end(); ++it)
@@ -72,7 +73,8 @@ public:
         : engine_(engine), observer_(observer), file_(&doc.path) {}
 
     EngineObject* Resolve(const std::string& ref) override {
-        if (ref.size() < 2 || ref[0] != '#') throw FieldError("a reference is \"#id\" or \"#id:Type\", not '" + ref + "'");
+        if (ref.size() < 2 || ref[0] != '#')
+            throw FieldError("a reference is \"#id\" or \"#id:Type\", not '" + ref + "'");
         const size_t colon = ref.find(':');
         // Inside a prefab, ids are the prefab's own; outside, "#instance/inner" reaches into one.
         const std::string id = scope_ + ref.substr(1, colon == std::string::npos ? std::string::npos : colon - 1);
@@ -117,7 +119,8 @@ public:
         SceneObject* o = engine_.CreateStagedObject(name, parent);
         if (!parent) roots_.push_back(o);
         if (j.contains("id")) {
-            if (!j["id"].is_string() || j["id"].get<std::string>().empty()) Fail(path, "'id' must be a non-empty string");
+            if (!j["id"].is_string() || j["id"].get<std::string>().empty())
+                Fail(path, "'id' must be a non-empty string");
             const std::string id = j["id"].get<std::string>();
             if (id.find(':') != std::string::npos) Fail(path, "'id' may not contain ':'");
             if (id.find('/') != std::string::npos) Fail(path, "'id' may not contain '/'");
@@ -137,7 +140,8 @@ public:
                 for (auto it = c.begin(); it != c.end(); ++it)
                     if (it.key() != "type" && it.key() != "enabled" && it.key() != "fields" && it.key() != "comment")
                         Fail(path, typeName + ": unknown key '" + it.key() + "' (fields go under \"fields\")");
-                if (c.contains("comment") && !c["comment"].is_string()) Fail(path, typeName + ": 'comment' must be a string");
+                if (c.contains("comment") && !c["comment"].is_string())
+                    Fail(path, typeName + ": 'comment' must be a string");
                 std::unique_ptr<Component> comp = type->factory();
                 Component* raw = comp.get();
                 o->AddComponent(std::move(comp));
@@ -164,7 +168,9 @@ public:
 
     // Pass 2: fields, once every id in the file is known.
     void FillFields() {
-        const std::function<EngineObject*(const std::string&)> resolve = [this](const std::string& r) { return Resolve(r); };
+        const std::function<EngineObject*(const std::string&)> resolve = [this](const std::string& r) {
+            return Resolve(r);
+        };
         for (const auto& p : pending_) {
             for (const auto& [name, source] : p.fields) {
                 scope_ = source.scope;
@@ -179,7 +185,8 @@ public:
                     Fail(source.objectPath, source.prefix + p.type->name + "." + name + ": " + e.what());
                 }
                 if (observer_ && observer_->onField)
-                    observer_->onField(FieldUse{*source.file, source.objectPath, *p.type, name, *source.value, resolve});
+                    observer_->onField(
+                        FieldUse{*source.file, source.objectPath, *p.type, name, *source.value, resolve});
             }
         }
     }
@@ -214,7 +221,8 @@ private:
             o.tag = j["tag"].get<std::string>();
         }
         if (j.contains("layer")) {
-            if (!j["layer"].is_string()) Fail(path, prefix + "'layer' must be a layer name (" + engine_.contentRoot() + "/layers.json)");
+            if (!j["layer"].is_string())
+                Fail(path, prefix + "'layer' must be a layer name (" + engine_.contentRoot() + "/layers.json)");
             try {
                 o.layer = Layer(j["layer"].get<std::string>());
             } catch (const FieldError& e) {
@@ -259,9 +267,11 @@ private:
         if (it != prefabDocs_.end()) return *it->second;
         auto doc = std::make_unique<SceneDocument>();
         std::string error;
-        if (!ReadSceneText(engine_.contentRoot() + "/prefabs/" + name + ".json", *doc, error) || !ParseSceneText(*doc, error))
+        if (!ReadSceneText(engine_.contentRoot() + "/prefabs/" + name + ".json", *doc, error) ||
+            !ParseSceneText(*doc, error))
             Fail(parentPath, "prefab '" + name + "': " + error);
-        if (doc->root["objects"].size() != 1) Fail(parentPath, "prefab '" + name + "' must have exactly one root object");
+        if (doc->root["objects"].size() != 1)
+            Fail(parentPath, "prefab '" + name + "' must have exactly one root object");
         return *prefabDocs_.emplace(name, std::move(doc)).first->second;
     }
 
@@ -270,7 +280,8 @@ private:
     SceneObject* CreatePrefab(const nlohmann::json& j, SceneObject* parent, const std::string& parentPath,
                               const std::string* rename) {
         static const char* const kKeys[] = {"prefab", "id", "name", "active", "transform", "overrides", "comment"};
-        if (const char* key = UnknownKey(j, kKeys)) Fail(parentPath, "prefab instance: unknown key '" + std::string(key) + "'");
+        if (const char* key = UnknownKey(j, kKeys))
+            Fail(parentPath, "prefab instance: unknown key '" + std::string(key) + "'");
         if (!j["prefab"].is_string()) Fail(parentPath, "'prefab' must be a name");
         if (j.contains("name") && !j["name"].is_string()) Fail(parentPath, "prefab instance: 'name' must be a string");
         // A prefab whose root is itself an instance: the outermost name wins.
@@ -284,9 +295,11 @@ private:
         const SceneDocument& doc = PrefabDocument(name, parentPath);
         std::string instanceId;
         if (j.contains("id")) {
-            if (!j["id"].is_string() || j["id"].get<std::string>().empty()) Fail(parentPath, "'id' must be a non-empty string");
+            if (!j["id"].is_string() || j["id"].get<std::string>().empty())
+                Fail(parentPath, "'id' must be a non-empty string");
             instanceId = j["id"].get<std::string>();
-            if (instanceId.find_first_of("/:") != std::string::npos) Fail(parentPath, "'id' may not contain '/' or ':'");
+            if (instanceId.find_first_of("/:") != std::string::npos)
+                Fail(parentPath, "'id' may not contain '/' or ':'");
         } else {
             instanceId = "~prefab" + std::to_string(++anonymousInstances_);  // unreachable from outside
         }
@@ -313,7 +326,8 @@ private:
     }
 
     // The object at `inner` ("Model/Outfits/Casual") below `root`, by child names; "" is the root.
-    SceneObject& FindInside(SceneObject& root, const std::string& inner, const std::string& rootPath, const std::string& prefix) {
+    SceneObject& FindInside(SceneObject& root, const std::string& inner, const std::string& rootPath,
+                            const std::string& prefix) {
         SceneObject* at = &root;
         std::string walked = rootPath;
         size_t start = 0;
@@ -363,19 +377,23 @@ private:
             SceneObject& target = *targets[i];
             if (e.contains("name")) {
                 if (!e["name"].is_string() || !e.contains("object"))
-                    Fail(rootPath, prefix + "'name' renames an inner object (the instance's own \"name\" renames its root)");
+                    Fail(rootPath,
+                         prefix + "'name' renames an inner object (the instance's own \"name\" renames its root)");
                 target.name = e["name"].get<std::string>();
             }
             ReadObjectKeys(e, target, rootPath, prefix);
             if (!e.contains("component")) {
-                if (e.contains("fields") || e.contains("enabled")) Fail(rootPath, prefix + "'fields' and 'enabled' need a 'component'");
+                if (e.contains("fields") || e.contains("enabled"))
+                    Fail(rootPath, prefix + "'fields' and 'enabled' need a 'component'");
                 continue;
             }
             if (!e["component"].is_string()) Fail(rootPath, prefix + "'component' must be a type name");
             const std::string typeName = e["component"].get<std::string>();
             const TypeInfo* type = Registry().Find(typeName);
-            if (!type || type->kind != TypeKind::Component) Fail(rootPath, prefix + "unknown component type '" + typeName + "'");
-            if (!e.contains("fields") && !e.contains("enabled")) Fail(rootPath, prefix + typeName + ": nothing to override");
+            if (!type || type->kind != TypeKind::Component)
+                Fail(rootPath, prefix + "unknown component type '" + typeName + "'");
+            if (!e.contains("fields") && !e.contains("enabled"))
+                Fail(rootPath, prefix + typeName + ": nothing to override");
             Component* found = nullptr;
             for (const auto& c : target.components()) {
                 if (!c->type() || !c->type()->IsA(type)) continue;
@@ -393,7 +411,8 @@ private:
             if (!e["fields"].is_object()) Fail(rootPath, prefix + typeName + ": 'fields' must be an object");
             Pending& p = pending_[pendingOf_.at(found)];
             for (auto it = e["fields"].begin(); it != e["fields"].end(); ++it) {
-                if (!p.type->FindField(it.key())) Fail(rootPath, prefix + p.type->name + ": unknown field '" + it.key() + "'");
+                if (!p.type->FindField(it.key()))
+                    Fail(rootPath, prefix + p.type->name + ": unknown field '" + it.key() + "'");
                 p.fields[it.key()] = FieldSource{&it.value(), scope_, file_, rootPath, prefix};
             }
         }
@@ -453,7 +472,8 @@ private:
             const SceneDocument& doc = *levels[i];
             const int64_t index = doc.root["index"].get<int64_t>();
             if (i > 0 && levels[i - 1]->root["index"].get<int64_t>() == index)
-                throw LoadFailure{doc.path + ": level index " + std::to_string(index) + " is also the index of " + levels[i - 1]->path};
+                throw LoadFailure{doc.path + ": level index " + std::to_string(index) + " is also the index of " +
+                                  levels[i - 1]->path};
             const std::string* outerFile = file_;
             file_ = &doc.path;
             SceneObject* root = Create(doc.root["objects"][0], &owner, path);

@@ -44,6 +44,7 @@ bool ParseSceneText(SceneDocument& doc, std::string& error);
 bool BuildSceneObjects(Engine& engine, const SceneDocument& doc, std::vector<SceneObject*>& roots, std::string& error,
                        SceneLoadObserver* observer = nullptr);
 // Read, parse and build, then discard: the check `kinhold validate` runs on each scene file.
-bool ValidateSceneFile(Engine& engine, const std::string& path, std::string& error, SceneLoadObserver* observer = nullptr);
+bool ValidateSceneFile(Engine& engine, const std::string& path, std::string& error,
+                       SceneLoadObserver* observer = nullptr);
 
 }  // namespace kh

@@ -4,15 +4,16 @@
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/scene/Engine.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Engine.h"
 
 namespace kh {
 
 // ---- Transform -------------------------------------------------------------------------------
 
 Mat4 Transform::localToWorld() const {
-    Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1), localScale_);
+    Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
+                 glm::scale(Mat4(1), localScale_);
     if (SceneObject* parent = owner_.parent()) return parent->transform().localToWorld() * local;
     return local;
 }
@@ -33,7 +34,8 @@ Vec3 Transform::lossyScale() const {
 }
 
 void Transform::SetPosition(const Vec3& worldPosition) {
-    if (SceneObject* parent = owner_.parent()) localPosition_ = parent->transform().InverseTransformPoint(worldPosition);
+    if (SceneObject* parent = owner_.parent())
+        localPosition_ = parent->transform().InverseTransformPoint(worldPosition);
     else localPosition_ = worldPosition;
 }
 
@@ -53,7 +55,9 @@ void Transform::LookAt(const Vec3& target, const Vec3& worldUp) {
     SetRotation(glm::quatLookAtLH(dir, up));
 }
 
-void Transform::Rotate(const Vec3& eulerDegrees) { SetLocalRotation(localRotation_ * QuatFromEulerDegrees(eulerDegrees)); }
+void Transform::Rotate(const Vec3& eulerDegrees) {
+    SetLocalRotation(localRotation_ * QuatFromEulerDegrees(eulerDegrees));
+}
 
 // ---- SceneObject -----------------------------------------------------------------------------
 
@@ -90,7 +94,8 @@ SceneObject* SceneObject::FindChild(std::string_view childName) const {
 
 std::string SceneObject::Path() const {
     std::string path = name;
-    for (const SceneObject* ancestor = parent_; ancestor; ancestor = ancestor->parent_) path = ancestor->name + "/" + path;
+    for (const SceneObject* ancestor = parent_; ancestor; ancestor = ancestor->parent_)
+        path = ancestor->name + "/" + path;
     return path;
 }
 
@@ -124,7 +129,8 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
         transform_.SetPosition(pos);
         transform_.SetRotation(rot);
         Vec3 parentScale = newParent ? newParent->transform_.lossyScale() : Vec3(1);
-        transform_.SetLocalScale(Vec3(parentScale.x != 0 ? scale.x / parentScale.x : scale.x, parentScale.y != 0 ? scale.y / parentScale.y : scale.y,
+        transform_.SetLocalScale(Vec3(parentScale.x != 0 ? scale.x / parentScale.x : scale.x,
+                                      parentScale.y != 0 ? scale.y / parentScale.y : scale.y,
                                       parentScale.z != 0 ? scale.z / parentScale.z : scale.z));
     }
     if (alive()) engine().RefreshActivation(*this);
@@ -141,7 +147,9 @@ Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {
 
 Transform& Component::transform() const { return object_->transform(); }
 
-std::string_view Component::TypeName() const { return type_ ? std::string_view(type_->name) : std::string_view("Component"); }
+std::string_view Component::TypeName() const {
+    return type_ ? std::string_view(type_->name) : std::string_view("Component");
+}
 
 Log& Component::log() const { return engine().log(); }
 
@@ -177,7 +185,8 @@ void Script::Invoke(std::string_view op, float delay) {
     if (!alive()) return;
     const OpInfo* info = type() ? type()->FindOp(op) : nullptr;
     if (!info || info->arg != ArgKind::None) {
-        log().Error("Invoke: " + std::string(TypeName()) + " has no operation '" + std::string(op) + "' without argument");
+        log().Error("Invoke: " + std::string(TypeName()) + " has no operation '" + std::string(op) +
+                    "' without argument");
         return;
     }
     engine().InvokeLater(this, info, delay);

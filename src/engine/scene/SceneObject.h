@@ -5,9 +5,9 @@
 #include <typeindex>
 #include <vector>
 
-#include "engine/scene/Component.h"
 #include "engine/base/Handle.h"
 #include "engine/base/Math.h"
+#include "engine/scene/Component.h"
 
 namespace kh {
 
@@ -33,7 +33,10 @@ public:
     Vec3 lossyScale() const;
     void SetPosition(const Vec3& p);
     void SetRotation(const Quat& q);
-    void SetPositionAndRotation(const Vec3& p, const Quat& q) { SetPosition(p); SetRotation(q); }
+    void SetPositionAndRotation(const Vec3& p, const Quat& q) {
+        SetPosition(p);
+        SetRotation(q);
+    }
     Vec3 eulerAngles() const { return EulerDegreesFromQuat(rotation()); }
     void SetEulerAngles(const Vec3& e) { SetRotation(QuatFromEulerDegrees(e)); }
 
@@ -89,7 +92,7 @@ public:
     // Keeps the world pose unless told otherwise. A null parent makes this a root of its scene.
     void SetParent(SceneObject* newParent, bool worldPositionStays = true);
     SceneObject* FindChild(std::string_view name) const;  // direct child by name
-    std::string Path() const;                              // "Root/Child/Leaf"
+    std::string Path() const;                             // "Root/Child/Leaf"
     Scene* scene() const { return scene_; }
     bool CompareTag(std::string_view t) const { return tag == t; }
 

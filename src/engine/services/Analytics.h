@@ -1,4 +1,5 @@
-// The analytics sink the game installs: screen views go to the log and, one JSON object a line, to a file in the data folder.
+// The analytics sink the game installs: screen views go to the log and, one JSON object a line, to a file in the data
+// folder.
 #pragma once
 #include <cstdio>
 #include <string>

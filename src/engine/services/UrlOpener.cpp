@@ -1,12 +1,12 @@
 // Starting the address opener with posix_spawnp and an argument list, and reaping it later.
 #include "engine/services/UrlOpener.h"
 
-#include <cerrno>
-#include <chrono>
-#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "engine/scene/Engine.h"
@@ -40,7 +40,8 @@ UrlOpener::~UrlOpener() { ReapFinished(); }
 
 std::string UrlOpener::Refusal(std::string_view address) {
     if (address.empty()) return "the address is empty";
-    if (address.size() > kMaxAddressLength) return "the address is longer than " + std::to_string(kMaxAddressLength) + " characters";
+    if (address.size() > kMaxAddressLength)
+        return "the address is longer than " + std::to_string(kMaxAddressLength) + " characters";
     for (unsigned char c : address) {
         if (c < 0x20 || c == 0x7f) return "the address holds a control character";
         if (c == ' ') return "the address holds a space";

@@ -1,8 +1,8 @@
 // Opens web addresses with the platform's opener program, started directly (no shell) and never waited for in a frame.
 #pragma once
+#include <sys/types.h>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
 
 namespace kh {

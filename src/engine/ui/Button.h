@@ -1,8 +1,8 @@
 // A UI button: a click (down and up on it) calls onClick while it is interactable.
 #pragma once
 #include "engine/reflect/EventList.h"
-#include "engine/ui/Selectable.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/UIEvents.h"
 
 namespace kh {
@@ -16,9 +16,7 @@ public:
     void Press();
     void OnPointerClick(PointerEventData& e) override;
 
-    static void Reflect(TypeBuilder<Button>& t) {
-        t.field("onClick", &Button::onClick).op("Press", &Button::Press);
-    }
+    static void Reflect(TypeBuilder<Button>& t) { t.field("onClick", &Button::onClick).op("Press", &Button::Press); }
 };
 
 }  // namespace kh

@@ -8,9 +8,15 @@ namespace kh {
 
 // Where content sits in its rectangle: text alignment, and a layout group's child alignment.
 enum class TextAnchor : uint8_t {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
 };
 // 0, 0.5 or 1 across and up (0 is left and bottom).
 Vec2 AnchorFraction(TextAnchor a);

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "engine/reflect/EventList.h"
-#include "engine/ui/Selectable.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/UIEvents.h"
 
 namespace kh {
@@ -26,10 +26,10 @@ public:
     ValueListeners<std::string> endEditListeners;
 
     bool isFocused() const { return editing_; }
-    void ActivateInputField();    // takes the focus
-    void DeactivateInputField();  // gives it up, ending the edit
+    void ActivateInputField();              // takes the focus
+    void DeactivateInputField();            // gives it up, ending the edit
     void SetText(const std::string& utf8);  // cut to the limit; reports a change
-    int length() const;  // UTF-16 code units
+    int length() const;                     // UTF-16 code units
 
     void OnCreate() override;
     void OnDisable() override;

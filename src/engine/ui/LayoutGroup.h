@@ -1,7 +1,7 @@
 // Layout groups: place their active children in a row (left to right) or a column (top to bottom).
 #pragma once
-#include "engine/ui/Graphic.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/UIRect.h"
 
 namespace kh {

@@ -9,7 +9,9 @@ void OnScreenStick::OnStart() {
     Input& input = engine().Service<Input>();
     horizontal_ = input.AxisId(horizontalAxis);
     vertical_ = input.AxisId(verticalAxis);
-    if (!horizontal_ || !vertical_) log().Error("OnScreenStick on '" + object().Path() + "': no axis '" + horizontalAxis + "' or '" + verticalAxis + "'");
+    if (!horizontal_ || !vertical_)
+        log().Error("OnScreenStick on '" + object().Path() + "': no axis '" + horizontalAxis + "' or '" + verticalAxis +
+                    "'");
 }
 
 void OnScreenStick::Follow(Vec2 screenPoint) {

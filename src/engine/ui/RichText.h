@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "engine/reflect/TypeRegistry.h"
 #include "engine/ui/RichTextParser.h"
 #include "engine/ui/Text.h"
-#include "engine/reflect/TypeRegistry.h"
 
 namespace kh {
 

@@ -1,8 +1,8 @@
 // A horizontal UI slider: a value between minValue and maxValue, set by code or by pressing and dragging along it.
 #pragma once
 #include "engine/reflect/EventList.h"
-#include "engine/ui/Selectable.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/UIEvents.h"
 
 namespace kh {

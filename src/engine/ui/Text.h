@@ -2,8 +2,8 @@
 #pragma once
 #include <string>
 
-#include "engine/ui/Graphic.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/ui/Graphic.h"
 
 namespace kh {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/ui/CanvasGroup.h"
 #include "engine/scene/Engine.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 
 namespace kh {
@@ -89,7 +89,9 @@ void Tween::Apply(float progress) {
     switch (kind) {
         case TweenKind::PunchScale: {
             // Three half-waves dying away; exactly the base at both ends.
-            const float bump = progress >= 1 ? 0 : strength * (1 - progress) * std::sin(3 * std::numbers::pi_v<float> * progress);
+            const float bump = progress >= 1
+                                   ? 0
+                                   : strength * (1 - progress) * std::sin(3 * std::numbers::pi_v<float> * progress);
             transform().SetLocalScale(baseScale_ * (1 + bump));
             break;
         }
@@ -97,7 +99,9 @@ void Tween::Apply(float progress) {
             // Ease out with overshoot ("back"): 0 at the start, 1 at the end.
             const float overshoot = std::max(0.0f, strength);
             const float fromEnd = progress - 1;
-            const float eased = progress >= 1 ? 1 : 1 + (overshoot + 1) * fromEnd * fromEnd * fromEnd + overshoot * fromEnd * fromEnd;
+            const float eased = progress >= 1
+                                    ? 1
+                                    : 1 + (overshoot + 1) * fromEnd * fromEnd * fromEnd + overshoot * fromEnd * fromEnd;
             transform().SetLocalScale(baseScale_ * eased);
             break;
         }
@@ -127,7 +131,8 @@ void Tween::Reflect(TypeBuilder<Tween>& t) {
 int RestartTweens(SceneObject& object, std::string_view id) {
     int restarted = 0;
     for (size_t i = 0; i < object.components().size(); ++i)
-        if (auto* tween = dynamic_cast<Tween*>(object.components()[i].get()); tween && tween->alive() && tween->id == id) {
+        if (auto* tween = dynamic_cast<Tween*>(object.components()[i].get());
+            tween && tween->alive() && tween->id == id) {
             tween->Play();
             ++restarted;
         }

@@ -5,11 +5,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/scene/Component.h"
-#include "engine/scene/ComponentList.h"
 #include "engine/base/Handle.h"
 #include "engine/base/Math.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/ComponentList.h"
 
 namespace kh {
 

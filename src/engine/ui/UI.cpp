@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/scene/Engine.h"
 #include "engine/input/Input.h"
-#include "engine/render/Sprite.h"
-#include "engine/ui/Tween.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/render/Sprite.h"
+#include "engine/scene/Engine.h"
+#include "engine/ui/Tween.h"
 
 namespace kh {
 
@@ -81,7 +81,8 @@ void Utf16ToUtf8(std::u16string_view units, std::string& out) {
     out.clear();
     for (size_t i = 0; i < units.size(); ++i) {
         const char16_t unit = units[i];
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF) {
             AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (units[i + 1] - 0xDC00));
             ++i;
         } else if (unit >= 0xD800 && unit <= 0xDFFF) {
@@ -110,9 +111,7 @@ void UIBehaviour::OnDisable() {
 
 // ---- UIRect ----------------------------------------------------------------------------------
 
-UIRect::Placement UIRect::PlacementOf(const SceneObject& object) {
-    return Place(SystemOf(object), object, nullptr, 0);
-}
+UIRect::Placement UIRect::PlacementOf(const SceneObject& object) { return Place(SystemOf(object), object, nullptr, 0); }
 
 Box2 UIRect::CanvasRect() const {
     const Placement placement = Place(SystemOf(object()), object(), this, 0);
@@ -139,7 +138,8 @@ Vec2 UIRect::rectSize() const { return Place(SystemOf(object()), object(), this,
 
 void UIRect::SetSize(Vec2 size) {
     Vec2 parentSize{0, 0};
-    if (SceneObject* parent = object().parent()) parentSize = Place(SystemOf(object()), *parent, nullptr, 0).local.size();
+    if (SceneObject* parent = object().parent())
+        parentSize = Place(SystemOf(object()), *parent, nullptr, 0).local.size();
     sizeDelta = size - (anchorMax - anchorMin) * parentSize;
 }
 
@@ -163,7 +163,8 @@ void Canvas::OnEnable() {
 Vec2 Canvas::screenSize() const {
     const Input* input = input_;
     if (!input && alive()) input = engine().FindService<Input>();
-    return input ? Vec2(static_cast<float>(input->screenWidth()), static_cast<float>(input->screenHeight())) : Vec2(1280, 720);
+    return input ? Vec2(static_cast<float>(input->screenWidth()), static_cast<float>(input->screenHeight()))
+                 : Vec2(1280, 720);
 }
 
 float Canvas::scaleFactor() const {
@@ -191,7 +192,8 @@ CanvasGroup::Effect CanvasGroup::EffectOn(const SceneObject& object) {
     const UIEventSystem* ui = SystemOf(object);
     if (!ui) return effect;
     int depth = 0;
-    for (const SceneObject* ancestor = &object; ancestor && depth < kMaxUIDepth; ancestor = ancestor->parent(), ++depth) {
+    for (const SceneObject* ancestor = &object; ancestor && depth < kMaxUIDepth;
+         ancestor = ancestor->parent(), ++depth) {
         const UIEventSystem::Node* node = ui->NodeOf(*ancestor);
         if (!node || !node->group) continue;
         const CanvasGroup& group = *node->group;
@@ -402,10 +404,16 @@ void InputField::ProcessInput(Input& input) {
     for (size_t i = 0; i < typed_.size(); ++i) {
         const char16_t unit = typed_[i];
         if (unit == u'\b') {
-            if (!units_.empty()) { units_.pop_back(); changed = true; }
+            if (!units_.empty()) {
+                units_.pop_back();
+                changed = true;
+            }
             continue;
         }
-        if (unit == u'\n' || unit == u'\r') { done = true; break; }
+        if (unit == u'\n' || unit == u'\r') {
+            done = true;
+            break;
+        }
         if (unit < 0x20 || unit == 0x7F) continue;
         // A surrogate pair goes in whole or not at all.
         const bool pair = unit >= 0xD800 && unit <= 0xDBFF && i + 1 < typed_.size();

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "engine/ui/CanvasGroup.h"
 #include "engine/scene/Engine.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/UIRect.h"
 
@@ -78,7 +78,10 @@ int CompareDrawOrder(const SceneObject* a, const SceneObject* b) {
     for (const SceneObject* o = b; o && nb < kMaxDepth; o = o->parent()) cb[nb++] = o;
     // Walk down from the roots while the chains agree.
     int i = na - 1, j = nb - 1;
-    while (i >= 0 && j >= 0 && ca[i] == cb[j]) { --i; --j; }
+    while (i >= 0 && j >= 0 && ca[i] == cb[j]) {
+        --i;
+        --j;
+    }
     if (i < 0) return -1;  // a is an ancestor of b
     if (j < 0) return 1;
     const SceneObject* da = ca[i];
@@ -133,8 +136,7 @@ void UIEventSystem::Attach(UIBehaviour& c) {
             if (slot && slot != self)
                 engine_.log().Warning(std::string("UI: '") + c.object().Path() + "' has a second " + what +
                                       "; only the first is used");
-            else
-                slot = self;
+            else slot = self;
         };
         if (roles & UIBehaviour::kRoleRect) claim(n.rect, static_cast<UIRect*>(&c), "UIRect");
         if (roles & UIBehaviour::kRoleCanvas) claim(n.canvas, static_cast<Canvas*>(&c), "Canvas");
@@ -205,7 +207,10 @@ UIEventSystem::PointerState* UIEventSystem::State(int pointerId, bool make) {
     if (!free) {
         // Reuse a pointer that is up.
         for (PointerState& p : pointers_)
-            if (!p.down) { free = &p; break; }
+            if (!p.down) {
+                free = &p;
+                break;
+            }
         if (!free) {
             engine_.log().Error("UI: more than " + std::to_string(pointers_.size()) + " pointers down; pointer " +
                                 std::to_string(pointerId) + " ignored");
@@ -247,10 +252,14 @@ void UIEventSystem::UpdateHover(PointerState& p, SceneObject* hit) {
     SceneObject* common = nullptr;
     for (SceneObject* a = old; a && !common; a = a->parent())
         for (SceneObject* b = hit; b; b = b->parent())
-            if (a == b) { common = a; break; }
+            if (a == b) {
+                common = a;
+                break;
+            }
     e.pointerEnter = Ref<SceneObject>(hit);
     for (SceneObject* a = old; a && a != common; a = a->parent())
-        if (a->alive() && a->activeInHierarchy()) ExecuteOn<IPointerExitHandler>(*a, [&](auto& h) { h.OnPointerExit(e); });
+        if (a->alive() && a->activeInHierarchy())
+            ExecuteOn<IPointerExitHandler>(*a, [&](auto& h) { h.OnPointerExit(e); });
     for (SceneObject* b = hit; b && b != common; b = b->parent())
         ExecuteOn<IPointerEnterHandler>(*b, [&](auto& h) { h.OnPointerEnter(e); });
 }
@@ -313,7 +322,8 @@ void UIEventSystem::OnPointerUp(int pointerId, Vec2 position, bool canceled) {
     e.hit = Ref<SceneObject>(hit);
 
     ExecuteAt<IPointerUpHandler>(e.pointerPress, [&](auto& h) { h.OnPointerUp(e); });
-    if (!canceled && e.eligibleForClick && e.pointerPress && FindHandler<IPointerClickHandler>(hit) == e.pointerPress.get())
+    if (!canceled && e.eligibleForClick && e.pointerPress &&
+        FindHandler<IPointerClickHandler>(hit) == e.pointerPress.get())
         ExecuteAt<IPointerClickHandler>(e.pointerPress, [&](auto& h) { h.OnPointerClick(e); });
     if (e.dragging) {
         if (!canceled) ExecuteUp<IDropHandler>(hit, [&](auto& h) { h.OnDrop(e); });

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/base/Handle.h"
-#include "engine/input/Input.h"
 #include "engine/base/Math.h"
+#include "engine/input/Input.h"
 #include "engine/scene/ComponentList.h"
 #include "engine/ui/UIEvents.h"
 #include "engine/ui/UIRect.h"
@@ -90,7 +90,7 @@ private:
 
     Engine& engine_;
     Input& input_;
-    std::vector<Node> nodes_;            // by object index
+    std::vector<Node> nodes_;                                            // by object index
     ComponentList<UIBehaviour, &UIBehaviour::targetSlot_> targets_{64};  // enabled raycast targets
     std::array<PointerState, Input::kMaxTouches + 1> pointers_{};
     Ref<InputField> focus_;

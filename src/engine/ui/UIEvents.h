@@ -15,9 +15,9 @@ class SceneObject;
 // One pointer (a finger, or the mouse as id -1) as the UI event system tracks it.
 struct PointerEventData {
     int pointerId = 0;
-    Vec2 position{0, 0};       // screen pixels, origin bottom-left
-    Vec2 delta{0, 0};          // since the previous event of this pointer
-    Vec2 pressPosition{0, 0};  // where it went down
+    Vec2 position{0, 0};            // screen pixels, origin bottom-left
+    Vec2 delta{0, 0};               // since the previous event of this pointer
+    Vec2 pressPosition{0, 0};       // where it went down
     Ref<SceneObject> pointerEnter;  // the raycast target under it
     Ref<SceneObject> pointerPress;  // the object that took the down (a handler, after bubbling)
     Ref<SceneObject> pointerDrag;   // the object that took the begin-drag

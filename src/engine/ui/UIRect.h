@@ -2,9 +2,9 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/scene/Component.h"
 #include "engine/base/Math.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Component.h"
 
 namespace kh {
 
@@ -26,7 +26,14 @@ struct Box2 {
 class UIBehaviour : public Component {
 public:
     // kRoleSystem: needs only the system (look-ups), no node or target entry.
-    enum Role : uint8_t { kRoleNone = 0, kRoleRect = 1, kRoleCanvas = 2, kRoleGroup = 4, kRoleTarget = 8, kRoleSystem = 16 };
+    enum Role : uint8_t {
+        kRoleNone = 0,
+        kRoleRect = 1,
+        kRoleCanvas = 2,
+        kRoleGroup = 4,
+        kRoleTarget = 8,
+        kRoleSystem = 16
+    };
 
     UIBehaviour() = default;
     UIBehaviour(const UIBehaviour& other) : Component(other) {}
@@ -46,7 +53,7 @@ protected:
 private:
     friend class UIEventSystem;
     UIEventSystem* ui_ = nullptr;
-    ObjectId node_;          // the object, as registered
+    ObjectId node_;  // the object, as registered
     int32_t targetSlot_ = -1;
 };
 

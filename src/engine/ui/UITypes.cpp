@@ -8,9 +8,15 @@
 namespace kh {
 
 void UITypes::Register(TypeRegistrar& r) {
-    r.Enum<TextAnchor>({{"UpperLeft", 0}, {"UpperCenter", 1}, {"UpperRight", 2},
-                        {"MiddleLeft", 3}, {"MiddleCenter", 4}, {"MiddleRight", 5},
-                        {"LowerLeft", 6}, {"LowerCenter", 7}, {"LowerRight", 8}});
+    r.Enum<TextAnchor>({{"UpperLeft", 0},
+                        {"UpperCenter", 1},
+                        {"UpperRight", 2},
+                        {"MiddleLeft", 3},
+                        {"MiddleCenter", 4},
+                        {"MiddleRight", 5},
+                        {"LowerLeft", 6},
+                        {"LowerCenter", 7},
+                        {"LowerRight", 8}});
     r.Enum<TweenKind>({{"PunchScale", 0}, {"ScaleIn", 1}, {"Fade", 2}});
     r.Record<RectOffset>();
     r.Add<UIBehaviour, Component>();

@@ -46,7 +46,8 @@ void ActionTrigger::TickUpdate() {
     if (PositionSet) return;
     HumanoidBehavior* performer = Behavior.get();
     SceneObject* at = TeleportPosition.get();
-    if (performer && at) performer->object().transform().SetPositionAndRotation(at->transform().position(), at->transform().rotation());
+    if (performer && at)
+        performer->object().transform().SetPositionAndRotation(at->transform().position(), at->transform().rotation());
     timer += engine().time().deltaTime;
     if (timer >= positionSetTimer) {
         PositionSet = true;
@@ -83,7 +84,8 @@ void HumanoidBehavior::SetAction(const std::string& action, ActionTrigger* trigg
 }
 
 void HumanoidBehavior::StopAction() {
-    if (Animator* animator = m_Animator ? m_Animator.get() : object().GetComponent<Animator>()) animator->SetBool("Action", false);
+    if (Animator* animator = m_Animator ? m_Animator.get() : object().GetComponent<Animator>())
+        animator->SetBool("Action", false);
 }
 
 }  // namespace kh

@@ -2,10 +2,10 @@
 #pragma once
 #include <string>
 
-#include "game/core/HubManager.h"
-#include "engine/scene/Engine.h"
 #include "engine/reflect/EventList.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Engine.h"
+#include "game/core/HubManager.h"
 
 namespace kh {
 

@@ -1,11 +1,11 @@
 // An activity's start, task list, completion check, completion, skip and failure.
 #include "game/activities/Activity.h"
 
+#include "engine/physics/Rigidbody.h"
+#include "engine/ui/Button.h"
 #include "game/activities/Task.h"
 #include "game/activities/UIManager.h"
 #include "game/core/GameManager.h"
-#include "engine/ui/Button.h"
-#include "engine/physics/Rigidbody.h"
 
 namespace kh {
 
@@ -149,7 +149,8 @@ void Activity::ActivityComplete() {
 
 void Activity::SkipActivity() {
     if (UIManager* ui = Hud()) ui->MissionComplete(Cash, LastLevel);
-    if (GameManager* gm = GameManager::Instance(engine())) gm->LogAnalytic(object().name + " Skip=> Activity Completed");
+    if (GameManager* gm = GameManager::Instance(engine()))
+        gm->LogAnalytic(object().name + " Skip=> Activity Completed");
     OnComplete.Invoke();
 }
 

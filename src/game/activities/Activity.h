@@ -2,10 +2,10 @@
 #pragma once
 #include <vector>
 
-#include "game/core/PlayerCloth.h"
-#include "engine/scene/Engine.h"
 #include "engine/reflect/EventList.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Engine.h"
+#include "game/core/PlayerCloth.h"
 
 namespace kh {
 

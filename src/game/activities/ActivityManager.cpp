@@ -33,7 +33,8 @@ void ActivityManager::Init() {
 }
 
 void ActivityManager::GetReferences() {
-    if (DataManager* dataManager = DataManager::Instance(engine()); dataManager && dataManager->Data) Index = dataManager->Data->Activity;
+    if (DataManager* dataManager = DataManager::Instance(engine()); dataManager && dataManager->Data)
+        Index = dataManager->Data->Activity;
     else log().Error("ActivityManager: no saved record to read the level from");
 }
 
@@ -72,7 +73,8 @@ void ActivityManager::NexActivityUnlock() {
 }
 
 void ActivityManager::NexActivityUnlock(int) {
-    if (DataManager* dataManager = DataManager::Instance(engine()); dataManager && dataManager->Data) ++dataManager->Data->Activity;
+    if (DataManager* dataManager = DataManager::Instance(engine()); dataManager && dataManager->Data)
+        ++dataManager->Data->Activity;
 }
 
 }  // namespace kh

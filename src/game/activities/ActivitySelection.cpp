@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
+#include "engine/scene/SceneManager.h"
 #include "game/ads/AdsCalls.h"
 #include "game/audio/AudioMNGR.h"
 #include "game/core/DataManager.h"
-#include "engine/scene/SceneManager.h"
 
 namespace kh {
 
@@ -14,7 +14,8 @@ namespace {
 
 // The level table entry at `index`, or null (with an error line naming `op`).
 LevelData* LevelAt(GameData& data, int index, Log& log, const char* op) {
-    if (index < 0 || static_cast<size_t>(index) >= data.m_LevelsData.size() || !data.m_LevelsData[static_cast<size_t>(index)]) {
+    if (index < 0 || static_cast<size_t>(index) >= data.m_LevelsData.size() ||
+        !data.m_LevelsData[static_cast<size_t>(index)]) {
         log.Error(std::string(op) + ": level " + std::to_string(index) + " is not in the level table");
         return nullptr;
     }
@@ -62,7 +63,8 @@ void ActivitySelection::UnlockLevelsChecker() {
         }
         log().Info(std::to_string(index) + "Index");
         if (!atUnlocked || !atUnlocked->Unlock) continue;
-        if (Button* button = parent->children()[static_cast<size_t>(index)]->GetComponent<Button>()) button->interactable = true;
+        if (Button* button = parent->children()[static_cast<size_t>(index)]->GetComponent<Button>())
+            button->interactable = true;
         else log().Error("UnlockLevelsChecker: the button of level " + std::to_string(index) + " has no Button");
     }
 }

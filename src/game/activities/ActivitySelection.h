@@ -2,10 +2,10 @@
 #pragma once
 #include <string>
 
-#include "engine/ui/Button.h"
-#include "engine/scene/Engine.h"
-#include "engine/ui/Slider.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Slider.h"
 
 namespace kh {
 

@@ -1,8 +1,8 @@
 // Button wiring for task actions: run-time listeners only; scene entries of the button stay.
 #include "game/activities/ButtonEventsAssign.h"
 
-#include "game/activities/UIManager.h"
 #include "engine/ui/Image.h"
+#include "game/activities/UIManager.h"
 
 namespace kh {
 
@@ -29,7 +29,8 @@ void ButtonEventsAssign::Show(kh::Button& b) {
     UIManager* ui = UIManager::Instance(engine());
     const auto index = static_cast<size_t>(static_cast<int32_t>(Sprite));
     if (!ui || index >= ui->ActionButtonSprite.size()) {
-        log().Error("ButtonEventsAssign on '" + object().Path() + "': the HUD has no action icon " + std::to_string(index));
+        log().Error("ButtonEventsAssign on '" + object().Path() + "': the HUD has no action icon " +
+                    std::to_string(index));
         return;
     }
     if (Image* image = b.object().GetComponent<Image>()) image->sprite = ui->ActionButtonSprite[index];

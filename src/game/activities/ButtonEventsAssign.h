@@ -2,10 +2,10 @@
 #pragma once
 #include <functional>
 
-#include "engine/ui/Button.h"
-#include "engine/scene/Engine.h"
 #include "engine/reflect/EventList.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Engine.h"
+#include "engine/ui/Button.h"
 
 namespace kh {
 

@@ -1,8 +1,8 @@
 // Button relay: an operation other event lists can call to run a button's click list.
 #pragma once
-#include "engine/ui/Button.h"
-#include "engine/scene/Component.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Component.h"
+#include "engine/ui/Button.h"
 
 namespace kh {
 

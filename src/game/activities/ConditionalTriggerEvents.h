@@ -1,8 +1,8 @@
 // Call relay: an operation other event lists can call to run this one's list.
 #pragma once
-#include "engine/scene/Component.h"
 #include "engine/reflect/EventList.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Component.h"
 
 namespace kh {
 
@@ -13,7 +13,8 @@ public:
     void OnEvent();
 
     static void Reflect(TypeBuilder<ConditionalTriggerEvents>& t) {
-        t.field("OnTriggerEvent", &ConditionalTriggerEvents::OnTriggerEvent).op("OnEvent", &ConditionalTriggerEvents::OnEvent);
+        t.field("OnTriggerEvent", &ConditionalTriggerEvents::OnTriggerEvent)
+            .op("OnEvent", &ConditionalTriggerEvents::OnEvent);
     }
 };
 

@@ -1,10 +1,10 @@
 // Countdown relay: after a given time runs an event list, optionally counting the seconds down on a label.
 #pragma once
-#include "engine/scene/Component.h"
 #include "engine/reflect/EventList.h"
-#include "engine/ui/RichText.h"
-#include "engine/scene/SceneObject.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/RichText.h"
 
 namespace kh {
 

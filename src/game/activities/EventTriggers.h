@@ -1,8 +1,8 @@
 // Lifecycle relay: runs a scene-set event list when its object is created, enabled, started or disabled.
 #pragma once
-#include "engine/scene/Component.h"
 #include "engine/reflect/EventList.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Component.h"
 
 namespace kh {
 

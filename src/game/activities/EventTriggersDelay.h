@@ -1,8 +1,8 @@
 // Delayed enable relay: runs an event list a set time after its object is enabled.
 #pragma once
-#include "engine/scene/Component.h"
 #include "engine/reflect/EventList.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Component.h"
 
 namespace kh {
 
@@ -15,7 +15,8 @@ public:
     void OnEnable() override;
 
     static void Reflect(TypeBuilder<EventTriggersDelay>& t) {
-        t.field("EnableDelay", &EventTriggersDelay::EnableDelay).field("OnEnableEvent", &EventTriggersDelay::OnEnableEvent);
+        t.field("EnableDelay", &EventTriggersDelay::EnableDelay)
+            .field("OnEnableEvent", &EventTriggersDelay::OnEnableEvent);
     }
 
 private:

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "engine/anim/Animator.h"
-#include "engine/scene/Engine.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Engine.h"
 
 namespace kh {
 

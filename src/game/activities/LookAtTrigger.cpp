@@ -53,7 +53,7 @@ void LookAtTrigger::TurnLookers(const Ref<SceneObject>& target) {
             if (!reportedGoneLooker_) {
                 reportedGoneLooker_ = true;
                 log().Error("LookAtTrigger on '" + object().Path() + "': Looker[" + std::to_string(i) +
-                              "] is not set or was destroyed; skipped");
+                            "] is not set or was destroyed; skipped");
             }
             continue;
         }

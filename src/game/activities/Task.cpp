@@ -1,11 +1,11 @@
 // Task zones: wiring the action button on entry, the required-task alert, and completion.
 #include "game/activities/Task.h"
 
+#include "engine/ui/RichText.h"
 #include "game/activities/Activity.h"
 #include "game/activities/ButtonEventsAssign.h"
 #include "game/activities/UIManager.h"
 #include "game/core/GameManager.h"
-#include "engine/ui/RichText.h"
 
 namespace kh {
 
@@ -70,7 +70,8 @@ void Task::TaskComplete() {
     kh::UIManager* ui = UIManager ? UIManager.get() : kh::UIManager::Instance(engine());
     if (ui)
         if (SceneObject* panel = ui->TaskPanel.get()) panel->SetActive(true);
-    if (kh::Activity* owner = Activity ? Activity.get() : object().GetComponentInParent<kh::Activity>(true)) owner->CheckerForTask();
+    if (kh::Activity* owner = Activity ? Activity.get() : object().GetComponentInParent<kh::Activity>(true))
+        owner->CheckerForTask();
     else log().Error("Task '" + TaskDetails.TaskName + "' is not under an activity");
     TaskDetails.OnComplete.Invoke();
     if (GameManager* gm = GameManager::Instance(engine())) gm->LogAnalytic(TaskDetails.TaskName);

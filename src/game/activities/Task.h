@@ -2,8 +2,8 @@
 #pragma once
 #include <string>
 
-#include "game/activities/TriggerEvents.h"
 #include "engine/render/ParticleSystem.h"
+#include "game/activities/TriggerEvents.h"
 
 namespace kh {
 

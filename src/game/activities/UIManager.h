@@ -4,17 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "game/core/HubManager.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
-#include "engine/scene/Engine.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RichText.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Tween.h"
-#include "engine/reflect/TypeRegistry.h"
+#include "game/core/HubManager.h"
 
 namespace kh {
 

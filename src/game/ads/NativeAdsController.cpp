@@ -1,9 +1,9 @@
 // Panel banners around a panel's life.
 #include "game/ads/NativeAdsController.h"
 
-#include "game/ads/AdsCalls.h"
 #include "engine/base/PrefsStore.h"
 #include "engine/scene/SceneManager.h"
+#include "game/ads/AdsCalls.h"
 
 namespace kh {
 

@@ -1,7 +1,7 @@
 // Shows the panel banners while its panel is open, when the menu has allowed them ("POP").
 #pragma once
-#include "engine/scene/Engine.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Engine.h"
 
 namespace kh {
 

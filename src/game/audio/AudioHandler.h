@@ -1,8 +1,8 @@
 // The sound on/off toggle: two buttons, one shown for each state of the master volume.
 #pragma once
-#include "engine/ui/Button.h"
-#include "engine/scene/Engine.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Engine.h"
+#include "engine/ui/Button.h"
 
 namespace kh {
 

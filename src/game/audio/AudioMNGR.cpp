@@ -18,7 +18,8 @@ std::shared_ptr<const AudioClip> AudioMNGR::Clip(const char* op, const char* fie
     }
     std::string error;
     auto clip = engine().Service<AudioService>().clips().Get(name, error);
-    if (!clip) log().Warning(std::string("AudioMNGR.") + op + ": '" + field + "' clip '" + name + "' skipped: " + error);
+    if (!clip)
+        log().Warning(std::string("AudioMNGR.") + op + ": '" + field + "' clip '" + name + "' skipped: " + error);
     return clip;
 }
 

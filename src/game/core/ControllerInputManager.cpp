@@ -1,8 +1,8 @@
 // The player's stick, run toggle and jump latch.
 #include "game/core/ControllerInputManager.h"
 
-#include "game/core/GroundMechanics.h"
 #include "engine/input/Input.h"
+#include "game/core/GroundMechanics.h"
 #include "game/world/CameraManager.h"
 
 namespace kh {

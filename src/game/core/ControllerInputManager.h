@@ -1,10 +1,10 @@
 // The player's input component: turns the stick and buttons into a camera-relative move each frame.
 #pragma once
+#include "engine/input/Input.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Engine.h"
 #include "game/core/GroundMechanics.h"
 #include "game/core/HubManager.h"
-#include "engine/input/Input.h"
-#include "engine/scene/Engine.h"
-#include "engine/reflect/TypeRegistry.h"
 
 namespace kh {
 

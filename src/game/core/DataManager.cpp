@@ -1,8 +1,8 @@
 // The data manager: the first one wins and survives every scene load.
 #include "game/core/DataManager.h"
 
-#include "game/core/SaveLoadData.h"
 #include "engine/base/FileIO.h"
+#include "game/core/SaveLoadData.h"
 
 namespace kh {
 
@@ -27,8 +27,7 @@ void DataManager::Initialized() {
         const std::string kept = MoveAside(SaveLoadData::FilePath(engine()), error);
         if (kept.empty())
             log().Error("The save file could not be read (" + reason + ") and could not be moved aside: " + error);
-        else
-            log().Error("The save file could not be read (" + reason + "); kept as " + kept);
+        else log().Error("The save file could not be read (" + reason + "); kept as " + kept);
     }
     Data = std::make_shared<GameData>();
     SaveLoadData::SaveData(engine(), *Data);

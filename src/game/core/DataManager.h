@@ -2,10 +2,10 @@
 #pragma once
 #include <memory>
 
-#include "game/core/GameData.h"
+#include "engine/reflect/TypeRegistry.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Text.h"
-#include "engine/reflect/TypeRegistry.h"
+#include "game/core/GameData.h"
 
 namespace kh {
 

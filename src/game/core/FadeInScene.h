@@ -1,7 +1,7 @@
 // Fades the screen in from black when a scene's event list asks for it.
 #pragma once
-#include "engine/scene/Engine.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Engine.h"
 
 namespace kh {
 

@@ -35,7 +35,8 @@ Routine Fading::FadingNumerator(FadingMode Mode, float Speed, float wait) {
             co_return;
         }
         const float step = engine().time().deltaTime * Speed;
-        fader->alpha = fader->alpha < target ? std::min(target, fader->alpha + step) : std::max(target, fader->alpha - step);
+        fader->alpha = fader->alpha < target ? std::min(target, fader->alpha + step)
+                                             : std::max(target, fader->alpha - step);
         co_await NextFrame{};
     }
 }

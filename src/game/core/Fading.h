@@ -1,9 +1,9 @@
 // The screen fader: fades the full-screen overlay and blocks input while it runs.
 #pragma once
-#include "engine/ui/CanvasGroup.h"
-#include "engine/scene/Engine.h"
 #include "engine/reflect/EventList.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Engine.h"
+#include "engine/ui/CanvasGroup.h"
 #include "game/core/HubManager.h"
 
 namespace kh {

@@ -12,17 +12,14 @@ namespace kh {
 
 PlayerData::PlayerData(int32_t Coins, int32_t XP) : PlayerCoins(Coins), PlayerXP(XP) {}
 
-LevelData::LevelData(std::string sceneName, bool isUnlock)
-    : LevelSceneName(std::move(sceneName)), Unlock(isUnlock) {}
+LevelData::LevelData(std::string sceneName, bool isUnlock) : LevelSceneName(std::move(sceneName)), Unlock(isUnlock) {}
 
 GameData::GameData() : m_PlayerData(std::make_shared<PlayerData>(0, 0)) {
     static const char* const kScenes[kLevelCount] = {
-        "Home", "Home", "City", "Office", "Office", "Home",
-        "Home", "Home", "City", "ShopingMall", "City",
+        "Home", "Home", "City", "Office", "Office", "Home", "Home", "Home", "City", "ShopingMall", "City",
     };
     m_LevelsData.reserve(kLevelCount);
-    for (size_t i = 0; i < kLevelCount; ++i)
-        m_LevelsData.push_back(std::make_shared<LevelData>(kScenes[i], i == 0));
+    for (size_t i = 0; i < kLevelCount; ++i) m_LevelsData.push_back(std::make_shared<LevelData>(kScenes[i], i == 0));
 }
 
 namespace {
@@ -36,14 +33,14 @@ constexpr const char* kLevelDataClass = "LevelData";
 std::vector<uint8_t> EncodeGameData(const GameData& data) {
     ObjectGraph graph;
     const uint32_t gameClass = graph.AddClass(kGameDataClass, {{"Activity", ValueType::Int32},
-                                                           {"UnlockActivity", ValueType::Int32},
-                                                           {"m_PlayerData", ValueType::Ref},
-                                                           {"m_LevelsData", ValueType::Ref},
-                                                           {"TaskGenerateFirstTime", ValueType::Bool}});
-    const uint32_t playerClass = graph.AddClass(kPlayerDataClass, {{"PlayerCoins", ValueType::Int32},
-                                                               {"PlayerXP", ValueType::Int32}});
-    const uint32_t levelClass = graph.AddClass(kLevelDataClass, {{"LevelSceneName", ValueType::Ref},
-                                                             {"Unlock", ValueType::Bool}});
+                                                               {"UnlockActivity", ValueType::Int32},
+                                                               {"m_PlayerData", ValueType::Ref},
+                                                               {"m_LevelsData", ValueType::Ref},
+                                                               {"TaskGenerateFirstTime", ValueType::Bool}});
+    const uint32_t playerClass = graph.AddClass(kPlayerDataClass,
+                                                {{"PlayerCoins", ValueType::Int32}, {"PlayerXP", ValueType::Int32}});
+    const uint32_t levelClass = graph.AddClass(kLevelDataClass,
+                                               {{"LevelSceneName", ValueType::Ref}, {"Unlock", ValueType::Bool}});
 
     const NodeRef root = graph.AddObject(gameClass);
     NodeRef player = NodeRef::Null();
@@ -57,7 +54,10 @@ std::vector<uint8_t> EncodeGameData(const GameData& data) {
     std::vector<NodeRef> items;
     items.reserve(data.m_LevelsData.size());
     for (const auto& level : data.m_LevelsData) {
-        if (!level) { items.push_back(NodeRef::Null()); continue; }
+        if (!level) {
+            items.push_back(NodeRef::Null());
+            continue;
+        }
         if (auto it = levelNodes.find(level.get()); it != levelNodes.end()) {
             items.push_back(it->second);
             continue;
@@ -69,8 +69,7 @@ std::vector<uint8_t> EncodeGameData(const GameData& data) {
         items.push_back(node);
     }
     graph.MutableNode(levels).items = std::move(items);
-    graph.MutableNode(root).values = {data.Activity, data.UnlockActivity, player, levels,
-                                  data.TaskGenerateFirstTime};
+    graph.MutableNode(root).values = {data.Activity, data.UnlockActivity, player, levels, data.TaskGenerateFirstTime};
     return EncodeGraph(graph);
 }
 
@@ -230,10 +229,8 @@ nlohmann::ordered_json GameDataToJson(const GameData& data) {
         player = {{"PlayerCoins", data.m_PlayerData->PlayerCoins}, {"PlayerXP", data.m_PlayerData->PlayerXP}};
     nlohmann::ordered_json levels = nlohmann::ordered_json::array();
     for (const auto& level : data.m_LevelsData) {
-        if (level)
-            levels.push_back({{"LevelSceneName", level->LevelSceneName}, {"Unlock", level->Unlock}});
-        else
-            levels.push_back(nullptr);
+        if (level) levels.push_back({{"LevelSceneName", level->LevelSceneName}, {"Unlock", level->Unlock}});
+        else levels.push_back(nullptr);
     }
     return {{"Activity", data.Activity},
             {"UnlockActivity", data.UnlockActivity},

@@ -21,7 +21,8 @@ void GameManager::InitAllBehavior() {
     Mobile = engine().mobile();
     engine().time().targetFrameRate = 60;
     Animator* player = Player.get();
-    Controller = Ref<ControllerInputManager>(player ? player->object().GetComponent<ControllerInputManager>() : nullptr);
+    Controller = Ref<ControllerInputManager>(player ? player->object().GetComponent<ControllerInputManager>()
+                                                    : nullptr);
     // Every script of the scene has run its creation hook by now, so all have registered.
     m_InitAllBehavior.Invoke();
 }

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "game/core/UpdateOptimizer.h"
 #include "engine/anim/Animator.h"
-#include "engine/scene/Engine.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Engine.h"
+#include "game/core/UpdateOptimizer.h"
 
 namespace kh {
 

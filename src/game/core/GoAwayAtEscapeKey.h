@@ -1,7 +1,7 @@
 // Closes the panel it sits on when Escape (the phone's back key) is released.
 #pragma once
-#include "engine/scene/Engine.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Engine.h"
 
 namespace kh {
 

@@ -131,12 +131,14 @@ void GroundMechanics::Grounded() {
     ForwardPosition = position;
     BackwardPositon = position;
     RaycastHit hit;
-    const bool front = physics_->Raycast(origin + forward * spread, -kUp, length, GroundMask, QueryTriggers::Ignore, &hit);
+    const bool front = physics_->Raycast(origin + forward * spread, -kUp, length, GroundMask, QueryTriggers::Ignore,
+                                         &hit);
     if (front) {
         ForwardPosition = hit.point;
         m_GroundNormal = hit.normal;
     }
-    const bool back = physics_->Raycast(origin - forward * spread, -kUp, length, GroundMask, QueryTriggers::Ignore, &hit);
+    const bool back = physics_->Raycast(origin - forward * spread, -kUp, length, GroundMask, QueryTriggers::Ignore,
+                                        &hit);
     if (back) BackwardPositon = hit.point;
 
     const bool grounded = front || back;
@@ -149,8 +151,10 @@ void GroundMechanics::Grounded() {
     }
     m_IsGrounded = grounded;
     if (Animator* animator = m_Animator.get()) animator->applyRootMotion = grounded;
-    if (GrounderIK* grounder = m_Grounder.get()) grounder->weight = MoveTowards(grounder->weight, grounded ? 1.0f : 0.5f, 2.0f * dt);
-    if (body) body->SetConstraints(grounded ? kFreezeRotation | RigidbodyConstraints::FreezePositionY : kFreezeRotation);
+    if (GrounderIK* grounder = m_Grounder.get())
+        grounder->weight = MoveTowards(grounder->weight, grounded ? 1.0f : 0.5f, 2.0f * dt);
+    if (body)
+        body->SetConstraints(grounded ? kFreezeRotation | RigidbodyConstraints::FreezePositionY : kFreezeRotation);
 }
 
 void GroundMechanics::HandleGroundedMovement(bool jump) {
@@ -170,7 +174,8 @@ void GroundMechanics::HandleAirborneMovement() {
     Rigidbody* body = m_Rigidbody.get();
     if (!body) return;
     // Mass-free and per frame time, so total gravity is the multiple of the world's at any frame rate.
-    body->AddForce(physics_->gravity() * (m_GravityMultiplier - 1) * engine().time().deltaTime, ForceMode::VelocityChange);
+    body->AddForce(physics_->gravity() * (m_GravityMultiplier - 1) * engine().time().deltaTime,
+                   ForceMode::VelocityChange);
     if (body->velocity().y < 0) {
         m_GroundCheckDistance = m_OrigGroundCheckDistance;
         m_GroundCheckDistanceOffset = m_OrigGroundCheckOffsetDistance;

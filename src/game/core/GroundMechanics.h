@@ -1,10 +1,10 @@
 // The animation-driven ground mover of every walking character: turning, ground rays, walls, jumps.
 #pragma once
 #include "engine/anim/Animator.h"
-#include "engine/scene/Engine.h"
 #include "engine/anim/IK.h"
 #include "engine/physics/Physics.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Engine.h"
 
 namespace kh {
 

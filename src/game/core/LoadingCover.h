@@ -2,8 +2,8 @@
 #pragma once
 #include <string_view>
 
-#include "engine/scene/Engine.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Engine.h"
 
 namespace kh {
 

@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-
 namespace kh {
 
 void LookAtIKHandler::OnStart() {
@@ -19,7 +18,8 @@ void LookAtIKHandler::TickUpdate() {
         const float distance = glm::length(toCamera);
         const Vec3 forward = transform().forward();
         float angle = 0;
-        if (distance > 1e-6f) angle = glm::degrees(std::acos(std::clamp(glm::dot(forward, toCamera / distance), -1.0f, 1.0f)));
+        if (distance > 1e-6f)
+            angle = glm::degrees(std::acos(std::clamp(glm::dot(forward, toCamera / distance), -1.0f, 1.0f)));
         looking_ = angle >= viewAngle * 0.5f;
     } else {
         looking_ = false;

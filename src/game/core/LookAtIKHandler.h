@@ -1,10 +1,10 @@
 // The player's head look-at: turns the head toward the camera while the father stands still.
 #pragma once
-#include "game/core/HubManager.h"
-#include "engine/scene/Engine.h"
 #include "engine/anim/IK.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Engine.h"
+#include "game/core/HubManager.h"
 
 namespace kh {
 

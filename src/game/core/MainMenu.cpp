@@ -1,11 +1,11 @@
 // The main menu's buttons and its loading routine.
 #include "game/core/MainMenu.h"
 
+#include "engine/base/PrefsStore.h"
+#include "engine/scene/Ads.h"
+#include "engine/services/UrlOpener.h"
 #include "game/activities/UIManager.h"
 #include "game/ads/AdsCalls.h"
-#include "engine/scene/Ads.h"
-#include "engine/base/PrefsStore.h"
-#include "engine/services/UrlOpener.h"
 
 namespace kh {
 

@@ -3,11 +3,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/scene/Engine.h"
-#include "engine/ui/RichText.h"
-#include "engine/scene/SceneManager.h"
-#include "engine/ui/Slider.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/RichText.h"
+#include "engine/ui/Slider.h"
 
 namespace kh {
 

@@ -1,8 +1,8 @@
 // What the menu asks of the ads layer and the settings as it goes away.
 #include "game/core/MainMenuIH.h"
 
-#include "game/ads/AdsCalls.h"
 #include "engine/base/PrefsStore.h"
+#include "game/ads/AdsCalls.h"
 
 namespace kh {
 

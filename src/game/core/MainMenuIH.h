@@ -1,7 +1,8 @@
-// Leaving the main menu: the top banner when the banner setting asks for it, the pop-up flag, ads paused in the background.
+// Leaving the main menu: the top banner when the banner setting asks for it, the pop-up flag, ads paused in the
+// background.
 #pragma once
-#include "engine/scene/Engine.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Engine.h"
 
 namespace kh {
 

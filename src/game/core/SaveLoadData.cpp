@@ -1,9 +1,9 @@
 // The save file: crash-safe writes, and reads that treat the file as untrusted input.
 #include "game/core/SaveLoadData.h"
 
-#include "engine/scene/Engine.h"
 #include "engine/base/FileIO.h"
 #include "engine/base/PrefsStore.h"
+#include "engine/scene/Engine.h"
 
 namespace kh {
 

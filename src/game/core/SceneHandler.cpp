@@ -15,7 +15,8 @@ void SceneHandler::Initialization() {
 Routine SceneHandler::LoadContent() {
     operation_ = engine().sceneManager().LoadSceneAsync(SceneName, LoadMode::Additive);
     while (!operation_->isDone()) co_await NextFrame{};
-    if (operation_->failed()) log().Error("SceneHandler: content scene '" + SceneName + "' did not load; waiting for a GameManager anyway");
+    if (operation_->failed())
+        log().Error("SceneHandler: content scene '" + SceneName + "' did not load; waiting for a GameManager anyway");
 
     // A game manager stores itself in its slot on creation, so reading the slot is enough almost
     // always; the full search now and then catches one that was created while another held it.

@@ -1,11 +1,12 @@
-// The gameplay scene's starter: adds the level's content scene, waits for its game manager, then starts the saved activity.
+// The gameplay scene's starter: adds the level's content scene, waits for its game manager, then starts the saved
+// activity.
 #pragma once
 #include <memory>
 #include <string>
 
+#include "engine/reflect/TypeRegistry.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/reflect/TypeRegistry.h"
 
 namespace kh {
 

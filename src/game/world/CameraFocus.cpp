@@ -1,10 +1,10 @@
 // Camera focus: the switch to the focus camera, the timed or owner-driven release, and the controls around it.
 #include "game/world/CameraFocus.h"
 
-#include "game/activities/UIManager.h"
-#include "game/core/GameManager.h"
 #include "engine/anim/Animator.h"
 #include "engine/scene/SceneObject.h"
+#include "game/activities/UIManager.h"
+#include "game/core/GameManager.h"
 #include "game/world/CameraManager.h"
 
 namespace kh {
@@ -86,8 +86,9 @@ void CameraFocus::SetBrainBlend(const CameraBlend& blend, const char* which) {
         brain->defaultBlend = blend;
         return;
     }
-    log().Error("CameraFocus '" + object().Path() + "': no " + (cameras ? "CameraBrain on the CameraManager" : "CameraManager") +
-                " to set the " + which + " blend on");
+    log().Error("CameraFocus '" + object().Path() + "': no " +
+                (cameras ? "CameraBrain on the CameraManager" : "CameraManager") + " to set the " + which +
+                " blend on");
 }
 
 void CameraFocus::UseFocusCamera() {

@@ -1,9 +1,9 @@
 // A camera focus: hands the view to its own virtual camera for a while, optionally without the player's controls.
 #pragma once
-#include "engine/scene/Engine.h"
+#include "engine/camera/VirtualCamera.h"
 #include "engine/reflect/EventList.h"
 #include "engine/reflect/TypeRegistry.h"
-#include "engine/camera/VirtualCamera.h"
+#include "engine/scene/Engine.h"
 
 namespace kh {
 

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "game/core/ControllerInputManager.h"
-#include "game/core/GameManager.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UIEventSystem.h"
+#include "game/core/ControllerInputManager.h"
+#include "game/core/GameManager.h"
 
 namespace kh {
 
@@ -42,7 +42,8 @@ void CameraManager::Init() {
         orbit->RefreshInputAxes();
     }
     Animator* player = gm ? gm->Player.get() : nullptr;
-    Controller = Ref<ControllerInputManager>(player ? player->object().GetComponent<ControllerInputManager>() : nullptr);
+    Controller = Ref<ControllerInputManager>(player ? player->object().GetComponent<ControllerInputManager>()
+                                                    : nullptr);
     if (!Controller) log().Error("CameraManager: no ControllerInputManager on the player");
     if (Camera* lens = camera.get()) {
         lens->layerCullDistances.assign(Camera::kLayers, 0.0f);

@@ -2,14 +2,14 @@
 #pragma once
 #include <vector>
 
-#include "game/core/HubManager.h"
 #include "engine/anim/Animator.h"
 #include "engine/camera/Camera.h"
-#include "engine/scene/Engine.h"
-#include "engine/input/Input.h"
-#include "engine/reflect/TypeRegistry.h"
 #include "engine/camera/VehicleCamera.h"
 #include "engine/camera/VirtualCamera.h"
+#include "engine/input/Input.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Engine.h"
+#include "game/core/HubManager.h"
 
 namespace kh {
 

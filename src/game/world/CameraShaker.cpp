@@ -112,7 +112,8 @@ Routine CameraShaker::ShakeCameraCo(float duration, float amplitude, float frequ
 }
 
 void CameraShaker::CameraReset() {
-    for (const NoiseTarget* target : {&_perlinTop, &_perlinMid, &_perlinBottom}) target->Set(IdleAmplitude, IdleFrequency);
+    for (const NoiseTarget* target : {&_perlinTop, &_perlinMid, &_perlinBottom})
+        target->Set(IdleAmplitude, IdleFrequency);
 }
 
 void CameraShaker::CameraReset_virtual() { _perlin.Set(IdleAmplitude, IdleFrequency); }

@@ -1,9 +1,9 @@
 // Handheld sway for one virtual camera: a low idle sway, and short shakes on demand.
 #pragma once
-#include "engine/scene/Engine.h"
 #include "engine/base/Math.h"
-#include "engine/reflect/TypeRegistry.h"
 #include "engine/camera/VirtualCamera.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Engine.h"
 
 namespace kh {
 

@@ -1,8 +1,8 @@
 // Sets the camera brain's update timing from a scene event list.
 #pragma once
-#include "engine/scene/Engine.h"
-#include "engine/reflect/TypeRegistry.h"
 #include "engine/camera/VirtualCamera.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Engine.h"
 #include "game/world/CameraManager.h"
 
 namespace kh {

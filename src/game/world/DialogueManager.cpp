@@ -1,14 +1,14 @@
 // The dialogue box's operations and the typing routine.
 #include "game/world/DialogueManager.h"
 
+#include <string_view>
+#include <utility>
 #include "game/activities/ActionTrigger.h"
 #include "game/activities/HumanoidBehavior.h"
 #include "game/activities/UIManager.h"
-#include <string_view>
-#include <utility>
 
-#include "engine/scene/SceneObject.h"
 #include "engine/base/Utf8.h"
+#include "engine/scene/SceneObject.h"
 #include "game/world/CameraManager.h"
 
 namespace kh {

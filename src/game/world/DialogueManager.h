@@ -4,11 +4,11 @@
 #include <string>
 
 #include "engine/anim/Animator.h"
+#include "engine/camera/VirtualCamera.h"
+#include "engine/reflect/TypeRegistry.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Text.h"
-#include "engine/reflect/TypeRegistry.h"
 #include "game/core/HubManager.h"
-#include "engine/camera/VirtualCamera.h"
 #include "game/world/Dialogue.h"
 
 namespace kh {

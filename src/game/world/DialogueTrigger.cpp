@@ -1,9 +1,9 @@
 // A conversation placed in the scene: fills in the player as speaker, and starts the dialogue.
 #include "game/world/DialogueTrigger.h"
 
+#include "engine/scene/SceneObject.h"
 #include "game/activities/HumanoidBehavior.h"
 #include "game/core/GameManager.h"
-#include "engine/scene/SceneObject.h"
 #include "game/world/DialogueManager.h"
 
 namespace kh {

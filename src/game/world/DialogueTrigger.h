@@ -1,7 +1,7 @@
 // Holds one conversation in the scene and hands it to the dialogue box when triggered.
 #pragma once
-#include "engine/scene/Engine.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Engine.h"
 #include "game/world/Dialogue.h"
 
 namespace kh {

@@ -1,9 +1,9 @@
 // Slides a UI panel in from off its place and back out, for an animator's open and closed states.
 #pragma once
-#include "engine/ui/CanvasGroup.h"
-#include "engine/scene/Engine.h"
 #include "engine/base/Math.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Engine.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/UIRect.h"
 
 namespace kh {

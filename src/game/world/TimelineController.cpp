@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "game/core/GameManager.h"
-#include "engine/scene/SceneObject.h"
 #include "engine/anim/Timeline.h"
+#include "engine/scene/SceneObject.h"
+#include "game/core/GameManager.h"
 #include "game/world/CameraManager.h"
 #include "game/world/TimelineManager.h"
 
@@ -33,8 +33,7 @@ GameManager* TimelineController::Hub() {
 SceneObject* TimelineController::Avatar(const char* forWhat) {
     GameManager* gm = Hub();
     Animator* avatar = gm ? gm->PlayerAvatar.get() : nullptr;
-    if (!avatar)
-        log().Error("TimelineController on '" + object().Path() + "': no player avatar " + forWhat);
+    if (!avatar) log().Error("TimelineController on '" + object().Path() + "': no player avatar " + forWhat);
     return avatar ? &avatar->object() : nullptr;
 }
 
@@ -85,7 +84,9 @@ void TimelineController::SetDirectorPlayer() {
             CameraManager* cameras = CameraManager::Instance(engine());
             kh::CameraBrain* brain = cameras ? cameras->CameraBrain.get() : nullptr;
             if (brain) director->SetBinding(track.name, &brain->object());
-            else log().Error("TimelineController on '" + object().Path() + "': no camera brain to bind the \"Camera\" track to");
+            else
+                log().Error("TimelineController on '" + object().Path() +
+                            "': no camera brain to bind the \"Camera\" track to");
         }
     }
 }

@@ -3,10 +3,10 @@
 #pragma once
 #include <vector>
 
-#include "engine/scene/Engine.h"
 #include "engine/anim/PlayableDirector.h"
-#include "engine/reflect/TypeRegistry.h"
 #include "engine/camera/VirtualCamera.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Engine.h"
 
 namespace kh {
 

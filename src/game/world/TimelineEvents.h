@@ -1,8 +1,8 @@
 // Marks the span of a cutscene: scene data keeps its object active exactly while the cutscene runs.
 #pragma once
-#include "engine/scene/Engine.h"
 #include "engine/reflect/EventList.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Engine.h"
 
 namespace kh {
 

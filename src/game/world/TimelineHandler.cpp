@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "game/core/GameManager.h"
 #include "engine/scene/SceneObject.h"
+#include "game/core/GameManager.h"
 
 namespace kh {
 
@@ -25,7 +25,8 @@ bool TimelineHandler::HoldsThisObject(const SceneObject& avatar) const {
 void TimelineHandler::IsTimeLine(bool on) {
     const std::string where = "TimelineHandler on '" + object().Path() + "'";
     // The timeline poses the avatar itself while the state machine is off.
-    if (Animator* animator = m_Animator.get()) animator->SetController(on ? std::string_view() : std::string_view(AnimatorController));
+    if (Animator* animator = m_Animator.get())
+        animator->SetController(on ? std::string_view() : std::string_view(AnimatorController));
     else log().Error(where + ": no Animator to switch the state machine of");
 
     GameManager* gm = GameManager::Instance(engine());
@@ -43,7 +44,8 @@ void TimelineHandler::IsTimeLine(bool on) {
     // An avatar that is this object or holds it can be neither loosened from it nor hung under it.
     const bool holdsUs = avatar && HoldsThisObject(*avatar);
     if (holdsUs)
-        log().Error(where + ": the player avatar '" + avatar->Path() + "' is this object or above it; it stays where it is");
+        log().Error(where + ": the player avatar '" + avatar->Path() +
+                    "' is this object or above it; it stays where it is");
 
     if (on) {
         if (avatar && !holdsUs) avatar->SetParent(nullptr);

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "engine/anim/Animator.h"
-#include "engine/physics/Colliders.h"
-#include "engine/scene/Engine.h"
 #include "engine/anim/IK.h"
+#include "engine/physics/Colliders.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Engine.h"
 
 namespace kh {
 

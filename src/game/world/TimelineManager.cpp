@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "engine/scene/SceneObject.h"
 #include "game/activities/UIManager.h"
 #include "game/core/GameManager.h"
-#include "engine/scene/SceneObject.h"
 #include "game/world/CameraManager.h"
 #include "game/world/TimelineHandler.h"
 
@@ -17,7 +17,8 @@ void TimelineManager::Init() {
     if (player) {
         Player = Ref<TimelineHandler>(player->object().GetComponent<TimelineHandler>());
         LIK = Ref<LookAtIK>(player->object().GetComponentInChildren<LookAtIK>(true));
-        if (!Player) log().Error("TimelineManager: the player '" + player->object().Path() + "' has no TimelineHandler");
+        if (!Player)
+            log().Error("TimelineManager: the player '" + player->object().Path() + "' has no TimelineHandler");
     } else {
         Player = nullptr;
         LIK = nullptr;
@@ -52,7 +53,8 @@ void TimelineManager::isTimeLine(bool on) {
     if (UIManager* ui = UIManager::Instance(engine())) ui->Focus(on);
     else log().Error("TimelineManager: no UIManager to switch the controls");
     if (!on) return;
-    if (CameraManager* cameras = CameraManager::Instance(engine())) cameras->ChangeCameraUpdateMode(CameraUpdateMethod::Automatic);
+    if (CameraManager* cameras = CameraManager::Instance(engine()))
+        cameras->ChangeCameraUpdateMode(CameraUpdateMethod::Automatic);
     else log().Error("TimelineManager: no CameraManager to set the camera timing");
 }
 
@@ -69,7 +71,8 @@ void TimelineManager::SkipCutscene() {
     }
     // Jumping a finished cutscene would switch its tracks on again.
     if (director->state() == PlayState::Stopped) {
-        log().Info("TimelineManager: the cutscene on '" + director->object().Path() + "' is not playing; nothing to skip");
+        log().Info("TimelineManager: the cutscene on '" + director->object().Path() +
+                   "' is not playing; nothing to skip");
         return;
     }
     // The last tenth of a second still plays, so whatever hangs on the end happens as usual.

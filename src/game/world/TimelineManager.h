@@ -1,11 +1,11 @@
 // The scene's cutscene service: plays the cutscene asked for, wires and shows the skip button, and
 // switches the player, the HUD and the camera in and out of cutscene mode.
 #pragma once
-#include "engine/ui/Button.h"
-#include "engine/scene/Engine.h"
 #include "engine/anim/IK.h"
 #include "engine/anim/PlayableDirector.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Engine.h"
+#include "engine/ui/Button.h"
 #include "game/core/HubManager.h"
 
 namespace kh {

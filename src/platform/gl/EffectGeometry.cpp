@@ -72,8 +72,8 @@ void EffectGeometry::AddLine(const LineRenderer& line, const Vec3& cameraPos) {
     strips_.push_back({first, static_cast<int>(vertices_.size()) - first});
 }
 
-void EffectGeometry::Build(const LineRendererRegistry& lines, const ParticleSystemRegistry& particles, const Vec3& cameraPos,
-                           const Quat& cameraRot) {
+void EffectGeometry::Build(const LineRendererRegistry& lines, const ParticleSystemRegistry& particles,
+                           const Vec3& cameraPos, const Quat& cameraRot) {
     vertices_.clear();
     strips_.clear();
     for (const LineRenderer* l : lines.lines())
@@ -89,7 +89,8 @@ void EffectGeometry::Build(const LineRendererRegistry& lines, const ParticleSyst
         for (int i = 0; i < s->particleCount(); ++i) {
             const Particle& p = all[static_cast<size_t>(i)];
             const Color c = s->ColorOf(p);
-            const Vec3 a = p.position - hr - hu, b = p.position + hr - hu, d = p.position + hr + hu, e = p.position - hr + hu;
+            const Vec3 a = p.position - hr - hu, b = p.position + hr - hu, d = p.position + hr + hu,
+                       e = p.position - hr + hu;
             const Vertex va{a.x, a.y, a.z, 0, 0, c.r, c.g, c.b, c.a}, vb{b.x, b.y, b.z, 1, 0, c.r, c.g, c.b, c.a};
             const Vertex vd{d.x, d.y, d.z, 1, 1, c.r, c.g, c.b, c.a}, ve{e.x, e.y, e.z, 0, 1, c.r, c.g, c.b, c.a};
             vertices_.insert(vertices_.end(), {va, vb, vd, va, vd, ve});
@@ -100,7 +101,8 @@ void EffectGeometry::Build(const LineRendererRegistry& lines, const ParticleSyst
 void EffectGeometry::Upload() const {
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
+                 GL_STREAM_DRAW);
 }
 
 }  // namespace kh

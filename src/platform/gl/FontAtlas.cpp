@@ -9,8 +9,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/gl/QuadBatch.h"
 #include "platform/gl/GlTexture.h"
+#include "platform/gl/QuadBatch.h"
 
 namespace kh {
 
@@ -43,8 +43,9 @@ bool FontAtlas::Load(std::string& error) {
     lineGap_ = gap * scale;
 
     // Latin text, the punctuation the game's strings use, and the replacement character.
-    const std::pair<uint32_t, uint32_t> wanted[] = {{32, 127}, {160, 384}, {0x2010, 0x2027}, {0x20AC, 0x20AD},
-                                                    {0x2190, 0x2194}, {0x2713, 0x2715}, {0xFFFD, 0xFFFE}};
+    const std::pair<uint32_t, uint32_t> wanted[] = {{32, 127},        {160, 384},       {0x2010, 0x2027},
+                                                    {0x20AC, 0x20AD}, {0x2190, 0x2194}, {0x2713, 0x2715},
+                                                    {0xFFFD, 0xFFFE}};
     std::vector<stbtt_packedchar> packed;
     std::vector<stbtt_pack_range> packRanges;
     size_t total = 0;
@@ -75,8 +76,15 @@ bool FontAtlas::Load(std::string& error) {
     glyphs_.resize(total);
     for (size_t k = 0; k < total; ++k) {
         const stbtt_packedchar& p = packed[k];
-        glyphs_[k] = {p.xoff, p.yoff, p.xoff2, p.yoff2, p.x0 / float(kAtlasSize), p.y0 / float(kAtlasSize),
-                      p.x1 / float(kAtlasSize), p.y1 / float(kAtlasSize), p.xadvance};
+        glyphs_[k] = {p.xoff,
+                      p.yoff,
+                      p.xoff2,
+                      p.yoff2,
+                      p.x0 / float(kAtlasSize),
+                      p.y0 / float(kAtlasSize),
+                      p.x1 / float(kAtlasSize),
+                      p.y1 / float(kAtlasSize),
+                      p.xadvance};
     }
     fallbackGlyph_ = '?' - 32;  // in the first range
 
@@ -92,8 +100,8 @@ const FontAtlas::Glyph& FontAtlas::GlyphOf(uint32_t cp) const {
     return glyphs_[fallbackGlyph_];
 }
 
-void FontAtlas::AddText(const std::vector<uint32_t>& codepoints, const std::vector<Vec4>* colours, float px, const Box2& box,
-                        TextAnchor anchor, const Vec4& colour, QuadBatch& out) {
+void FontAtlas::AddText(const std::vector<uint32_t>& codepoints, const std::vector<Vec4>* colours, float px,
+                        const Box2& box, TextAnchor anchor, const Vec4& colour, QuadBatch& out) {
     if (glyphs_.empty()) return;  // not loaded
     const float x0 = box.min.x, y0 = box.min.y, y1 = box.max.y;
     const float s = px / bakedPx_;
@@ -138,7 +146,8 @@ void FontAtlas::AddText(const std::vector<uint32_t>& codepoints, const std::vect
             const Glyph& g = GlyphOf(codepoints[i]);
             if (codepoints[i] != ' ') {
                 const Vec4& c = colours && i < colours->size() ? (*colours)[i] : colour;
-                out.Add(texture_, true, pen + g.x0 * s, base - g.y1 * s, pen + g.x1 * s, base - g.y0 * s, g.u0, g.v0, g.u1, g.v1, c);
+                out.Add(texture_, true, pen + g.x0 * s, base - g.y1 * s, pen + g.x1 * s, base - g.y0 * s, g.u0, g.v0,
+                        g.u1, g.v1, c);
             }
             pen += g.advance * s;
         }

@@ -23,8 +23,8 @@ public:
     // A rectangle in pixels (y up) with texture coordinates and a colour. `glyphs` says the
     // texture is the font atlas. Draws what is pending first when the texture changes or the
     // batch is full.
-    void Add(unsigned texture, bool glyphs, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
-             const Vec4& color);
+    void Add(unsigned texture, bool glyphs, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
+             float v1, const Vec4& color);
     // Draws what is pending.
     void Flush();
 

@@ -1,4 +1,5 @@
-// Draws the engine's world (primitive meshes, lines and particles seen from the main camera) and its UI with OpenGL ES 3.0.
+// Draws the engine's world (primitive meshes, lines and particles seen from the main camera) and its UI with OpenGL
+// ES 3.0.
 #pragma once
 #include <string>
 

@@ -18,9 +18,7 @@ namespace {
 struct MeshData {
     std::vector<float> vertices;  // position, normal
     std::vector<uint16_t> indices;
-    void Vertex(Vec3 p, Vec3 n) {
-        vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
-    }
+    void Vertex(Vec3 p, Vec3 n) { vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z}); }
     uint16_t count() const { return static_cast<uint16_t>(vertices.size() / 6); }
 };
 
@@ -34,7 +32,8 @@ void AddBox(MeshData& m) {
         m.Vertex(0.5f * (n + a - b), n);
         m.Vertex(0.5f * (n + a + b), n);
         m.Vertex(0.5f * (n - a + b), n);
-        m.indices.insert(m.indices.end(), {base, uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2), uint16_t(base + 3)});
+        m.indices.insert(m.indices.end(),
+                         {base, uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2), uint16_t(base + 3)});
     }
 }
 
@@ -72,7 +71,8 @@ void AddCylinder(MeshData& m) {
     }
     for (int i = 0; i < kSlices; ++i) {
         const auto a = static_cast<uint16_t>(side + 2 * i);
-        m.indices.insert(m.indices.end(), {a, uint16_t(a + 1), uint16_t(a + 2), uint16_t(a + 2), uint16_t(a + 1), uint16_t(a + 3)});
+        m.indices.insert(m.indices.end(),
+                         {a, uint16_t(a + 1), uint16_t(a + 2), uint16_t(a + 2), uint16_t(a + 1), uint16_t(a + 3)});
     }
     for (float y : {1.0f, -1.0f}) {
         const Vec3 n(0, y, 0);
@@ -122,10 +122,11 @@ void ShapeMeshes::Build() {
         glGenBuffers(1, &g.ibo);
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(float)), m.vertices.data(), GL_STATIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint16_t)), m.indices.data(),
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(float)), m.vertices.data(),
                      GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint16_t)),
+                     m.indices.data(), GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
         glEnableVertexAttribArray(1);

@@ -37,7 +37,9 @@ const SpriteTextures::Texture& SpriteTextures::For(const SpriteInfo* sprite) {
         rgba.size() >= static_cast<size_t>(w) * static_cast<size_t>(h) * 4) {
         t.texture = UploadTexture(GL_RGBA8, GL_RGBA, w, h, rgba.data(), TextureFilter::Mipmapped);
         // A panel is solid near its corners, an eighth in and a quarter along; a circle or an icon is not.
-        auto solid = [&](int x, int y) { return rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 + 3] >= 250; };
+        auto solid = [&](int x, int y) {
+            return rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 + 3] >= 250;
+        };
         const int mx = w / 8, my = h / 8;
         t.sliced = solid(w / 2, h / 2);
         for (int cx : {0, 1})

@@ -52,7 +52,8 @@ UIPass::UIKind UIPass::KindOf(const TypeInfo* type) {
 
 void UIPass::CollectCanvases() {
     const size_t objects = engine_->objects().LiveCount();
-    bool stale = objects != canvasObjects_ || engine_->scenes().size() != canvasScenes_ || engine_->activeScene() != canvasScene_;
+    bool stale = objects != canvasObjects_ || engine_->scenes().size() != canvasScenes_ ||
+                 engine_->activeScene() != canvasScene_;
     for (const auto& c : canvases_)
         if (!c) stale = true;
     if (stale) {
@@ -71,7 +72,8 @@ void UIPass::CollectCanvases() {
             if (!o->alive()) continue;
             Canvas* canvas = nullptr;
             for (const auto& c : o->components())
-                if (c->alive() && c->type() && canvasType && c->type()->IsA(canvasType)) canvas = static_cast<Canvas*>(c.get());
+                if (c->alive() && c->type() && canvasType && c->type()->IsA(canvasType))
+                    canvas = static_cast<Canvas*>(c.get());
             if (canvas) {
                 canvases_.push_back(Ref<Canvas>(canvas));
                 continue;
@@ -94,7 +96,8 @@ void UIPass::Draw(int width, int height) {
     if (drawOrder_.empty()) return;
     const ShaderPrograms::UI& program = programs_->ui();
     glUseProgram(program.program);
-    glUniform2f(program.proj, 2.0f / static_cast<float>(std::max(width, 1)), 2.0f / static_cast<float>(std::max(height, 1)));
+    glUniform2f(program.proj, 2.0f / static_cast<float>(std::max(width, 1)),
+                2.0f / static_cast<float>(std::max(height, 1)));
     glUniform1i(program.tex, 0);
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_BLEND);
@@ -125,7 +128,8 @@ void UIPass::DrawImage(const SpriteInfo* sprite, const Box2& r, const Vec4& c, f
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i)
             if (xs[i + 1] > xs[i] && ys[j + 1] > ys[j])
-                batch_.Add(tex.texture, false, xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j + 1], us[i + 1], vs[j], c);
+                batch_.Add(tex.texture, false, xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j + 1], us[i + 1], vs[j],
+                           c);
 }
 
 void UIPass::AppendCodepoints(std::string_view s, const Vec4& colour) {
@@ -170,7 +174,8 @@ void UIPass::DrawTree(const SceneObject& o, float scale, const Slider* parentSli
     if (image) {
         Box2 r = image->DrawScreenRect();
         // A slider's Fill child shows the value: its rectangle cut to that share from the left.
-        if (parentSlider && o.name == "Fill") r.max.x = r.min.x + (r.max.x - r.min.x) * std::clamp(parentSlider->normalizedValue(), 0.0f, 1.0f);
+        if (parentSlider && o.name == "Fill")
+            r.max.x = r.min.x + (r.max.x - r.min.x) * std::clamp(parentSlider->normalizedValue(), 0.0f, 1.0f);
         Vec4 c(image->color.r, image->color.g, image->color.b, image->EffectiveAlpha());
         if (selectable) {
             if (!selectable->IsInteractable()) {
@@ -205,8 +210,8 @@ void UIPass::DrawTree(const SceneObject& o, float scale, const Slider* parentSli
                 rect = n && n->rect ? n->rect : nullptr;
             }
             if (rect)
-                font_->AddText(codepoints_, rich ? &cpColours_ : nullptr, static_cast<float>(text->fontSize) * scale, rect->ScreenRect(),
-                               text->alignment, base, batch_);
+                font_->AddText(codepoints_, rich ? &cpColours_ : nullptr, static_cast<float>(text->fontSize) * scale,
+                               rect->ScreenRect(), text->alignment, base, batch_);
         }
     }
 

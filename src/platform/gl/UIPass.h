@@ -1,8 +1,8 @@
 // Draws the UI over the world: each active canvas in sorting order, its images (nine-sliced panels,
 // slider fills, pressed and disabled tints), labels with their rich-text colours, and input fields.
 #pragma once
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <unordered_map>
 #include <vector>

@@ -26,7 +26,8 @@ constexpr float kNear = 0.1f, kFar = 500.0f;
 
 }  // namespace
 
-void WorldPass::Init(Engine& engine, const ShaderPrograms& programs, const ShapeMeshes& shapes, EffectGeometry& effects) {
+void WorldPass::Init(Engine& engine, const ShaderPrograms& programs, const ShapeMeshes& shapes,
+                     EffectGeometry& effects) {
     engine_ = &engine;
     programs_ = &programs;
     shapes_ = &shapes;
@@ -90,7 +91,8 @@ void WorldPass::Draw(int width, int height) {
     for (const PrimitiveMesh* m : meshes_->meshes()) {
         if (!m->object().activeInHierarchy()) continue;
         // Layers can be drawn only so far from the camera (small props, say).
-        if (lens && glm::distance(m->object().transform().position(), eye) > lens->CullDistance(m->object().layer)) continue;
+        if (lens && glm::distance(m->object().transform().position(), eye) > lens->CullDistance(m->object().layer))
+            continue;
         if (m->color.a < 0.999f) translucent_.push_back(m);
         else DrawMesh(*m, viewProj);
     }
@@ -137,7 +139,8 @@ void WorldPass::DrawEffects(const Mat4& viewProj, const Vec3& cameraPos, const Q
     const size_t lineVertices = effects_->lineVertexCount();
     if (effects_->vertexCount() > lineVertices) {
         glUniform1i(fx.disc, 1);
-        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(lineVertices), static_cast<GLsizei>(effects_->vertexCount() - lineVertices));
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(lineVertices),
+                     static_cast<GLsizei>(effects_->vertexCount() - lineVertices));
     }
     glDepthMask(GL_TRUE);
 }

@@ -39,8 +39,8 @@ Mix_Chunk* SdlAudioDevice::ChunkFor(const std::shared_ptr<const AudioClip>& clip
     Converted c;
     c.clip = clip;
     SDL_AudioCVT cvt;
-    const int built = SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(clip->channels), clip->sampleRate, format_,
-                                        static_cast<Uint8>(channels_), rate_);
+    const int built = SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(clip->channels), clip->sampleRate,
+                                        format_, static_cast<Uint8>(channels_), rate_);
     if (built < 0) return nullptr;
     const size_t inBytes = clip->samples.size() * sizeof(int16_t);
     c.bytes.resize(inBytes * static_cast<size_t>(std::max(cvt.len_mult, 1)));

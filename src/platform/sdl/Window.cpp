@@ -1,8 +1,8 @@
 // The window's frame loop: SDL events into Input, the engine's frame, drawing, pacing and screenshots.
 #include "platform/sdl/Window.h"
 
-#include <SDL.h>
 #include <GLES3/gl3.h>
+#include <SDL.h>
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
@@ -15,11 +15,11 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/audio/Audio.h"
+#include "engine/input/Input.h"
+#include "engine/scene/Engine.h"
 #include "platform/gl/Renderer.h"
 #include "platform/sdl/SdlAudio.h"
-#include "engine/audio/Audio.h"
-#include "engine/scene/Engine.h"
-#include "engine/input/Input.h"
 
 namespace kh {
 
@@ -110,7 +110,8 @@ int RunWindow(const WindowOptions& o, const EngineStarter& start, std::string& w
     }
     // Without a display SDL falls back to drawing off screen: fine for a screenshot, no use to a player.
     if (const char* driver = SDL_GetCurrentVideoDriver();
-        o.screenshot.empty() && driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy")) {
+        o.screenshot.empty() && driver &&
+        (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy")) {
         whyNot = std::string("no display; SDL has only its ") + driver + " video driver";
         SDL_Quit();
         return kNoWindow;
@@ -120,7 +121,8 @@ int RunWindow(const WindowOptions& o, const EngineStarter& start, std::string& w
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_Window* window = SDL_CreateWindow("Kinhold", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth, kDefaultHeight,
+    SDL_Window* window = SDL_CreateWindow("Kinhold", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth,
+                                          kDefaultHeight,
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         whyNot = SDL_GetError();
@@ -144,13 +146,16 @@ int RunWindow(const WindowOptions& o, const EngineStarter& start, std::string& w
     int rc = 0;
     {
         std::string audioError;
-        auto engine = start([&](Engine& e) {
-            Input& input = e.Service<Input>();
-            input.mouseActsAsTouch = true;
-            input.SetScreenSize(drawW, drawH);
-            if (auto device = SdlAudioDevice::Open(audioError)) e.Service<AudioService>().SetDevice(std::move(device));
-            else std::cout << "window: no sound (" << audioError << "); playing silent" << std::endl;
-        }, rc);
+        auto engine = start(
+            [&](Engine& e) {
+                Input& input = e.Service<Input>();
+                input.mouseActsAsTouch = true;
+                input.SetScreenSize(drawW, drawH);
+                if (auto device = SdlAudioDevice::Open(audioError))
+                    e.Service<AudioService>().SetDevice(std::move(device));
+                else std::cout << "window: no sound (" << audioError << "); playing silent" << std::endl;
+            },
+            rc);
         if (!engine) {
             SDL_GL_DeleteContext(context);
             SDL_DestroyWindow(window);
@@ -207,8 +212,10 @@ int RunWindow(const WindowOptions& o, const EngineStarter& start, std::string& w
                     case SDL_MOUSEBUTTONDOWN:
                     case SDL_MOUSEBUTTONUP: {
                         if (ev.button.which == SDL_TOUCH_MOUSEID) break;
-                        const int b = ev.button.button == SDL_BUTTON_LEFT ? 0 : ev.button.button == SDL_BUTTON_RIGHT ? 1
-                                    : ev.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+                        const int b = ev.button.button == SDL_BUTTON_LEFT     ? 0
+                                      : ev.button.button == SDL_BUTTON_RIGHT  ? 1
+                                      : ev.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                                              : -1;
                         if (b < 0) break;
                         input.SetMouse(toScreen(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
                         input.SetMouseButton(b, ev.type == SDL_MOUSEBUTTONDOWN);
@@ -217,19 +224,22 @@ int RunWindow(const WindowOptions& o, const EngineStarter& start, std::string& w
                     case SDL_FINGERDOWN: {
                         const int id = fingers.Begin(ev.tfinger.fingerId);
                         if (id > 0)
-                            input.TouchBegin(id, Vec2(ev.tfinger.x * static_cast<float>(drawW), (1 - ev.tfinger.y) * static_cast<float>(drawH)));
+                            input.TouchBegin(id, Vec2(ev.tfinger.x * static_cast<float>(drawW),
+                                                      (1 - ev.tfinger.y) * static_cast<float>(drawH)));
                         break;
                     }
                     case SDL_FINGERMOTION: {
                         const int id = fingers.Find(ev.tfinger.fingerId);
                         if (id > 0)
-                            input.TouchMove(id, Vec2(ev.tfinger.x * static_cast<float>(drawW), (1 - ev.tfinger.y) * static_cast<float>(drawH)));
+                            input.TouchMove(id, Vec2(ev.tfinger.x * static_cast<float>(drawW),
+                                                     (1 - ev.tfinger.y) * static_cast<float>(drawH)));
                         break;
                     }
                     case SDL_FINGERUP: {
                         const int id = fingers.Find(ev.tfinger.fingerId);
                         if (id > 0) {
-                            input.TouchEnd(id, Vec2(ev.tfinger.x * static_cast<float>(drawW), (1 - ev.tfinger.y) * static_cast<float>(drawH)));
+                            input.TouchEnd(id, Vec2(ev.tfinger.x * static_cast<float>(drawW),
+                                                    (1 - ev.tfinger.y) * static_cast<float>(drawH)));
                             fingers.End(id);
                         }
                         break;
@@ -237,7 +247,8 @@ int RunWindow(const WindowOptions& o, const EngineStarter& start, std::string& w
                     case SDL_KEYDOWN:
                     case SDL_KEYUP:
                         if (ev.key.repeat == 0)
-                            if (const KeyCode k = KeyOf(ev.key.keysym); k != KeyCode::None) input.SetKey(k, ev.type == SDL_KEYDOWN);
+                            if (const KeyCode k = KeyOf(ev.key.keysym); k != KeyCode::None)
+                                input.SetKey(k, ev.type == SDL_KEYDOWN);
                         break;
                     case SDL_TEXTINPUT: input.TypeText(std::string_view(ev.text.text)); break;
                     default: break;
@@ -245,10 +256,12 @@ int RunWindow(const WindowOptions& o, const EngineStarter& start, std::string& w
             }
             if (!running) break;
 
-            // A screenshot run steps exactly 1/60 s a frame, as headless runs do, so frame N shows the same moment anywhere.
+            // A screenshot run steps exactly 1/60 s a frame, as headless runs do, so frame N shows the same moment
+            // anywhere.
             const Uint64 now = SDL_GetPerformanceCounter();
             const float dt = screenshot ? 1.0f / 60.0f
-                                        : std::clamp(static_cast<float>(static_cast<double>(now - last) / ticks), 0.0f, kLongestFrame);
+                                        : std::clamp(static_cast<float>(static_cast<double>(now - last) / ticks), 0.0f,
+                                                     kLongestFrame);
             last = now;
             engine->Frame(dt);
             const Uint64 logicEnd = SDL_GetPerformanceCounter();
@@ -280,7 +293,8 @@ int RunWindow(const WindowOptions& o, const EngineStarter& start, std::string& w
         const double wall = static_cast<double>(SDL_GetPerformanceCounter()) / ticks - wallStart;
         if (frames > 0 && wall > 0) {
             char line[200];
-            std::snprintf(line, sizeof line, "window: %d frames in %.1f s (%.1f a second); a frame: logic %.2f ms, drawing %.2f ms",
+            std::snprintf(line, sizeof line,
+                          "window: %d frames in %.1f s (%.1f a second); a frame: logic %.2f ms, drawing %.2f ms",
                           frames, wall, frames / wall, 1000 * logicSeconds / frames, 1000 * drawSeconds / frames);
             std::cout << line << std::endl;
         }

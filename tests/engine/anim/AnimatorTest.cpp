@@ -1,4 +1,5 @@
-// Animator: states, cross-fades, parameters, transitions, root motion, events, behaviours, controller swaps, bones, loading.
+// Animator: states, cross-fades, parameters, transitions, root motion, events, behaviours, controller swaps, bones,
+// loading.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,13 +9,13 @@
 #include <string_view>
 #include <vector>
 
-#include "support/TestTypes.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
-#include "engine/scene/Engine.h"
 #include "engine/anim/IK.h"
 #include "engine/reflect/TypeRegistrar.h"
+#include "engine/scene/Engine.h"
 #include "engine/scene/SceneManager.h"
+#include "support/TestTypes.h"
 
 namespace kh {
 namespace {
@@ -223,7 +224,8 @@ TEST_F(AnimatorTest, ParameterKindsAndMistakes) {
     EXPECT_EQ(LinesContaining(engine.log(), "'I' is an int, not a float"), 1u);
     a->SetBool("Missing", true);
     EXPECT_FALSE(a->GetBool("Missing"));
-    EXPECT_EQ(LinesContaining(engine.log(), "no parameter with id " + std::to_string(Animator::StringToHash("Missing"))), 1u);
+    EXPECT_EQ(
+        LinesContaining(engine.log(), "no parameter with id " + std::to_string(Animator::StringToHash("Missing"))), 1u);
 }
 
 TEST_F(AnimatorTest, ExitTimeTransitions) {
@@ -464,8 +466,8 @@ TEST_F(AnimatorTest, StateBehavioursSeeEnterUpdateAndExitInOrder) {
     Run(1);  // 0.25 s in: A leaves
     Run(1);
     EXPECT_EQ(Journal(), (Lines{"B.Enter", "A.Update", "B.Update", "U.Update@1",  //
-                                "A.Update", "B.Update", "U.Update@1",              //
-                                "A.Update", "B.Update", "A.Exit", "U.Update@1",    //
+                                "A.Update", "B.Update", "U.Update@1",             //
+                                "A.Update", "B.Update", "A.Exit", "U.Update@1",   //
                                 "B.Update", "U.Update@1"}));
 }
 
@@ -545,10 +547,13 @@ TEST_F(AnimatorTest, MalformedControllersFailNamingTheFileAndTheKey) {
     const Case cases[] = {
         {R"({"parameters": []})", "layers: missing"},
         {R"({"layers": []})", "layers: expected a list of at least one layer"},
-        {R"({"layers": [{"states": [{"name": "S", "speed": "fast"}]}]})", "layers[0].states[0].speed: expected a number"},
-        {R"({"layers": [{"states": [{"name": "S", "length": 0}]}]})", "layers[0].states[0].length: must be more than 0"},
+        {R"({"layers": [{"states": [{"name": "S", "speed": "fast"}]}]})",
+         "layers[0].states[0].speed: expected a number"},
+        {R"({"layers": [{"states": [{"name": "S", "length": 0}]}]})",
+         "layers[0].states[0].length: must be more than 0"},
         {R"({"layers": [{"states": [{"name": "S", "colour": 1}]}]})", "layers[0].states[0].colour: unknown key"},
-        {R"({"layers": [{"states": [{"name": "S"}, {"name": "S"}]}]})", "layers[0].states[1].name: state 'S' is listed twice"},
+        {R"({"layers": [{"states": [{"name": "S"}, {"name": "S"}]}]})",
+         "layers[0].states[1].name: state 'S' is listed twice"},
         {R"({"layers": [{"defaultState": "T", "states": [{"name": "S"}]}]})", "layers[0].defaultState: no state 'T'"},
         {R"({"layers": [{"states": [{"name": "S"}], "transitions": [{"from": "S", "to": "S",
             "conditions": [{"param": "Speed", "mode": "Greater", "threshold": 1}]}]}]})",

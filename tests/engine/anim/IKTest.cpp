@@ -4,11 +4,11 @@
 #include <cmath>
 #include <string>
 
-#include "support/TestTypes.h"
 #include "engine/anim/Animator.h"
-#include "engine/scene/Engine.h"
 #include "engine/anim/IK.h"
+#include "engine/scene/Engine.h"
 #include "engine/scene/SceneManager.h"
+#include "support/TestTypes.h"
 
 namespace kh {
 namespace {
@@ -230,7 +230,8 @@ TEST_F(IKTest, HandPoserCopiesTheFingerPose) {
     EXPECT_TRUE(Approximately(index->transform().localEulerAngles().x, 0)) << "no pose root, no pose";
     poser->poseRoot = Ref<SceneObject>(pose);
     Run(1);
-    EXPECT_NEAR(std::abs(glm::dot(index->transform().localRotation(), poseIndex->transform().localRotation())), 1, 1e-6f);
+    EXPECT_NEAR(std::abs(glm::dot(index->transform().localRotation(), poseIndex->transform().localRotation())), 1,
+                1e-6f);
     EXPECT_NEAR(std::abs(glm::dot(tip->transform().localRotation(), poseTip->transform().localRotation())), 1, 1e-6f);
     poser->SetEnabled(false);
     EXPECT_NEAR(std::abs(glm::dot(index->transform().localRotation(), Quat(1, 0, 0, 0))), 1, 1e-6f);

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "support/TestTypes.h"
 #include "engine/anim/Animator.h"
-#include "engine/camera/Camera.h"
-#include "engine/scene/Engine.h"
 #include "engine/anim/PlayableDirector.h"
+#include "engine/anim/Timeline.h"
+#include "engine/camera/Camera.h"
+#include "engine/camera/VirtualCamera.h"
+#include "engine/scene/Engine.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneObject.h"
-#include "engine/anim/Timeline.h"
-#include "engine/camera/VirtualCamera.h"
+#include "support/TestTypes.h"
 
 namespace kh {
 namespace {
@@ -125,7 +125,7 @@ TEST_F(TimelineTest, ActivationFollowsClipEdgesWhenPlayedAndWhenJumped) {
         const char* when;
     };
     // Frames of 1/8 s: 0.5 is the first clip's start (inclusive), 1.0 its end (exclusive).
-    const Step steps[] = {{3, false, "0.375"}, {1, true, "0.5"}, {3, true, "0.875"}, {1, false, "1.0"},
+    const Step steps[] = {{3, false, "0.375"}, {1, true, "0.5"},   {3, true, "0.875"}, {1, false, "1.0"},
                           {8, true, "2.0"},    {3, true, "2.375"}, {1, false, "2.5"}};
     for (const auto& s : steps) {
         Run(s.frames);
@@ -377,7 +377,7 @@ TEST_F(CameraCutTest, TheBrainShowsEachShotDuringItsClipAndTheGameCameraBetween)
         const char* when;
     };
     // Frames of 1/8 s from 0: wide [0, 0.5), close [0.5, 0.5625), wide [1, 1.5), to the end at 2.
-    const Step steps[] = {{3, "Wide", "0.375"}, {1, "Close", "0.5"}, {1, "Game", "0.625"}, {3, "Wide", "1.0"},
+    const Step steps[] = {{3, "Wide", "0.375"}, {1, "Close", "0.5"}, {1, "Game", "0.625"},       {3, "Wide", "1.0"},
                           {3, "Wide", "1.375"}, {1, "Game", "1.5"},  {4, "Game", "2.0: stopped"}};
     for (const auto& s : steps) {
         Run(s.frames);

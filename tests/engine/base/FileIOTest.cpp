@@ -25,9 +25,7 @@ class FileIOTest : public ::testing::Test {
 protected:
     std::string Path(const std::string& name) const { return dir_ + "/" + name; }
 
-    static void Put(const std::string& path, const std::string& text) {
-        std::ofstream(path, std::ios::binary) << text;
-    }
+    static void Put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
     static std::string Get(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -129,7 +127,7 @@ TEST_F(FileIOTest, MoveAsideNeverReplacesEarlierCopies) {
     std::set<std::string> occupied;
     const std::time_t now = std::time(nullptr);
     for (std::time_t t = now; t <= now + 2; ++t) {
-        std::tm utc {};
+        std::tm utc{};
         char stamp[32];
         ASSERT_NE(::gmtime_r(&t, &utc), nullptr);
         std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);

@@ -33,8 +33,24 @@ TEST(HexColorTest, ReadsShortLongAndAlphaFormsInEitherCase) {
 
 TEST(HexColorTest, RejectsEverythingElseAndLeavesTheColourAlone) {
     const std::string_view bad[] = {
-        "", "#", "fff", "ffffff", "#ff", "#ffff", "#fffff", "#fffffff", "#fffffffff",
-        "#ggg", "#12345g", "#-12", "#+ff", " #fff", "#fff ", "\"#fff\"", "red", "# fff",
+        "",
+        "#",
+        "fff",
+        "ffffff",
+        "#ff",
+        "#ffff",
+        "#fffff",
+        "#fffffff",
+        "#fffffffff",
+        "#ggg",
+        "#12345g",
+        "#-12",
+        "#+ff",
+        " #fff",
+        "#fff ",
+        "\"#fff\"",
+        "red",
+        "# fff",
         std::string_view("#f\0f", 4),
     };
     for (const std::string_view text : bad) {

@@ -20,7 +20,6 @@ namespace fs = std::filesystem;
 
 class PrefsStoreTest : public ::testing::Test {
 protected:
-
     // Runs SQL on the file through a separate connection, as another process would see it.
     void Sql(const std::string& sql) {
         sqlite3* db = nullptr;
@@ -42,13 +41,20 @@ TEST_F(PrefsStoreTest, StoresIntsAndStrings) {
     ASSERT_TRUE(prefs.Open(path_, &log_));
     EXPECT_TRUE(prefs.IsPersistent());
 
-    struct IntCase { const char* key; int value; };
+    struct IntCase {
+        const char* key;
+        int value;
+    };
     for (const IntCase& c : {IntCase{"zero", 0}, {"min", INT_MIN}, {"max", INT_MAX}, {"neg", -42}, {"", 9}}) {
         prefs.SetInt(c.key, c.value);
         EXPECT_EQ(prefs.GetInt(c.key, 1234), c.value) << c.key;
     }
-    const std::string strings[] = {"", "plain", "caf\xC3\xA9", std::string("nul\0inside", 10),
-                                   std::string(100000, 'x'), "'); DROP TABLE prefs; --"};
+    const std::string strings[] = {"",
+                                   "plain",
+                                   "caf\xC3\xA9",
+                                   std::string("nul\0inside", 10),
+                                   std::string(100000, 'x'),
+                                   "'); DROP TABLE prefs; --"};
     for (size_t i = 0; i < std::size(strings); ++i) {
         std::string key = "s";
         key += std::to_string(i);

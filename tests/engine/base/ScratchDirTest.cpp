@@ -34,7 +34,10 @@ TEST(ScratchDir, EachIsAFreshFolderOfItsOwnRemovedWithEverythingInIt) {
 
 TEST(ScratchDir, WritesMakeTheirFoldersAndReadBackTheSameBytes) {
     const test::ScratchDir dir("scratch");
-    struct Case { const char* relative; std::string text; };
+    struct Case {
+        const char* relative;
+        std::string text;
+    };
     for (const Case& c : {Case{"top.txt", "plain"}, Case{"a/b/c/nested.json", "{\"k\":1}\n"},
                           Case{"bytes.bin", std::string("nul\0inside\r\n\xff", 14)}, Case{"empty.txt", ""}}) {
         const std::string full = dir.Write(c.relative, c.text);

@@ -1,18 +1,19 @@
-// Virtual cameras: the brain's choice and blends, noise, orbit rigs, the phase the brain runs in and the car's chase rig.
+// Virtual cameras: the brain's choice and blends, noise, orbit rigs, the phase the brain runs in and the car's chase
+// rig.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "engine/reflect/TypeRegistry.h"
-#include "engine/types/EngineTypes.h"
 #include "engine/camera/Camera.h"
+#include "engine/camera/VehicleCamera.h"
+#include "engine/camera/VirtualCamera.h"
+#include "engine/reflect/TypeRegistry.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneObject.h"
-#include "engine/camera/VehicleCamera.h"
-#include "engine/camera/VirtualCamera.h"
+#include "engine/types/EngineTypes.h"
 
 namespace kh {
 namespace {
@@ -50,10 +51,8 @@ TEST_F(CameraWorld, HighestPriorityWinsAndTiesGoToTheMostRecentlyActivated) {
         char winner;
     };
     const Case cases[] = {
-        {"highest alone", 5, 20, 10, 'b'},
-        {"highest first enabled", 30, 20, 10, 'a'},
-        {"tie goes to the later", 10, 10, 5, 'b'},
-        {"three-way tie", 7, 7, 7, 'c'},
+        {"highest alone", 5, 20, 10, 'b'},         {"highest first enabled", 30, 20, 10, 'a'},
+        {"tie goes to the later", 10, 10, 5, 'b'}, {"three-way tie", 7, 7, 7, 'c'},
         {"negative priorities", -3, -1, -2, 'b'},
     };
     for (const auto& k : cases) {
@@ -245,13 +244,13 @@ TEST_F(CameraWorld, OrbitPositionFollowsTheAxesBetweenTheRigs) {
         Vec3 offset;  // from the target
     };
     const Case cases[] = {
-        {0, 0.5f, {0, 2, -4}},       // behind, middle ring
-        {90, 1, {-2, 4, 0}},         // a quarter round, top ring
-        {180, 0, {0, 0, 1}},         // in front, bottom ring
-        {0, 0.25f, {0, 1, -2.5f}},   // halfway bottom to middle
-        {0, 0.75f, {0, 3, -3}},      // halfway middle to top
-        {-90, 2, {2, 4, 0}},         // wraps round; y clamps to the top
-        {450, -1, {-1, 0, 0}},       // past a full turn; y clamps to the bottom
+        {0, 0.5f, {0, 2, -4}},      // behind, middle ring
+        {90, 1, {-2, 4, 0}},        // a quarter round, top ring
+        {180, 0, {0, 0, 1}},        // in front, bottom ring
+        {0, 0.25f, {0, 1, -2.5f}},  // halfway bottom to middle
+        {0, 0.75f, {0, 3, -3}},     // halfway middle to top
+        {-90, 2, {2, 4, 0}},        // wraps round; y clamps to the top
+        {450, -1, {-1, 0, 0}},      // past a full turn; y clamps to the bottom
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.x);
@@ -285,8 +284,12 @@ TEST_F(CameraWorld, TheBrainRunsInTheChosenPhase) {
     const Case* current = nullptr;
     bool seenInStep = false, seenInLate = false;
     auto there = [this] { return glm::length(brain->transform().position() - Vec3(5, 0, 0)) < 1e-4f; };
-    engine.AddSystem(Phase::PhysicsStep, [&](Engine&) { if (current) seenInStep = there(); });
-    engine.AddSystem(Phase::Late, [&](Engine&) { if (current) seenInLate = there(); });
+    engine.AddSystem(Phase::PhysicsStep, [&](Engine&) {
+        if (current) seenInStep = there();
+    });
+    engine.AddSystem(Phase::Late, [&](Engine&) {
+        if (current) seenInLate = there();
+    });
     for (const auto& k : cases) {
         SCOPED_TRACE(static_cast<int>(k.method));
         brain->updateMethod = k.method;

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/types/EngineTypes.h"
-#include "engine/scene/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
+#include "engine/scene/Engine.h"
+#include "engine/types/EngineTypes.h"
 
 namespace kh {
 namespace {
@@ -80,10 +80,10 @@ TEST_F(InputTest, MovementKeysFeedTheAxesOnTheirOwnSide) {
         const char* axis;
         float raw;
     } cases[] = {
-        {KeyCode::D, "Horizontal", 1},      {KeyCode::RightArrow, "Horizontal", 1},
-        {KeyCode::A, "Horizontal", -1},     {KeyCode::LeftArrow, "Horizontal", -1},
-        {KeyCode::W, "Vertical", 1},        {KeyCode::UpArrow, "Vertical", 1},
-        {KeyCode::S, "Vertical", -1},       {KeyCode::DownArrow, "Vertical", -1},
+        {KeyCode::D, "Horizontal", 1},  {KeyCode::RightArrow, "Horizontal", 1},
+        {KeyCode::A, "Horizontal", -1}, {KeyCode::LeftArrow, "Horizontal", -1},
+        {KeyCode::W, "Vertical", 1},    {KeyCode::UpArrow, "Vertical", 1},
+        {KeyCode::S, "Vertical", -1},   {KeyCode::DownArrow, "Vertical", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(KeyName(c.key)));
@@ -129,7 +129,7 @@ TEST_F(InputTest, KeyAndButtonEdgesLastExactlyOneFrame) {
     };
     auto now = [&]() {
         return Frame{input.GetKey(KeyCode::Space), input.GetKeyDown(KeyCode::Space), input.GetKeyUp(KeyCode::Space),
-                     input.GetButton(jump),       input.GetButtonDown(jump),        input.GetButtonUp(jump)};
+                     input.GetButton(jump),        input.GetButtonDown(jump),        input.GetButtonUp(jump)};
     };
     auto expect = [&](Frame want, const char* when) {
         Frame got = now();
@@ -272,10 +272,8 @@ TEST_F(InputTest, UnknownNamesAndCodesLogOnceAndReadAsRest) {
 
 TEST_F(InputTest, DefinedAxesAndButtonsJoinTheList) {
     const InputButtonId fire = input.DefineButton({.name = "Fire", .keys = {KeyCode::Return, KeyCode::Mouse0}});
-    const InputAxisId zoom = input.DefineAxis({.name = "Zoom",
-                                               .positive = {KeyCode::E},
-                                               .negative = {KeyCode::Q},
-                                               .sensitivity = 0});
+    const InputAxisId zoom = input.DefineAxis(
+        {.name = "Zoom", .positive = {KeyCode::E}, .negative = {KeyCode::Q}, .sensitivity = 0});
     EXPECT_EQ(input.ButtonId("Fire").index, fire.index);
     input.SetMouseButton(0, true);  // the left button also drives KeyCode::Mouse0
     input.SetKey(KeyCode::Q, true);
@@ -300,12 +298,9 @@ TEST_F(InputTest, TouchPhasesAndDeltasOverFrames) {
         Vec2 position, delta;
     };
     const Step steps[] = {
-        {"begin", 1, TouchPhase::Began, {100, 100}, {0, 0}},
-        {"move", 1, TouchPhase::Moved, {110, 95}, {10, -5}},
-        {"", 1, TouchPhase::Stationary, {110, 95}, {0, 0}},
-        {"move twice", 1, TouchPhase::Moved, {130, 95}, {20, 0}},
-        {"end", 1, TouchPhase::Ended, {135, 90}, {5, -5}},
-        {"", 0, TouchPhase::Canceled, {0, 0}, {0, 0}},
+        {"begin", 1, TouchPhase::Began, {100, 100}, {0, 0}}, {"move", 1, TouchPhase::Moved, {110, 95}, {10, -5}},
+        {"", 1, TouchPhase::Stationary, {110, 95}, {0, 0}},  {"move twice", 1, TouchPhase::Moved, {130, 95}, {20, 0}},
+        {"end", 1, TouchPhase::Ended, {135, 90}, {5, -5}},   {"", 0, TouchPhase::Canceled, {0, 0}, {0, 0}},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.feed);
@@ -407,7 +402,7 @@ TEST_F(InputTest, PointerSinksGetPressesInOrderFromTouchesAndTheMouse) {
     input.SetMouseButton(1, true);  // only the left button points
     Frames(1);
     const std::vector<std::string> want = {
-        "down 2 (10, 20)", "move 2 (12, 20)", "up 2 (13, 20)",
+        "down 2 (10, 20)",    "move 2 (12, 20)",    "up 2 (13, 20)",
         "down -1 (300, 400)", "move -1 (310, 400)", "up -1 (310, 400)",
     };
     EXPECT_EQ(sink.events, want);
@@ -461,10 +456,14 @@ TEST_F(InputTest, TypedTextLastsOneFrameAndBadEncodingsBecomeReplacements) {
     } cases[] = {
         {"hé", u"", "hé"},
         {"", u"ok \U0001F600", "ok \xF0\x9F\x98\x80"},
-        {"a\xFF" "b", u"", "a\xEF\xBF\xBD" "b"},                 // stray byte
-        {"\xC3", u"", "\xEF\xBF\xBD"},                           // cut short
-        {"\xC0\xAF", u"", "\xEF\xBF\xBD\xEF\xBF\xBD"},           // overlong '/'
-        {"\xED\xA0\x80", u"", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate in UTF-8
+        {"a\xFF"
+         "b",
+         u"",
+         "a\xEF\xBF\xBD"
+         "b"},                                                              // stray byte
+        {"\xC3", u"", "\xEF\xBF\xBD"},                                      // cut short
+        {"\xC0\xAF", u"", "\xEF\xBF\xBD\xEF\xBF\xBD"},                      // overlong '/'
+        {"\xED\xA0\x80", u"", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},      // a surrogate in UTF-8
         {"", std::u16string(1, char16_t(0xD800)) + u"x", "\xEF\xBF\xBDx"},  // lone surrogate
     };
     for (const Case& c : cases) {
@@ -546,12 +545,17 @@ TEST_F(InputScriptTest, ButtonAndKeyPressesAndHolds) {
         {R"([{"kind": "button", "frame": 5, "name": "Jump"}])", {5}, {5}, {6}},
         {R"([{"kind": "button", "frame": 5, "name": "Jump", "for": 0.05}])", Span(5, 7), {5}, {8}},
         {R"([{"kind": "button", "frame": 2, "name": "Jump", "state": "down"},
-             {"kind": "button", "frame": 4, "name": "Jump", "state": "up"}])", Span(2, 3), {2}, {4}},
+             {"kind": "button", "frame": 4, "name": "Jump", "state": "up"}])",
+         Span(2, 3),
+         {2},
+         {4}},
         {R"([{"kind": "key", "frame": 1, "key": "space"}])", {1}, {1}, {2}},
         {R"([{"kind": "key", "frame": 1, "key": "Space", "for": 0.03}])", Span(1, 2), {1}, {3}},
         // A press right after a press: up and down again in the same frame.
         {R"([{"kind": "key", "frame": 1, "key": "Space"}, {"kind": "key", "frame": 2, "key": "Space"}])",
-         Span(1, 2), {1, 2}, {2, 3}},
+         Span(1, 2),
+         {1, 2},
+         {2, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -639,8 +643,8 @@ TEST_F(InputScriptTest, TapsGoThroughTheResolverToTouchesAndSinks) {
     EXPECT_EQ(asked, (std::vector<std::string>{"Canvas/Panel/Button", "Canvas/Gone"}));
     EXPECT_EQ(Errors(), std::vector<std::string>{"input script test.json: action 1 (tap): cannot tap 'Canvas/Gone': no "
                                                  "UI object on screen at that path; skipped"});
-    EXPECT_EQ(sink.events, (std::vector<std::string>{"down 0 (640, 360)", "up 0 (640, 360)", "down 1 (5, 6)",
-                                                     "up 1 (5, 6)"}));
+    EXPECT_EQ(sink.events,
+              (std::vector<std::string>{"down 0 (640, 360)", "up 0 (640, 360)", "down 1 (5, 6)", "up 1 (5, 6)"}));
 }
 
 TEST_F(InputScriptTest, TouchActionsAndFingerMistakes) {
@@ -749,10 +753,13 @@ TEST_F(InputScriptTest, MalformedScriptsNameTheFileTheActionAndTheField) {
         {R"([7])", "action 0: expected an object, got number"},
         {R"([{"at": 0}])", "action 0, field 'kind': missing"},
         {R"([{"kind": 3, "at": 0}])", "action 0, field 'kind': expected a string"},
-        {R"([{"kind": "log", "at": 0, "text": "ok"}, {"kind": "jump", "at": 1}])", "action 1, field 'kind': unknown kind \"jump\""},
+        {R"([{"kind": "log", "at": 0, "text": "ok"}, {"kind": "jump", "at": 1}])",
+         "action 1, field 'kind': unknown kind \"jump\""},
         {R"([{"kind": "axis", "at": 0, "value": 1}])", "action 0 (axis), field 'name': missing"},
-        {R"([{"kind": "axis", "at": 0, "name": "Horizontal", "value": "1"}])", "action 0 (axis), field 'value': expected a number, got string"},
-        {R"([{"kind": "axis", "at": 0, "name": "Horizontal", "value": true}])", "action 0 (axis), field 'value': expected a number, got boolean"},
+        {R"([{"kind": "axis", "at": 0, "name": "Horizontal", "value": "1"}])",
+         "action 0 (axis), field 'value': expected a number, got string"},
+        {R"([{"kind": "axis", "at": 0, "name": "Horizontal", "value": true}])",
+         "action 0 (axis), field 'value': expected a number, got boolean"},
         {R"([{"kind": "key", "at": 0, "key": "Spcae"}])", "action 0 (key), field 'key': unknown key \"Spcae\""},
         {R"([{"kind": "key", "at": 0, "key": "A", "state": "held"}])", "action 0 (key), field 'state'"},
         {R"([{"kind": "key", "at": 0, "key": "A", "state": "down", "for": 1}])", "action 0 (key), field 'for'"},
@@ -760,16 +767,22 @@ TEST_F(InputScriptTest, MalformedScriptsNameTheFileTheActionAndTheField) {
         {R"([{"kind": "quit", "frame": -2}])", "action 0 (quit), field 'frame': negative frame -2"},
         {R"([{"kind": "quit", "frame": 1.5}])", "action 0 (quit), field 'frame': expected a whole number"},
         {R"([{"kind": "quit"}])", "action 0 (quit), field 'at': missing"},
-        {R"([{"kind": "quit", "at": 1, "frame": 1}])", "action 0 (quit), field 'frame': give \"at\" or \"frame\", not both"},
-        {R"([{"kind": "button", "at": 0, "name": "Jump", "for": -1}])", "action 0 (button), field 'for': negative time"},
-        {R"([{"kind": "swipe", "at": 0, "from": [0, 0], "to": [1]}])", "action 0 (swipe), field 'to': expected a screen point"},
-        {R"([{"kind": "swipe", "at": 0, "fro": [0, 0], "to": [1, 1]}])", "action 0 (swipe), field 'fro': not a field of a swipe action"},
-        {R"([{"kind": "swipe", "at": 0, "from": [0, 0], "to": [1, 1], "finger": -1}])", "action 0 (swipe), field 'finger': negative finger"},
+        {R"([{"kind": "quit", "at": 1, "frame": 1}])",
+         "action 0 (quit), field 'frame': give \"at\" or \"frame\", not both"},
+        {R"([{"kind": "button", "at": 0, "name": "Jump", "for": -1}])",
+         "action 0 (button), field 'for': negative time"},
+        {R"([{"kind": "swipe", "at": 0, "from": [0, 0], "to": [1]}])",
+         "action 0 (swipe), field 'to': expected a screen point"},
+        {R"([{"kind": "swipe", "at": 0, "fro": [0, 0], "to": [1, 1]}])",
+         "action 0 (swipe), field 'fro': not a field of a swipe action"},
+        {R"([{"kind": "swipe", "at": 0, "from": [0, 0], "to": [1, 1], "finger": -1}])",
+         "action 0 (swipe), field 'finger': negative finger"},
         {R"([{"kind": "tap", "at": 0}])", "action 0 (tap), field 'path'"},
         {R"([{"kind": "tap", "at": 0, "path": "A", "pos": [1, 1]}])", "action 0 (tap), field 'pos'"},
         {R"([{"kind": "touch", "at": 0, "pos": [1, 1]}])", "action 0 (touch), field 'state': missing"},
         {R"([{"kind": "touch", "at": 0, "state": "down"}])", "action 0 (touch), field 'pos': missing"},
-        {R"([{"kind": "probe", "at": 0, "path": ["A"]}])", "action 0 (probe), field 'path': expected a string, got array"},
+        {R"([{"kind": "probe", "at": 0, "path": ["A"]}])",
+         "action 0 (probe), field 'path': expected a string, got array"},
         {R"([{"kind": "text", "at": 0}])", "action 0 (text), field 'text': missing"},
     };
     for (const Case& c : cases) {

@@ -5,12 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/types/EngineTypes.h"
-#include "engine/scene/Engine.h"
 #include "engine/physics/Physics.h"
-#include "engine/scene/SceneLoader.h"
 #include "engine/reflect/TypeRegistrar.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/types/EngineTypes.h"
 
 namespace kh {
 namespace {
@@ -620,7 +620,11 @@ TEST_F(Physics, BadMeshDataIsReportedAndSkipped) {
         const char* log;
     };
     const Case cases[] = {
-        {"index out of range", {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 3}, "", "triangle index 3 at 2 is out of range"},
+        {"index out of range",
+         {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}},
+         {0, 1, 3},
+         "",
+         "triangle index 3 at 2 is out of range"},
         {"negative index", {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, -1, 2}, "", "triangle index -1"},
         {"not triples", {{0, 0, 0}, {1, 0, 0}}, {0, 1}, "", "vertex index triples"},
         {"unknown primitive", {}, {}, "cone", "unknown primitive 'cone'"},

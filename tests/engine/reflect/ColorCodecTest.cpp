@@ -36,8 +36,8 @@ TEST(ColorCodecTest, ReadsHexStringsAndListsOfThreeOrFour) {
 }
 
 TEST(ColorCodecTest, RejectsOtherFormsWithAFieldError) {
-    const char* bad[] = {R"("red")", R"("ff8000")", R"("#ff80")", R"("#ff8000 ")", R"("")",
-                         "[1, 0]", "[1, 0, 0, 1, 1]", R"([1, "0", 0])", "0.5", "null", R"({"r": 1})"};
+    const char* bad[] = {R"("red")",        R"("ff8000")",    R"("#ff80")", R"("#ff8000 ")", R"("")",      "[1, 0]",
+                         "[1, 0, 0, 1, 1]", R"([1, "0", 0])", "0.5",        "null",          R"({"r": 1})"};
     NoReferences ctx;
     for (const char* text : bad) {
         Color c;

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "support/TestTypes.h"
 #include "engine/reflect/CallbackList.h"
-#include "engine/scene/Engine.h"
 #include "engine/reflect/EventList.h"
+#include "engine/scene/Engine.h"
+#include "support/TestTypes.h"
 
 namespace kh {
 namespace {
@@ -57,13 +57,36 @@ TEST_F(EventLists, AnEntryCallsItsOperationWithItsConstantArgument) {
         return e;
     };
     EventList list;
-    list.AddEntry(with("Add", [](ArgValue& a) { a.kind = ArgKind::Int; a.i = 4; }));
-    list.AddEntry(with("Add", [](ArgValue& a) { a.kind = ArgKind::Int; a.i = 3; }));
-    list.AddEntry(with("Scale", [](ArgValue& a) { a.kind = ArgKind::Float; a.f = 1.5f; }));
-    list.AddEntry(with("SetFlag", [](ArgValue& a) { a.kind = ArgKind::Bool; a.b = true; }));
-    list.AddEntry(with("Say", [](ArgValue& a) { a.kind = ArgKind::String; a.s = "hello"; }));
-    list.AddEntry(with("Take", [&](ArgValue& a) { a.kind = ArgKind::Object; a.id = thing->id(); a.table = &engine.objects(); }));
-    list.AddEntry(with("TakeProbe", [&](ArgValue& a) { a.kind = ArgKind::Object; a.id = other->id(); a.table = &engine.objects(); }));
+    list.AddEntry(with("Add", [](ArgValue& a) {
+        a.kind = ArgKind::Int;
+        a.i = 4;
+    }));
+    list.AddEntry(with("Add", [](ArgValue& a) {
+        a.kind = ArgKind::Int;
+        a.i = 3;
+    }));
+    list.AddEntry(with("Scale", [](ArgValue& a) {
+        a.kind = ArgKind::Float;
+        a.f = 1.5f;
+    }));
+    list.AddEntry(with("SetFlag", [](ArgValue& a) {
+        a.kind = ArgKind::Bool;
+        a.b = true;
+    }));
+    list.AddEntry(with("Say", [](ArgValue& a) {
+        a.kind = ArgKind::String;
+        a.s = "hello";
+    }));
+    list.AddEntry(with("Take", [&](ArgValue& a) {
+        a.kind = ArgKind::Object;
+        a.id = thing->id();
+        a.table = &engine.objects();
+    }));
+    list.AddEntry(with("TakeProbe", [&](ArgValue& a) {
+        a.kind = ArgKind::Object;
+        a.id = other->id();
+        a.table = &engine.objects();
+    }));
     list.Invoke();
     EXPECT_EQ(p->added, 7);
     EXPECT_FLOAT_EQ(p->scaled, 1.5f);
@@ -227,7 +250,9 @@ TEST_F(CallbackLists, RemoveTakesTheLastMatchingEntryAndIgnoresOnesThatDoNotMatc
          [](Callbacks& l, Listener*, Listener*, Listener* c) { l.Remove<&Listener::Hit>(c); },
          {"A.Hit", "B.Hit", "A.Hit", "A.Other"}},
         {"null target",
-         [](Callbacks& l, Listener*, Listener*, Listener*) { l.Remove<&Listener::Hit>(static_cast<Listener*>(nullptr)); },
+         [](Callbacks& l, Listener*, Listener*, Listener*) {
+             l.Remove<&Listener::Hit>(static_cast<Listener*>(nullptr));
+         },
          {"A.Hit", "B.Hit", "A.Hit", "A.Other"}},
     };
     for (const Case& k : cases) {

@@ -111,7 +111,7 @@ TEST(TypeModules, InstallWhatTheyNeedFirstAndEachModuleOnce) {
     sharedRuns = 0;
     TypeRegistry registry;
     registry.Install<TopModule>();
-    const std::vector<std::string> once = {"SceneObject", "Component",  "Script",
+    const std::vector<std::string> once = {"SceneObject", "Component", "Script",
                                            "SharedThing", "LeftThing", "RightThing"};
     EXPECT_EQ(Names(registry), once);
     EXPECT_EQ(sharedRuns, 1);

@@ -1,13 +1,14 @@
-// Line renderers: their fields from scene data, named material floats, positions, and the registry the window draws from.
+// Line renderers: their fields from scene data, named material floats, positions, and the registry the window draws
+// from.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/types/EngineTypes.h"
-#include "engine/scene/Engine.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/scene/Engine.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/types/EngineTypes.h"
 
 namespace kh {
 namespace {
@@ -70,7 +71,8 @@ TEST_F(LineRendererTest, BadEnumNamesAreRefused) {
     for (const char* fields : {R"("alignment":"Sideways")", R"("textureMode":"Mirror")"}) {
         SceneDocument doc;
         doc.path = "bad";
-        doc.text = std::string(R"({"objects":[{"name":"L","components":[{"type":"LineRenderer","fields":{)") + fields + "}}]}]}";
+        doc.text = std::string(R"({"objects":[{"name":"L","components":[{"type":"LineRenderer","fields":{)") + fields +
+                   "}}]}]}";
         std::string error;
         ASSERT_TRUE(ParseSceneText(doc, error)) << error;
         std::vector<SceneObject*> roots;

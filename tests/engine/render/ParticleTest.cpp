@@ -1,4 +1,5 @@
-// The particle simulation: emission at the rate while playing, lifetimes, the pool's bound, the cone, scaled time and seeded runs.
+// The particle simulation: emission at the rate while playing, lifetimes, the pool's bound, the cone, scaled time and
+// seeded runs.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/types/EngineTypes.h"
-#include "engine/scene/Engine.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/scene/Engine.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/types/EngineTypes.h"
 
 namespace kh {
 namespace {
@@ -28,8 +29,9 @@ struct Emitter : GameTypesFirst {
     explicit Emitter(const std::string& fields, uint32_t seed = 1) : engine(Options(seed)) {
         SceneDocument doc;
         doc.path = "particles";
-        doc.text = R"({"objects":[{"name":"Fx","transform":{"position":[1,2,3]},"components":[{"type":"ParticleSystem","fields":{)" +
-                   fields + "}}]}]}";
+        doc.text =
+            R"({"objects":[{"name":"Fx","transform":{"position":[1,2,3]},"components":[{"type":"ParticleSystem","fields":{)" +
+            fields + "}}]}]}";
         std::string error;
         EXPECT_TRUE(ParseSceneText(doc, error)) << error;
         std::vector<SceneObject*> roots;
@@ -155,7 +157,8 @@ TEST(Particles, SeededRunsAreEqual) {
         std::vector<Vec3> out;
         if (!e.ps) return out;
         e.Frames(90);
-        for (int i = 0; i < e.ps->particleCount(); ++i) out.push_back(e.ps->particles()[static_cast<size_t>(i)].position);
+        for (int i = 0; i < e.ps->particleCount(); ++i)
+            out.push_back(e.ps->particles()[static_cast<size_t>(i)].position);
         return out;
     };
     const std::vector<Vec3> a = run(7), b = run(7), c = run(8);

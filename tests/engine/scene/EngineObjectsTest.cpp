@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "support/TestTypes.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneManager.h"
+#include "support/TestTypes.h"
 
 namespace kh {
 namespace {
@@ -419,7 +419,8 @@ TEST_F(EngineObjects, DestroyImmediateFromAHookOfAnObjectBeingSwitchedWaitsForTh
     Engine* e = &engine;
     const Case cases[] = {
         {"OnDisable while deactivated", false, [](SceneObject* o) { o->SetActive(false); }, &Recorder::onDisable},
-        {"OnDisable of a child while deactivated", true, [](SceneObject* o) { o->SetActive(false); }, &Recorder::onDisable},
+        {"OnDisable of a child while deactivated", true, [](SceneObject* o) { o->SetActive(false); },
+         &Recorder::onDisable},
         {"OnDisable while destroyed", false, [e](SceneObject* o) { e->DestroyImmediate(o); }, &Recorder::onDisable},
         {"OnEnable while activated", false, [](SceneObject* o) { o->SetActive(true); }, &Recorder::onEnable},
         {"OnCreate of a child while activated", true, [](SceneObject* o) { o->SetActive(true); }, &Recorder::onCreate},

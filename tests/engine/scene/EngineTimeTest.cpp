@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "support/TestTypes.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Routine.h"
+#include "support/TestTypes.h"
 
 namespace kh {
 namespace {
@@ -165,15 +165,37 @@ TEST_F(EngineTime, WaitsEndAfterTheirTimeAndNeverInTheFrameTheyBegan) {
         int frames;
     };
     const Wait waits[] = {
-        {"NextFrame", [](bool& done) -> Routine { co_await NextFrame{}; done = true; }, 1},
-        {"WaitSeconds(1)", [](bool& done) -> Routine { co_await WaitSeconds{1}; done = true; }, 60},
-        {"WaitSeconds(0)", [](bool& done) -> Routine { co_await WaitSeconds{0}; done = true; }, 1},
-        {"WaitSecondsUnscaled(0.5)", [](bool& done) -> Routine { co_await WaitSecondsUnscaled{0.5f}; done = true; }, 30},
+        {"NextFrame",
+         [](bool& done) -> Routine {
+             co_await NextFrame{};
+             done = true;
+         },
+         1},
+        {"WaitSeconds(1)",
+         [](bool& done) -> Routine {
+             co_await WaitSeconds{1};
+             done = true;
+         },
+         60},
+        {"WaitSeconds(0)",
+         [](bool& done) -> Routine {
+             co_await WaitSeconds{0};
+             done = true;
+         },
+         1},
+        {"WaitSecondsUnscaled(0.5)",
+         [](bool& done) -> Routine {
+             co_await WaitSecondsUnscaled{0.5f};
+             done = true;
+         },
+         30},
     };
     for (const Wait& w : waits)
         for (From from : {From::Outside, From::FrameHook, From::LateHook}) {
             SCOPED_TRACE(std::string(w.name) + " started " +
-                         (from == From::Outside ? "between frames" : from == From::FrameHook ? "in OnFrame" : "in OnLateFrame"));
+                         (from == From::Outside     ? "between frames"
+                          : from == From::FrameHook ? "in OnFrame"
+                                                    : "in OnLateFrame"));
             bool done = false;
             int startedIn = 0;  // frames run when the routine began
             int frames = 0;
@@ -199,8 +221,14 @@ TEST_F(EngineTime, WaitsEndAfterTheirTimeAndNeverInTheFrameTheyBegan) {
 
 TEST_F(EngineTime, ATimeScaleOfZeroPausesScaledWaitsOnly) {
     bool scaled = false, unscaled = false;
-    host->StartRoutine([](bool& done) -> Routine { co_await WaitSeconds{0.1f}; done = true; }(scaled));
-    host->StartRoutine([](bool& done) -> Routine { co_await WaitSecondsUnscaled{0.1f}; done = true; }(unscaled));
+    host->StartRoutine([](bool& done) -> Routine {
+        co_await WaitSeconds{0.1f};
+        done = true;
+    }(scaled));
+    host->StartRoutine([](bool& done) -> Routine {
+        co_await WaitSecondsUnscaled{0.1f};
+        done = true;
+    }(unscaled));
     engine.time().timeScale = 0;
     EXPECT_EQ(FramesUntil([&] { return unscaled; }), 6);
     for (int i = 0; i < 100; ++i) engine.Frame(kDt);

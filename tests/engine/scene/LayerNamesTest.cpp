@@ -16,7 +16,8 @@ namespace {
 TEST(LayerNamesFile, NamesNumbersBothWays) {
     LayerNames names;
     std::string error;
-    ASSERT_TRUE(names.Parse("layers.json", R"({"comment": "c", "layers": {"0": "Default", "9": "Ground", "31": "Last"}})", error))
+    ASSERT_TRUE(names.Parse("layers.json",
+                            R"({"comment": "c", "layers": {"0": "Default", "9": "Ground", "31": "Last"}})", error))
         << error;
     EXPECT_EQ(names.Find("Ground"), 9);
     EXPECT_EQ(names.Find("Last"), 31);
@@ -109,7 +110,8 @@ protected:
 
     void WriteLayers(const std::string& text) { std::ofstream(content.root() + "/layers.json") << text; }
     std::string LoadError(const std::string& layerValue) {
-        content.WriteScene("S", R"({"objects": [{"name": "Root", "children": [{"name": "Box", "layer": )" + layerValue + "}]}]}");
+        content.WriteScene(
+            "S", R"({"objects": [{"name": "Root", "children": [{"name": "Box", "layer": )" + layerValue + "}]}]}");
         std::string error;
         EXPECT_EQ(engine.sceneManager().LoadSceneNow("S", LoadMode::Single, &error), nullptr);
         return error;
@@ -128,7 +130,8 @@ TEST_F(SceneLayers, AnObjectsLayerIsWrittenByName) {
 TEST_F(SceneLayers, AnUnknownOrNumberedLayerFailsTheLoadNamingFileAndObject) {
     WriteLayers(R"({"layers": {"0": "Default", "12": "Props"}})");
     const std::string file = content.root() + "/scenes/S.json: object 'Root/Box': ";
-    EXPECT_EQ(LoadError(R"("Prop")"), file + "layer: unknown layer 'Prop' (" + content.root() + "/layers.json names the layers)");
+    EXPECT_EQ(LoadError(R"("Prop")"),
+              file + "layer: unknown layer 'Prop' (" + content.root() + "/layers.json names the layers)");
     EXPECT_EQ(LoadError("12").rfind(file + "'layer' must be a layer name", 0), 0u);
 }
 

@@ -55,7 +55,9 @@ TEST_F(PrefabTest, InstancesKeepTheirOwnIdsAndAreReachableFromOutside) {
 TEST_F(PrefabTest, BrokenPrefabsFailTheSceneWithAClearError) {
     WritePrefab("Loop", R"({"objects": [ { "prefab": "Loop" } ] })");
     WritePrefab("TwoRoots", R"({"objects": [ { "name": "A" }, { "name": "B" } ] })");
-    WritePrefab("Outward", R"({"objects": [ { "name": "A", "components": [ { "type": "TestProbe", "fields": { "target": "#user" } } ] } ] })");
+    WritePrefab(
+        "Outward",
+        R"({"objects": [ { "name": "A", "components": [ { "type": "TestProbe", "fields": { "target": "#user" } } ] } ] })");
     struct Case {
         const char* instance;
         const char* error;
@@ -72,7 +74,8 @@ TEST_F(PrefabTest, BrokenPrefabsFailTheSceneWithAClearError) {
     const size_t live = engine.objects().LiveCount();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.instance);
-        content.WriteScene("Bad", std::string(R"({"objects": [ { "id": "user", "name": "User" }, )") + c.instance + "] }");
+        content.WriteScene("Bad",
+                           std::string(R"({"objects": [ { "id": "user", "name": "User" }, )") + c.instance + "] }");
         std::string error;
         EXPECT_EQ(engine.sceneManager().LoadSceneNow("Bad", LoadMode::Single, &error), nullptr);
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
@@ -150,18 +153,27 @@ TEST_F(PrefabOverrides, ABrokenOverrideNamesTheFileTheInstanceAndTheField) {
         std::vector<std::string> mentions;
     };
     const Case cases[] = {
-        {"wrong path", R"([{"object": "Card/Face", "active": false}])", {"object 'Deck'", "no object 'Face' under 'Deck/Card'"}},
-        {"unknown component type", R"([{"object": "Card", "component": "NoSuchType", "fields": {}}])",
+        {"wrong path",
+         R"([{"object": "Card/Face", "active": false}])",
+         {"object 'Deck'", "no object 'Face' under 'Deck/Card'"}},
+        {"unknown component type",
+         R"([{"object": "Card", "component": "NoSuchType", "fields": {}}])",
          {"object 'Deck'", "override of 'Card'", "NoSuchType"}},
-        {"component not on the object", R"([{"object": "Card/Front", "component": "TestRecorder", "enabled": false}])",
+        {"component not on the object",
+         R"([{"object": "Card/Front", "component": "TestRecorder", "enabled": false}])",
          {"'Deck/Card/Front' has no TestRecorder"}},
-        {"unknown field", R"([{"object": "Card/Front", "component": "TestProbe", "fields": {"cuont": 1}}])",
+        {"unknown field",
+         R"([{"object": "Card/Front", "component": "TestProbe", "fields": {"cuont": 1}}])",
          {"object 'Deck'", "override of 'Card/Front'", "TestProbe: unknown field 'cuont'"}},
-        {"value of the wrong type", R"([{"object": "Card/Front", "component": "TestProbe", "fields": {"count": "many"}}])",
+        {"value of the wrong type",
+         R"([{"object": "Card/Front", "component": "TestProbe", "fields": {"count": "many"}}])",
          {"object 'Deck'", "override of 'Card/Front'", "TestProbe.count"}},
-        {"unknown reference", R"([{"object": "Card", "component": "TestProbe", "fields": {"target": "#face"}}])",
+        {"unknown reference",
+         R"([{"object": "Card", "component": "TestProbe", "fields": {"target": "#face"}}])",
          {"override of 'Card'", "TestProbe.target", "unknown reference '#face'"}},
-        {"unknown layer", R"([{"object": "Card", "layer": "Tables"}])", {"override of 'Card'", "unknown layer 'Tables'"}},
+        {"unknown layer",
+         R"([{"object": "Card", "layer": "Tables"}])",
+         {"override of 'Card'", "unknown layer 'Tables'"}},
         {"fields without a component", R"([{"object": "Card", "fields": {"count": 1}}])", {"need a 'component'"}},
         {"unknown key", R"([{"object": "Card", "colour": "red"}])", {"overrides[0]", "unknown key 'colour'"}},
         {"not a list", R"({"object": "Card"})", {"'overrides' must be a list"}},
@@ -169,7 +181,8 @@ TEST_F(PrefabOverrides, ABrokenOverrideNamesTheFileTheInstanceAndTheField) {
     const std::string path = content.root() + "/scenes/Bad.json";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        content.WriteScene("Bad", std::string(R"({"objects": [ { "prefab": "Deck", "overrides": )") + c.overrides + "} ] }");
+        content.WriteScene("Bad",
+                           std::string(R"({"objects": [ { "prefab": "Deck", "overrides": )") + c.overrides + "} ] }");
         const size_t live = engine.objects().LiveCount();
         std::string error;
         EXPECT_EQ(engine.sceneManager().LoadSceneNow("Bad", LoadMode::Single, &error), nullptr);
@@ -182,10 +195,12 @@ TEST_F(PrefabOverrides, ABrokenOverrideNamesTheFileTheInstanceAndTheField) {
 TEST_F(PrefabOverrides, AnErrorInsideAPrefabNamesThePrefabFileAndThePathAsPlaced) {
     WritePrefab("Cracked", R"({"objects": [ { "name": "Cracked", "children": [
         { "name": "Inner", "components": [ { "type": "TestProbe", "fields": { "count": "x" } } ] } ] } ] })");
-    content.WriteScene("Bad", R"({"objects": [ { "name": "Shelf", "children": [ { "prefab": "Cracked", "name": "Vase" } ] } ] })");
+    content.WriteScene(
+        "Bad", R"({"objects": [ { "name": "Shelf", "children": [ { "prefab": "Cracked", "name": "Vase" } ] } ] })");
     std::string error;
     EXPECT_EQ(engine.sceneManager().LoadSceneNow("Bad", LoadMode::Single, &error), nullptr);
-    EXPECT_EQ(error.rfind(content.root() + "/prefabs/Cracked.json: object 'Shelf/Vase/Inner': TestProbe.count", 0), 0u) << error;
+    EXPECT_EQ(error.rfind(content.root() + "/prefabs/Cracked.json: object 'Shelf/Vase/Inner': TestProbe.count", 0), 0u)
+        << error;
 }
 
 }  // namespace

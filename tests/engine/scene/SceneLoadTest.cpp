@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "support/TestTypes.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
+#include "support/TestTypes.h"
 
 namespace kh {
 namespace {
@@ -47,8 +47,8 @@ constexpr const char* kMain = R"({"objects": [
 
 // A scene with one recorder, labelled after the scene.
 std::string OneRecorder(const std::string& name) {
-    return R"({"objects": [{"name": ")" + name + R"(Root", "components": [{"type": "TestRecorder", "fields": {"label": ")" +
-           name + R"("}}]}]})";
+    return R"({"objects": [{"name": ")" + name +
+           R"(Root", "components": [{"type": "TestRecorder", "fields": {"label": ")" + name + R"("}}]}]})";
 }
 
 class SceneLoad : public ::testing::Test, protected test::TestTypesFirst {
@@ -109,8 +109,9 @@ TEST_F(SceneLoad, EveryCreationHookOfASceneRunsBeforeAnyStart) {
     EXPECT_EQ(Journal(), (Lines{"RootRec.OnCreate", "RootRec.OnEnable", "ChildRec.OnCreate", "ChildRec.OnEnable",
                                 "SecondRec.OnCreate"}));
     engine.Frame(kDt);
-    EXPECT_EQ(LifecycleJournal(), (Lines{"RootRec.OnCreate", "RootRec.OnEnable", "ChildRec.OnCreate", "ChildRec.OnEnable",
-                                         "SecondRec.OnCreate", "RootRec.OnStart", "ChildRec.OnStart"}));
+    EXPECT_EQ(LifecycleJournal(),
+              (Lines{"RootRec.OnCreate", "RootRec.OnEnable", "ChildRec.OnCreate", "ChildRec.OnEnable",
+                     "SecondRec.OnCreate", "RootRec.OnStart", "ChildRec.OnStart"}));
 
     // The inactive object's script is created when the object is first switched on.
     Journal().clear();
@@ -241,32 +242,41 @@ TEST_F(SceneLoad, AFailedLoadNamesTheFileObjectAndFieldAndLeavesNothingBehind) {
         {"unknown component type", WithChild(R"([{"type": "NoSuchType"}])"), {"'Root/Child'", "NoSuchType"}},
         {"unknown field", WithChild(R"([{"type": "TestProbe", "fields": {"nope": 1}}])"), {"'Root/Child'", "nope"}},
         {"unknown operation",
-         WithChild(R"([{"type": "TestProbe", "fields": {"onFire": [{"target": "#root:TestProbe", "call": "Explode"}]}}])"),
+         WithChild(
+             R"([{"type": "TestProbe", "fields": {"onFire": [{"target": "#root:TestProbe", "call": "Explode"}]}}])"),
          {"'Root/Child'", "onFire", "Explode"}},
         {"unknown operation on an object",
          WithChild(R"([{"type": "TestProbe", "fields": {"onFire": [{"target": "#root", "call": "Ping"}]}}])"),
          {"'Root/Child'", "onFire", "Ping"}},
-        {"wrong value type", WithChild(R"([{"type": "TestProbe", "fields": {"count": "three"}}])"),
+        {"wrong value type",
+         WithChild(R"([{"type": "TestProbe", "fields": {"count": "three"}}])"),
          {"'Root/Child'", "count"}},
-        {"wrong list item", WithChild(R"([{"type": "TestProbe", "fields": {"numbers": [1, "two"]}}])"),
+        {"wrong list item",
+         WithChild(R"([{"type": "TestProbe", "fields": {"numbers": [1, "two"]}}])"),
          {"'Root/Child'", "numbers", "[1]"}},
         {"wrong argument type",
-         WithChild(R"([{"type": "TestProbe", "fields": {"onFire": [{"target": "#child:TestProbe", "call": "Add", "arg": "x"}]}}])"),
+         WithChild(
+             R"([{"type": "TestProbe", "fields": {"onFire": [{"target": "#child:TestProbe", "call": "Add", "arg": "x"}]}}])"),
          {"'Root/Child'", "onFire", "Add"}},
         {"missing argument",
          WithChild(R"([{"type": "TestProbe", "fields": {"onFire": [{"target": "#child:TestProbe", "call": "Say"}]}}])"),
          {"'Root/Child'", "onFire", "Say"}},
-        {"unknown reference", WithChild(R"([{"type": "TestProbe", "fields": {"target": "#ghost"}}])"),
+        {"unknown reference",
+         WithChild(R"([{"type": "TestProbe", "fields": {"target": "#ghost"}}])"),
          {"'Root/Child'", "target", "#ghost"}},
         {"unknown event target",
          WithChild(R"([{"type": "TestProbe", "fields": {"onFire": [{"target": "#ghost", "call": "Ping"}]}}])"),
          {"'Root/Child'", "onFire", "#ghost"}},
         {"unknown object argument",
-         WithChild(R"([{"type": "TestProbe", "fields": {"onFire": [{"target": "#child:TestProbe", "call": "Take", "arg": "#ghost"}]}}])"),
+         WithChild(
+             R"([{"type": "TestProbe", "fields": {"onFire": [{"target": "#child:TestProbe", "call": "Take", "arg": "#ghost"}]}}])"),
          {"'Root/Child'", "onFire", "#ghost"}},
-        {"reference to the wrong kind", WithChild(R"([{"type": "TestProbe", "fields": {"peer": "#before"}}])"),
+        {"reference to the wrong kind",
+         WithChild(R"([{"type": "TestProbe", "fields": {"peer": "#before"}}])"),
          {"'Root/Child'", "peer", "#before"}},
-        {"duplicate id", WithChild("[]", R"(, {"id": "child", "name": "Twin"})"), {"'Root/Twin'", "duplicate id 'child'"}},
+        {"duplicate id",
+         WithChild("[]", R"(, {"id": "child", "name": "Twin"})"),
+         {"'Root/Twin'", "duplicate id 'child'"}},
     };
     const std::string path = content.root() + "/scenes/Bad.json";
     ASSERT_NE(scenes.LoadSceneNow("A", LoadMode::Single), nullptr);

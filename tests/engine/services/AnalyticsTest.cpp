@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/types/EngineTypes.h"
-#include "engine/services/Analytics.h"
 #include "engine/scene/Engine.h"
+#include "engine/services/Analytics.h"
+#include "engine/types/EngineTypes.h"
 #include "support/ScratchDir.h"
 
 namespace kh {
@@ -30,9 +30,7 @@ Lines ReadLines(const std::string& path) {
 
 class Analytics : public ::testing::Test {
 protected:
-    Analytics() {
-        UseEngineTypes();
-    }
+    Analytics() { UseEngineTypes(); }
     Engine::Options InData(const std::string& folder) const {
         Engine::Options o;
         o.dataFolder = folder;
@@ -61,7 +59,8 @@ TEST_F(Analytics, EachViewIsALogLineAndAJsonLineWithItsFrame) {
 }
 
 TEST_F(Analytics, ALaterRunAppendsToTheFile) {
-    std::ofstream(file()) << R"({"event":"screen_view","name":"Earlier","frame":7})" << "\n";
+    std::ofstream(file()) << R"({"event":"screen_view","name":"Earlier","frame":7})"
+                          << "\n";
     for (const char* name : {"First", "Second"}) {
         Engine engine(InData(data));
         engine.SetAnalytics(std::make_unique<FileAnalyticsSink>(engine));

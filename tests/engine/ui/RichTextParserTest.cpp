@@ -67,7 +67,8 @@ TEST(RichTextParserTest, SplitsIntoStyledRunsAndAgreesWithTheVisibleText) {
         {"a <b <b>c", "a <b {}|c{b}"},
         {"<b", "<b{}"},
         // UTF-8 passes through whole, broken bytes included.
-        {"<color=#fff>\xC3\xA9\xE4\xB8\xAD\xE2\x9C\x93</color>\xC3\xBC", "\xC3\xA9\xE4\xB8\xAD\xE2\x9C\x93{c=ffffffff}|\xC3\xBC{}"},
+        {"<color=#fff>\xC3\xA9\xE4\xB8\xAD\xE2\x9C\x93</color>\xC3\xBC",
+         "\xC3\xA9\xE4\xB8\xAD\xE2\x9C\x93{c=ffffffff}|\xC3\xBC{}"},
         {"\xC3<b>\xE2\x9C</b>", "\xC3{}|\xE2\x9C{b}"},
     };
     RichTextParser parser;

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/types/EngineTypes.h"
 #include "engine/scene/Engine.h"
+#include "engine/types/EngineTypes.h"
 #include "engine/ui/Tween.h"
 #include "engine/ui/UI.h"
 

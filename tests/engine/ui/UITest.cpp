@@ -5,16 +5,16 @@
 #include <string_view>
 #include <vector>
 
-#include "support/TestTypes.h"
-#include "engine/reflect/TypeRegistrar.h"
-#include "engine/types/EngineTypes.h"
-#include "engine/scene/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
-#include "engine/scene/SceneLoader.h"
+#include "engine/reflect/TypeRegistrar.h"
 #include "engine/render/Sprite.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/types/EngineTypes.h"
 #include "engine/ui/Tween.h"
 #include "engine/ui/UI.h"
+#include "support/TestTypes.h"
 
 namespace kh {
 namespace {
@@ -156,10 +156,10 @@ TEST_F(UITest, RectsFollowAnchorsPivotsAndTheCanvasScaleAtEachScreenSize) {
         float scale;  // expected canvas scale
     };
     const Case cases[] = {
-        {1280, 720, 0, 1},   // the reference resolution
-        {2560, 1440, 0, 2},  // twice as big each way
-        {1280, 1440, 1, 2},  // taller screen, matching the height
-        {1280, 1440, 0, 1},  // the same screen matching the width
+        {1280, 720, 0, 1},                   // the reference resolution
+        {2560, 1440, 0, 2},                  // twice as big each way
+        {1280, 1440, 1, 2},                  // taller screen, matching the height
+        {1280, 1440, 0, 1},                  // the same screen matching the width
         {2560, 720, 0.5f, std::sqrt(2.0f)},  // halfway in log space
     };
     for (const Case& c : cases) {
@@ -188,7 +188,8 @@ TEST_F(UITest, RectsFollowAnchorsPivotsAndTheCanvasScaleAtEachScreenSize) {
     // Panel: 1240x680 about (640, 360) becomes 620x340 from (330, 190).
     ExpectBox(corner->CanvasRect(), {330 + 5, 530 - 5 - 25}, {330 + 5 + 50, 530 - 5}, "under a half-scale panel");
     // Without a canvas above there is no rectangle to be in.
-    UIRect* loose = Place(engine.CreateObject("Loose")->AddComponent<UIRect>(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    UIRect* loose = Place(engine.CreateObject("Loose")->AddComponent<UIRect>(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0},
+                          {0, 0});
     EXPECT_EQ(loose->canvas(), nullptr);
     EXPECT_FALSE(loose->ContainsScreenPoint({1, 1}));
 }
@@ -440,9 +441,9 @@ TEST_F(UITest, SliderClampsRoundsAndReportsOnlyChanges) {
         float set, expect;
     };
     const Case cases[] = {
-        {0, 10, false, 3.25f, 3.25f}, {0, 10, false, -4, 0},   {0, 10, false, 12, 10},
-        {0, 10, true, 3.6f, 4},       {0, 10, true, 3.4f, 3},  {0.5f, 2.5f, true, 9, 2},
-        {0.5f, 2.5f, true, -9, 1},    {10, 0, false, 5, 5},    {10, 0, false, 11, 10},
+        {0, 10, false, 3.25f, 3.25f}, {0, 10, false, -4, 0},  {0, 10, false, 12, 10},
+        {0, 10, true, 3.6f, 4},       {0, 10, true, 3.4f, 3}, {0.5f, 2.5f, true, 9, 2},
+        {0.5f, 2.5f, true, -9, 1},    {10, 0, false, 5, 5},   {10, 0, false, 11, 10},
     };
     for (const Case& c : cases) {
         s->minValue = c.min;
@@ -578,8 +579,8 @@ TEST_F(UITest, HorizontalLayoutGroupPlacesActiveChildrenInARow) {
 
     struct Case {
         TextAnchor align;
-        float ax, bx;        // left edges from the row's left
-        float ay, by;        // bottom edges from the row's bottom
+        float ax, bx;  // left edges from the row's left
+        float ay, by;  // bottom edges from the row's bottom
     };
     // Inside the padding: 380 wide from x 20, 95 high from y 0. The row is 50 + 10 + 100 = 160 wide.
     const Case cases[] = {

@@ -1,13 +1,14 @@
-// Character actions: the animator state and "Action" bool, the previous action's end list, and the half-second pose hold.
+// Character actions: the animator state and "Action" bool, the previous action's end list, and the half-second pose
+// hold.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "support/StoryWorld.h"
+#include "engine/anim/Animator.h"
 #include "game/activities/ActionTrigger.h"
 #include "game/activities/HumanoidBehavior.h"
 #include "game/core/GameManager.h"
-#include "engine/anim/Animator.h"
+#include "support/StoryWorld.h"
 
 namespace kh {
 namespace {
@@ -66,8 +67,8 @@ TEST_F(Actions, SetActionCrossFadesToTheStateAndRaisesTheActionBool) {
 TEST_F(Actions, StartingAnotherActionRunsTheCurrentOnesEndList) {
     struct Case {
         const char* name;
-        bool stopFirst;   // the wave is stopped before the sit starts
-        int waveEnds;     // after the sit has started
+        bool stopFirst;  // the wave is stopped before the sit starts
+        int waveEnds;    // after the sit has started
     };
     const Case cases[] = {
         {"the running action ends when the next starts", false, 1},

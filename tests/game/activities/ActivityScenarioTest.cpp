@@ -4,15 +4,15 @@
 
 #include <functional>
 
+#include "engine/input/InputScript.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/SceneManager.h"
 #include "game/activities/Activity.h"
 #include "game/activities/Task.h"
 #include "game/activities/UIManager.h"
 #include "game/core/ControllerInputManager.h"
 #include "game/core/GameTypes.h"
 #include "game/core/SaveLoadData.h"
-#include "engine/scene/Engine.h"
-#include "engine/input/InputScript.h"
-#include "engine/scene/SceneManager.h"
 #include "support/ScratchDir.h"
 
 namespace kh {
@@ -35,7 +35,8 @@ protected:
         ASSERT_FALSE(data.path().empty());
         std::string error;
         ASSERT_NE(engine.sceneManager().LoadSceneNow("ActivityTest", LoadMode::Single, &error), nullptr) << error;
-        ASSERT_TRUE(LoadInputScript(engine, std::string(KINHOLD_SOURCE_DIR) + "/tests/scenarios/activity/two_tasks.json", error))
+        ASSERT_TRUE(LoadInputScript(
+            engine, std::string(KINHOLD_SOURCE_DIR) + "/tests/scenarios/activity/two_tasks.json", error))
             << error;
         hud = engine.FindObjectOfType<UIManager>();
         ASSERT_NE(hud, nullptr);

@@ -1,11 +1,14 @@
-// Activities and their manager: which level starts, what starting does, the completion check, pay-out, skip, failure and unlocks.
+// Activities and their manager: which level starts, what starting does, the completion check, pay-out, skip, failure
+// and unlocks.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
 
-#include "support/StoryWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RichText.h"
 #include "game/activities/Activity.h"
 #include "game/activities/ActivityManager.h"
 #include "game/activities/Task.h"
@@ -13,9 +16,7 @@
 #include "game/core/ControllerInputManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/SaveLoadData.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/RichText.h"
-#include "engine/physics/Rigidbody.h"
+#include "support/StoryWorld.h"
 
 namespace kh {
 namespace {
@@ -27,8 +28,8 @@ namespace fs = std::filesystem;
 
 // A task with no zone: enough to be listed and completed by code.
 std::string PlainTask(const std::string& id, const std::string& name) {
-    return R"({"id":")" + id + R"(","name":")" + id + R"(","components":[{"type":"Task","fields":{"TaskDetails":{"TaskName":")" +
-           name + R"("}}}]})";
+    return R"({"id":")" + id + R"(","name":")" + id +
+           R"(","components":[{"type":"Task","fields":{"TaskDetails":{"TaskName":")" + name + R"("}}}]})";
 }
 
 // An activity object `name` (id = name) with the given Activity fields and children.
@@ -45,14 +46,16 @@ std::string Level(const std::string& entries, const std::string& activities) {
 
 // One activity "Chores" for level 0 with the three tasks Sweep, Dust and Mop.
 std::string ChoresScene(const std::string& fields) {
-    return StoryScene(Level(R"({"Index":0,"Activity":"#Chores"})",
-                            ActivityObject("Chores", fields,
-                                           PlainTask("sweep", "Sweep the porch") + "," + PlainTask("dust", "Dust the shelf") +
-                                               "," + PlainTask("mop", "Mop the hall"))));
+    return StoryScene(
+        Level(R"({"Index":0,"Activity":"#Chores"})",
+              ActivityObject("Chores", fields,
+                             PlainTask("sweep", "Sweep the porch") + "," + PlainTask("dust", "Dust the shelf") + "," +
+                                 PlainTask("mop", "Mop the hall"))));
 }
 
 bool SamePose(const SceneObject& a, const SceneObject& b) {
-    const float angle = glm::degrees(2 * std::acos(std::min(1.0f, std::abs(glm::dot(a.transform().rotation(), b.transform().rotation())))));
+    const float angle = glm::degrees(
+        2 * std::acos(std::min(1.0f, std::abs(glm::dot(a.transform().rotation(), b.transform().rotation())))));
     return glm::length(a.transform().position() - b.transform().position()) < 1e-4f && angle < 1e-2f;
 }
 
@@ -141,13 +144,31 @@ TEST(Activity, StartingPlacesDressesListsAndSwitchesControlsThenRunsOnInitAfterI
     const Case cases[] = {
         {"walking in night clothes with a task list",
          R"("Tasks":["#sweep","#dust"],"PlayerInitPosition":"#spawn","Cloth":"Night","OnInitDelayTimer":0.5)",
-         "Spawn", nullptr, {"Night"}, {}, false, 2, 0.5f},
+         "Spawn",
+         nullptr,
+         {"Night"},
+         {},
+         false,
+         2,
+         0.5f},
         {"driving, suited, with the boy and the mother, no list",
          R"("Tasks":["#sweep"],"CarPos":"#carSpot","Cloth":"Suited","IsDrive":true,"CarBoy":true,"CarMom":true,"InitTasks":false)",
-         nullptr, "CarSpot", {"Suited"}, {"Boy", "Mom"}, true, 0, 0},
+         nullptr,
+         "CarSpot",
+         {"Suited"},
+         {"Boy", "Mom"},
+         true,
+         0,
+         0},
         {"both placed, casual, passengers ignored while walking",
          R"("PlayerInitPosition":"#spawn","CarPos":"#carSpot","CarGirl":true,"OnInitDelayTimer":1.25)",
-         "Spawn", "CarSpot", {"Casual"}, {}, false, 0, 1.25f},
+         "Spawn",
+         "CarSpot",
+         {"Casual"},
+         {},
+         false,
+         0,
+         1.25f},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -255,7 +276,9 @@ TEST(Activity, CompletesOnlyOnceEveryTaskIsDoneInAnyOrder) {
             EXPECT_EQ(s.chores->canComplete(), last) << "after " << k.order[i];
             EXPECT_EQ(s.hud->isFocused(), last) << "after " << k.order[i];
         }
-        if (k.gone) { EXPECT_TRUE(s.w.engine().log().ContainsSubstring("a task in Tasks is missing")); }
+        if (k.gone) {
+            EXPECT_TRUE(s.w.engine().log().ContainsSubstring("a task in Tasks is missing"));
+        }
     }
 }
 
@@ -342,13 +365,17 @@ TEST(Activity, CompletionAndSkipPayAndSaveBeforeOnCompleteRuns) {
         How how;
         int cash;
         bool lastLevel;
-        Names lines;  // in this order, before OnComplete ran
+        Names lines;        // in this order, before OnComplete ran
         const char* after;  // logged after OnComplete, or null
     };
     const Case cases[] = {
         {"completed", How::Complete, 100, false, {"Chores Activity Completed"}, nullptr},
         {"skipped on the last level", How::Skip, 35, true, {"Chores Skip=> Activity Completed"}, nullptr},
-        {"skipped through the manager", How::ManagerSkip, 250, false, {"Chores Skip=> Activity Completed"},
+        {"skipped through the manager",
+         How::ManagerSkip,
+         250,
+         false,
+         {"Chores Skip=> Activity Completed"},
          "Chores Skip"},
     };
     for (const Case& k : cases) {
@@ -369,7 +396,9 @@ TEST(Activity, CompletionAndSkipPayAndSaveBeforeOnCompleteRuns) {
             EXPECT_EQ(s.hud->PlayerCoinsTxt->text, std::string("$").append(std::to_string(k.cash)));
             EXPECT_EQ(s.w.Obj("HUD/MissionComplete/NextLevel")->activeSelf(), !k.lastLevel);
             for (const auto& line : k.lines) EXPECT_GE(s.w.Line(line), 0) << line;
-            if (k.after) { EXPECT_EQ(s.w.Line(k.after), -1); }
+            if (k.after) {
+                EXPECT_EQ(s.w.Line(k.after), -1);
+            }
         });
         switch (k.how) {
             case How::Complete: s.chores->ActivityComplete(); break;
@@ -379,7 +408,9 @@ TEST(Activity, CompletionAndSkipPayAndSaveBeforeOnCompleteRuns) {
         EXPECT_EQ(ran, 1);
         EXPECT_TRUE(s.hud->isFocused());
         EXPECT_EQ(s.w.Data().m_PlayerData->PlayerCoins, k.cash);
-        if (k.after) { EXPECT_GT(s.w.Line(k.after), s.w.Line(k.lines.back())); }
+        if (k.after) {
+            EXPECT_GT(s.w.Line(k.after), s.w.Line(k.lines.back()));
+        }
         // Only the right completion line.
         for (const char* other : {"Chores Activity Completed", "Chores Skip=> Activity Completed", "Chores Skip"}) {
             bool expected = k.after && std::string(other) == k.after;
@@ -439,7 +470,9 @@ TEST(ActivityManager, UnlockingTheNextLevelSavesAtOnceUntilTheLastLevel) {
         s.am->NexActivityUnlock();
         EXPECT_EQ(s.w.Data().UnlockActivity, k.expected);
         EXPECT_TRUE(s.w.Data().m_LevelsData[static_cast<size_t>(k.expected)]->Unlock);
-        if (k.expected + 1 < 11) { EXPECT_FALSE(s.w.Data().m_LevelsData[static_cast<size_t>(k.expected + 1)]->Unlock); }
+        if (k.expected + 1 < 11) {
+            EXPECT_FALSE(s.w.Data().m_LevelsData[static_cast<size_t>(k.expected + 1)]->Unlock);
+        }
         EXPECT_EQ(fs::last_write_time(s.w.SaveFile()) != old, k.saved);
         if (k.saved) {
             auto file = SaveLoadData::LoadData(s.w.engine());

@@ -1,17 +1,18 @@
-// The HUD: rewards and their saving, the loading display, counters, the controls' fade, level loads and the control groups.
+// The HUD: rewards and their saving, the loading display, counters, the controls' fade, level loads and the control
+// groups.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "support/StoryWorld.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RichText.h"
+#include "engine/ui/Slider.h"
 #include "game/activities/ActivityManager.h"
 #include "game/activities/UIManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/SaveLoadData.h"
-#include "engine/ui/CanvasGroup.h"
-#include "engine/ui/RichText.h"
-#include "engine/ui/Slider.h"
+#include "support/StoryWorld.h"
 
 namespace kh {
 namespace {
@@ -86,9 +87,8 @@ TEST(Hud, TheLoadingDisplayCountsTheLoadUpToNinetyPercentAsAll) {
         const char* text;
     };
     const Case cases[] = {
-        {0, 0, "0%"},           {0.3f, 1.0f / 3, "33%"}, {0.45f, 0.5f, "50%"}, {0.6f, 2.0f / 3, "67%"},
-        {0.9f, 1, "100%"},      {1, 1, "100%"},          {-0.2f, 0, "0%"},     {0.004f, 0.0044f, "0%"},
-        {0.8955f, 0.995f, "100%"},
+        {0, 0, "0%"},   {0.3f, 1.0f / 3, "33%"}, {0.45f, 0.5f, "50%"},    {0.6f, 2.0f / 3, "67%"},   {0.9f, 1, "100%"},
+        {1, 1, "100%"}, {-0.2f, 0, "0%"},        {0.004f, 0.0044f, "0%"}, {0.8955f, 0.995f, "100%"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.progress);

@@ -11,13 +11,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/scene/Ads.h"
+#include "engine/scene/SceneManager.h"
 #include "game/activities/ActivitySelection.h"
 #include "game/activities/LevelSelectionTypes.h"
 #include "game/core/DataManager.h"
 #include "game/core/GameTypes.h"
 #include "game/core/SaveLoadData.h"
-#include "engine/scene/Ads.h"
-#include "engine/scene/SceneManager.h"
 #include "support/ScratchDir.h"
 
 namespace kh {
@@ -42,8 +42,9 @@ json SelectionScene(const SceneSetup& s) {
     json levels = Object("levels", "Levels", json::array());
     levels["children"] = json::array();
     for (int i = 0; i < s.buttons; ++i)
-        levels["children"].push_back(Object("level" + std::to_string(i), "Level" + std::to_string(i),
-                                            json::array({{{"type", "Button"}, {"fields", {{"interactable", false}}}}})));
+        levels["children"].push_back(
+            Object("level" + std::to_string(i), "Level" + std::to_string(i),
+                   json::array({{{"type", "Button"}, {"fields", {{"interactable", false}}}}})));
     json loading = Object("loading", "Loading", json::array(), false);
     loading["children"] = json::array({Object("bar", "Bar", json::array({{{"type", "Slider"}}}))});
     json canvas = Object("canvas", "Canvas", json::array({{{"type", "Canvas"}}}));
@@ -86,7 +87,8 @@ private:
 // The default layer, except that the rewarded advert first reads back the save file.
 class DiskReadingAds : public LoggingAdsLayer {
 public:
-    DiskReadingAds(Engine& engine, std::vector<int>& seen) : LoggingAdsLayer(engine.log()), engine_(engine), seen_(seen) {}
+    DiskReadingAds(Engine& engine, std::vector<int>& seen)
+        : LoggingAdsLayer(engine.log()), engine_(engine), seen_(seen) {}
     void ShowRewardedVideo() override {
         auto saved = SaveLoadData::LoadData(engine_);
         seen_.push_back(saved ? saved->UnlockActivity : -100);
@@ -170,7 +172,8 @@ class LevelSelection : public ::testing::Test, protected ScreenRun {};
 GameData SavedRecord(int unlockActivity, const std::set<int>& unlocked) {
     GameData d;
     d.UnlockActivity = unlockActivity;
-    for (size_t i = 0; i < d.m_LevelsData.size(); ++i) d.m_LevelsData[i]->Unlock = unlocked.count(static_cast<int>(i)) > 0;
+    for (size_t i = 0; i < d.m_LevelsData.size(); ++i)
+        d.m_LevelsData[i]->Unlock = unlocked.count(static_cast<int>(i)) > 0;
     return d;
 }
 
@@ -213,9 +216,19 @@ TEST(LevelSelectionRecords, SavedRecordsUnlockTheirButtons) {
         {"only the entry at the reached level", 11, 4, {4}, 5, {5}, nullptr},
         {"entry at the reached level locked", 11, 4, {0, 1, 2, 3}, 0, {0}, nullptr},
         {"every level", 11, 10, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 11, {}, "10Index"},
-        {"fewer buttons than levels", 5, 8, {0, 1, 2, 3, 4, 5, 6, 7, 8}, 5, {},
+        {"fewer buttons than levels",
+         5,
+         8,
+         {0, 1, 2, 3, 4, 5, 6, 7, 8},
+         5,
+         {},
          "UnlockLevelsChecker: levels 5 to 8 have no button or table entry; skipped"},
-        {"reached level past the table", 11, 25, {0}, 0, {0},
+        {"reached level past the table",
+         11,
+         25,
+         {0},
+         0,
+         {0},
          "UnlockLevelsChecker: level 25 is not in the level table"},
         {"nothing reached", 11, -1, {0}, 0, {0}, "-1Unlocked"},
     };
@@ -322,10 +335,14 @@ TEST_F(LevelSelection, LevelsOutsideTheTableChangeNothing) {
         const char* line;
     };
     const Case cases[] = {
-        {"unlock -1", [](ActivitySelection& a) { a.UnlockPetLevel(-1); }, "UnlockPetLevel: level -1 is not in the level table"},
-        {"unlock 11", [](ActivitySelection& a) { a.UnlockPetLevel(11); }, "UnlockPetLevel: level 11 is not in the level table"},
-        {"select 11", [](ActivitySelection& a) { a.selectLevel(11); }, "selectLevel: level 11 is not in the level table"},
-        {"select -1", [](ActivitySelection& a) { a.selectLevel(-1); }, "selectLevel: level -1 is not in the level table"},
+        {"unlock -1", [](ActivitySelection& a) { a.UnlockPetLevel(-1); },
+         "UnlockPetLevel: level -1 is not in the level table"},
+        {"unlock 11", [](ActivitySelection& a) { a.UnlockPetLevel(11); },
+         "UnlockPetLevel: level 11 is not in the level table"},
+        {"select 11", [](ActivitySelection& a) { a.selectLevel(11); },
+         "selectLevel: level 11 is not in the level table"},
+        {"select -1", [](ActivitySelection& a) { a.selectLevel(-1); },
+         "selectLevel: level -1 is not in the level table"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,11 +1,11 @@
 // The HUD's on-screen stick and buttons feed the virtual axes and buttons as the keys do.
 #include <gtest/gtest.h>
 
-#include "game/core/GameTypes.h"
-#include "engine/scene/Engine.h"
 #include "engine/input/Input.h"
-#include "engine/ui/OnScreenControls.h"
+#include "engine/scene/Engine.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/OnScreenControls.h"
+#include "game/core/GameTypes.h"
 
 namespace kh {
 namespace {

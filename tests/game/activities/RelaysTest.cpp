@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "support/TestTypes.h"
-#include "game/core/GameTypes.h"
+#include "engine/physics/Physics.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/ui/UI.h"
 #include "game/activities/ButtonInvoker.h"
 #include "game/activities/ConditionalTriggerEvents.h"
 #include "game/activities/DelayTriggerEvent.h"
@@ -16,11 +19,8 @@
 #include "game/activities/LookAtTrigger.h"
 #include "game/activities/MakeChildEvent.h"
 #include "game/activities/TriggerEvents.h"
-#include "engine/scene/Engine.h"
-#include "engine/physics/Physics.h"
-#include "engine/scene/SceneLoader.h"
-#include "engine/reflect/TypeRegistry.h"
-#include "engine/ui/UI.h"
+#include "game/core/GameTypes.h"
+#include "support/TestTypes.h"
 
 namespace kh {
 namespace {
@@ -74,7 +74,7 @@ TEST_F(Relays, EventTriggersRunTheirListsFromTheMatchingHooks) {
     struct Case {
         const char* name;
         void (*after)(SceneObject&, EventTriggers&);  // what happens once the object is up and running
-        Lines expected;                                // lists heard from that point on
+        Lines expected;                               // lists heard from that point on
     };
     const Case cases[] = {
         {"starting active runs creation, enable, start", nullptr, {"awake", "enable", "start"}},
@@ -121,9 +121,9 @@ TEST_F(Relays, EventTriggersDelayFiresTheGivenTimeAfterEachEnable) {
         const char* name;
         float delay;
         float timeScale;
-        int offAtFrame;        // switched off after this many frames (-1: never)
-        int onAtFrame;         // and on again after this many (-1: never)
-        Lines firedAtFrames;   // frame numbers (1 = the first frame after enabling) the list ran on
+        int offAtFrame;       // switched off after this many frames (-1: never)
+        int onAtFrame;        // and on again after this many (-1: never)
+        Lines firedAtFrames;  // frame numbers (1 = the first frame after enabling) the list ran on
     };
     const Case cases[] = {
         {"no delay fires on the next frame", 0, 1, -1, -1, {"1"}},
@@ -248,8 +248,11 @@ TEST_F(Relays, ButtonInvokerRunsTheButtonsSceneEntriesThenItsListeners) {
     const Case cases[] = {
         {"entries, then listeners, each call", true, false, {"Target.Ping", "listener", "Target.Ping", "listener"}, 0},
         // The relay stands in for the click's effect, so the button's own gate does not apply.
-        {"a button that takes no input still runs its list", false, false,
-         {"Target.Ping", "listener", "Target.Ping", "listener"}, 0},
+        {"a button that takes no input still runs its list",
+         false,
+         false,
+         {"Target.Ping", "listener", "Target.Ping", "listener"},
+         0},
         {"a destroyed button runs nothing and is reported once", true, true, {}, 1},
     };
     for (const Case& k : cases) {
@@ -657,9 +660,8 @@ TEST(LookAtTriggerHeading, KeepsOnlyTheTurnAboutTheVerticalAxis) {
         float yaw;  // degrees from +Z toward +X; the heading never tilts
     };
     const Case cases[] = {
-        {{0, 0, 1}, 0},     {{1, 0, 0}, 90},    {{-1, 0, 0}, -90}, {{0, 0, -1}, 180},
-        {{1, 5, 1}, 45},    {{-2, -3, 2}, -45}, {{0, 1, 0}, 0},    {{0, -2, 0}, 0},
-        {{0, 0, 0}, 0},
+        {{0, 0, 1}, 0},     {{1, 0, 0}, 90}, {{-1, 0, 0}, -90}, {{0, 0, -1}, 180}, {{1, 5, 1}, 45},
+        {{-2, -3, 2}, -45}, {{0, 1, 0}, 0},  {{0, -2, 0}, 0},   {{0, 0, 0}, 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.direction.x << "," << k.direction.y << "," << k.direction.z);

@@ -1,19 +1,20 @@
-// Task zones on real triggers: wiring and unwiring the action button, the required-task alert, completion, and the button's icon.
+// Task zones on real triggers: wiring and unwiring the action button, the required-task alert, completion, and the
+// button's icon.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "support/StoryWorld.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "game/activities/Activity.h"
 #include "game/activities/ActivityManager.h"
 #include "game/activities/ButtonEventsAssign.h"
 #include "game/activities/Task.h"
 #include "game/activities/UIManager.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Image.h"
-#include "engine/render/ParticleSystem.h"
+#include "support/StoryWorld.h"
 
 namespace kh {
 namespace {
@@ -28,7 +29,8 @@ std::string Zone(const std::string& id, float x, const std::string& taskFields, 
                                    : assignFields;
     return R"({"id":")" + id + R"(","name":")" + id + R"(","transform":{"position":[)" + std::to_string(x) +
            R"(,0,0]},"components":[{"type":"BoxCollider","fields":{"isTrigger":true,"size":[2,2,2]}},)"
-           R"({"type":"Task","fields":{)" + taskFields + R"(}},{"type":"ButtonEventsAssign","fields":{)" + assign +
+           R"({"type":"Task","fields":{)" +
+           taskFields + R"(}},{"type":"ButtonEventsAssign","fields":{)" + assign +
            R"(}}],"children":[{"name":"Marker","components":[{"type":"ParticleSystem"}]}]})";
 }
 
@@ -36,15 +38,18 @@ std::string Zone(const std::string& id, float x, const std::string& taskFields, 
 std::string ChoresScene(const std::string& activityFields, const std::string& zones) {
     return StoryScene(
         R"({"id":"level","name":"Level","components":[{"type":"ActivityManager","fields":{"Activity":[{"Index":0,"Activity":"#chores"}]}}],)"
-        R"("children":[{"id":"chores","name":"Chores","components":[{"type":"Activity","fields":{)" + activityFields +
-        "}}],\"children\":[" + zones + "]}]}");
+        R"("children":[{"id":"chores","name":"Chores","components":[{"type":"Activity","fields":{)" +
+        activityFields + "}}],\"children\":[" + zones + "]}]}");
 }
 
 // Sweep at x 10; Polish at x 20 needs Sweep; Wax at x 30 and Buff at x 31 overlap.
 const std::string kZones =
     Zone("sweep", 10, R"("TaskDetails":{"TaskName":"Sweep the porch"})") + "," +
-    Zone("polish", 20, R"("RequiredTaskDetail":"Sweep the porch first","TaskDetails":{"TaskName":"Polish","RequiredTask":"#sweep"})") +
-    "," + Zone("wax", 30, R"("TaskDetails":{"TaskName":"Wax"})") + "," + Zone("buff", 31, R"("TaskDetails":{"TaskName":"Buff"})");
+    Zone(
+        "polish", 20,
+        R"("RequiredTaskDetail":"Sweep the porch first","TaskDetails":{"TaskName":"Polish","RequiredTask":"#sweep"})") +
+    "," + Zone("wax", 30, R"("TaskDetails":{"TaskName":"Wax"})") + "," +
+    Zone("buff", 31, R"("TaskDetails":{"TaskName":"Buff"})");
 const std::string kAllTasks = R"("Tasks":["#sweep","#polish","#wax","#buff"])";
 
 class Zones : public ::testing::Test {
@@ -91,12 +96,27 @@ TEST_F(Zones, EntryWiresTheButtonForAnyColliderButOnlyTaggedOnesRunTheLists) {
     const Case cases[] = {
         {"a prop entering wires the button and stops the marker, no enter list", {{"Prop", 10}}, true, 1, false, 0, 0},
         {"the player entering also runs the enter list", {{"Father", 10}}, true, 1, false, 1, 0},
-        {"the player leaving before pressing unwires and restarts the marker", {{"Father", 10}, {"Father", -10}},
-         false, 0, true, 1, 1},
+        {"the player leaving before pressing unwires and restarts the marker",
+         {{"Father", 10}, {"Father", -10}},
+         false,
+         0,
+         true,
+         1,
+         1},
         {"a prop leaving hides the button while the player stays inside",
-         {{"Father", 10}, {"Prop", 10}, {"Prop", -30}}, false, 0, true, 1, 0},
-        {"until the next entry wires it again", {{"Father", 10}, {"Prop", 10}, {"Prop", -30}, {"Prop", 10}}, true, 1,
-         false, 1, 0},
+         {{"Father", 10}, {"Prop", 10}, {"Prop", -30}},
+         false,
+         0,
+         true,
+         1,
+         0},
+        {"until the next entry wires it again",
+         {{"Father", 10}, {"Prop", 10}, {"Prop", -30}, {"Prop", 10}},
+         true,
+         1,
+         false,
+         1,
+         0},
     };
     Begin();
     ASSERT_TRUE(marker("sweep")->isPlaying());
@@ -189,8 +209,9 @@ TEST_F(Zones, PressingRunsTheActionFirstAndThenClearsTheButton) {
         SCOPED_TRACE(k.name);
         StoryWorld fresh;
         // The action does not complete the task here; it only tells what it saw.
-        ASSERT_TRUE(fresh.Start(ChoresScene(R"("Tasks":["#sweep"])",
-                                            Zone("sweep", 10, R"("TaskDetails":{"TaskName":"Sweep"})", R"("Sprite":"None")"))));
+        ASSERT_TRUE(
+            fresh.Start(ChoresScene(R"("Tasks":["#sweep"])",
+                                    Zone("sweep", 10, R"("TaskDetails":{"TaskName":"Sweep"})", R"("Sprite":"None")"))));
         fresh.Get<ActivityManager>("Level")->Init();
         fresh.Frames(2);
         auto* e = fresh.Get<ButtonEventsAssign>("Level/Chores/sweep");

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "support/TestTypes.h"
+#include "engine/audio/Audio.h"
+#include "engine/base/FileIO.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Button.h"
 #include "game/audio/AudioHandler.h"
 #include "game/audio/AudioMNGR.h"
 #include "game/audio/SoundTypes.h"
-#include "engine/audio/Audio.h"
-#include "engine/ui/Button.h"
-#include "engine/scene/Engine.h"
-#include "engine/base/FileIO.h"
-#include "engine/scene/SceneManager.h"
+#include "support/TestTypes.h"
 
 namespace kh {
 namespace {
@@ -170,7 +170,10 @@ TEST(AudioFiles, GeneratedSoundsParseWithTheLengthTheirHeaderGives) {
         uint32_t dataSize = 0;
         while (pos + 8 <= b.size()) {
             const uint32_t size = Get32(b, pos + 4);
-            if (std::memcmp(b.data() + pos, "data", 4) == 0) { dataSize = size; break; }
+            if (std::memcmp(b.data() + pos, "data", 4) == 0) {
+                dataSize = size;
+                break;
+            }
             pos += 8 + size + (size & 1);
         }
         ASSERT_GT(dataSize, 0u);
@@ -236,9 +239,9 @@ TEST(AudioFiles, SampleFormatsAndChunkLayouts) {
         SCOPED_TRACE("extensible format with the PCM sub-format");
         Bytes b = MakeWav(2, 16, 8000, 3);
         Bytes ext(24, 0);
-        ext[0] = 22;       // extra size
-        ext[2] = 16;       // valid bits
-        ext[8] = 1;        // sub-format: PCM
+        ext[0] = 22;  // extra size
+        ext[2] = 16;  // valid bits
+        ext[8] = 1;   // sub-format: PCM
         const uint8_t tail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
         std::memcpy(ext.data() + 10, tail, 14);
         b.insert(b.begin() + 36, ext.begin(), ext.end());
@@ -271,10 +274,25 @@ TEST(AudioFiles, BrokenFilesGiveNoClipAndSayWhy) {
         {"data size one past the end", [](Bytes& b) { Put32(b, 40, Get32(b, 40) + 1); }, "only 16 remain"},
         {"fmt size huge", [](Bytes& b) { Put32(b, 16, 0xFFFFFFF0); }, "'fmt ' at byte 12"},
         {"fmt size too small", [](Bytes& b) { Put32(b, 16, 8); }, "too small"},
-        {"chunk header cut", [](Bytes& b) { b.resize(40); Put32(b, 4, 32); }, "truncated chunk header at byte 36"},
+        {"chunk header cut",
+         [](Bytes& b) {
+             b.resize(40);
+             Put32(b, 4, 32);
+         },
+         "truncated chunk header at byte 36"},
         {"zero channels", [](Bytes& b) { Put16(b, 22, 0); }, "zero channels"},
-        {"three channels", [](Bytes& b) { Put16(b, 22, 3); Put16(b, 32, 6); }, "3 channels"},
-        {"24-bit", [](Bytes& b) { Put16(b, 34, 24); Put16(b, 32, 3); }, "24-bit"},
+        {"three channels",
+         [](Bytes& b) {
+             Put16(b, 22, 3);
+             Put16(b, 32, 6);
+         },
+         "3 channels"},
+        {"24-bit",
+         [](Bytes& b) {
+             Put16(b, 34, 24);
+             Put16(b, 32, 3);
+         },
+         "24-bit"},
         {"zero rate", [](Bytes& b) { Put32(b, 24, 0); }, "sample rate 0"},
         {"absurd rate", [](Bytes& b) { Put32(b, 24, 0xFFFFFFFF); }, "sample rate"},
         {"block size wrong", [](Bytes& b) { Put16(b, 32, 4); }, "block size 4"},
@@ -283,7 +301,13 @@ TEST(AudioFiles, BrokenFilesGiveNoClipAndSayWhy) {
         {"no data chunk", [](Bytes& b) { b[36] = 'x'; }, "no data chunk"},
         {"no fmt chunk", [](Bytes& b) { b[12] = 'x'; }, "data chunk before the fmt"},
         {"data size not whole frames", [](Bytes& b) { Put32(b, 40, Get32(b, 40) - 1); }, "whole number"},
-        {"no samples", [](Bytes& b) { Put32(b, 40, 0); b.resize(44); Put32(b, 4, 36); }, "no samples"},
+        {"no samples",
+         [](Bytes& b) {
+             Put32(b, 40, 0);
+             b.resize(44);
+             Put32(b, 4, 36);
+         },
+         "no samples"},
         {"second data chunk",
          [](Bytes& b) {
              b.insert(b.end(), {'d', 'a', 't', 'a', 2, 0, 0, 0, 1, 2});
@@ -584,11 +608,11 @@ TEST_F(AudioMNGRTest, MissingSourcesAndClipsAreSkipped) {
     m->PlayTimer();
     m->StopTimer();
     EXPECT_TRUE(Calls().empty());
-    for (const char* line : {"AudioMNGR.activityWin: no 'win' clip set; skipped",
-                             "AudioMNGR.HealthLose: 'lose' clip 'nothere' skipped: ",
-                             "AudioMNGR.PickSFX: 'PickAbleClip' clip '../pickup' skipped: ",
-                             "AudioMNGR.buttonClick: no aud_Source; skipped", "AudioMNGR.PlayTimer: no TimerSource; skipped",
-                             "AudioMNGR.StopTimer: no TimerSource; skipped"})
+    for (const char* line :
+         {"AudioMNGR.activityWin: no 'win' clip set; skipped", "AudioMNGR.HealthLose: 'lose' clip 'nothere' skipped: ",
+          "AudioMNGR.PickSFX: 'PickAbleClip' clip '../pickup' skipped: ",
+          "AudioMNGR.buttonClick: no aud_Source; skipped", "AudioMNGR.PlayTimer: no TimerSource; skipped",
+          "AudioMNGR.StopTimer: no TimerSource; skipped"})
         EXPECT_TRUE(engine.log().ContainsSubstring(line)) << line;
 }
 
@@ -612,9 +636,10 @@ TEST_F(AudioMNGRTest, OperationsAreReachableFromSceneData) {
     ASSERT_NE(t, nullptr);
     std::vector<std::string> fields;
     t->ForEachField([&](const FieldInfo& f) { fields.push_back(f.name + ":" + f.type); });
-    EXPECT_EQ(fields, (Lines{"aud_Source:AudioSource", "TimerSource:AudioSource", "win:string",
-                             "buttonclick:string", "lose:string", "PickAbleClip:string", "PurchasedSFX:string"}));
-    for (const char* op : {"activityWin", "HealthLose", "buttonClick", "PickSFX", "Purchased", "PlayTimer", "StopTimer"})
+    EXPECT_EQ(fields, (Lines{"aud_Source:AudioSource", "TimerSource:AudioSource", "win:string", "buttonclick:string",
+                             "lose:string", "PickAbleClip:string", "PurchasedSFX:string"}));
+    for (const char* op :
+         {"activityWin", "HealthLose", "buttonClick", "PickSFX", "Purchased", "PlayTimer", "StopTimer"})
         EXPECT_NE(t->FindOp(op), nullptr) << op;
     Registry().Install<SoundTypes>();  // a second time is harmless
 }
@@ -671,11 +696,8 @@ TEST_F(AudioHandlerTest, StartShowsTheButtonForTheVolume) {
         bool wantOn, wantOff;
     };
     const Case cases[] = {
-        {1, false, false, false, true},
-        {1, true, false, true, true},
-        {0, false, false, true, false},
-        {0, false, true, true, true},
-        {0.5f, false, false, true, false},
+        {1, false, false, false, true}, {1, true, false, true, true},      {0, false, false, true, false},
+        {0, false, true, true, true},   {0.5f, false, false, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("volume " + std::to_string(c.volume) + " on " + std::to_string(c.onShown) + " off " +

@@ -39,7 +39,8 @@ std::map<std::string, std::string> GoodContent() {
             "components": [{"type": "TestProbe", "fields": {"title": "zone", "target": "#zone"}}],
             "children": [{"name": "Marker", "components": [{"type": "Image", "fields": {"sprite": "Icon"}}]}]}]})"},
         {"scenes/Yard.json", std::string(R"({"objects": [
-            {"id": "activities", "name": "Activities", "components": [{"type": "ActivityManager"}], )") + kLevels + R"(},
+            {"id": "activities", "name": "Activities", "components": [{"type": "ActivityManager"}], )") +
+                                 kLevels + R"(},
             {"id": "hud", "name": "Hud", "components": [{"type": "Image", "fields": {"sprite": "Icon.png"}}]},
             {"name": "Walker", "components": [{"type": "GroundMechanics", "fields": {"GroundMask": ["Ground"]}}]},
             {"name": "Marker", "components": [{"type": "TestProbe", "fields": {"target": "#spot1"}}]}]})"},
@@ -90,8 +91,10 @@ TEST_F(ContentFolder, APlaceBuildsItsLevelFilesInIndexOrderAndListsThem) {
     EXPECT_EQ(manager->Activity[1].Activity->Cash, 20);
 
     // Level and place share their ids both ways.
-    EXPECT_EQ(engine.FindByPath("Activities/First/Hint")->GetComponent<test::Probe>()->target.get(), engine.FindByPath("Hud"));
-    EXPECT_EQ(engine.FindByPath("Marker")->GetComponent<test::Probe>()->target.get(), engine.FindByPath("Activities/Second/Spot"));
+    EXPECT_EQ(engine.FindByPath("Activities/First/Hint")->GetComponent<test::Probe>()->target.get(),
+              engine.FindByPath("Hud"));
+    EXPECT_EQ(engine.FindByPath("Marker")->GetComponent<test::Probe>()->target.get(),
+              engine.FindByPath("Activities/Second/Spot"));
     EXPECT_EQ(engine.FindByPath("Activities/First/Zone")->GetComponent<test::Probe>()->title, "chore");
 
     const ContentValidator::Result result = ValidateFolder(content.root());
@@ -112,46 +115,67 @@ TEST_F(ContentFolder, EachBrokenFixtureFailsNamingFileObjectAndField) {
         {"bad override path",
          {{first, R"({"index": 0, "objects": [{"name": "First", "components": [{"type": "Activity"}],
              "children": [{"prefab": "Zone", "overrides": [{"object": "Flag", "active": false}]}]}]})"}},
-         first, {"object 'Activities/First/Zone'", "no object 'Flag' under 'Activities/First/Zone'"}},
+         first,
+         {"object 'Activities/First/Zone'", "no object 'Flag' under 'Activities/First/Zone'"}},
         {"unknown field in an override",
          {{first, R"({"index": 0, "objects": [{"name": "First", "components": [{"type": "Activity"}],
              "children": [{"prefab": "Zone", "overrides": [{"component": "TestProbe", "fields": {"titel": "x"}}]}]}]})"}},
-         first, {"object 'Activities/First/Zone'", "TestProbe: unknown field 'titel'"}},
+         first,
+         {"object 'Activities/First/Zone'", "TestProbe: unknown field 'titel'"}},
         {"unknown layer name in a mask",
-         {{yard, R"({"objects": [{"name": "Walker", "components": [{"type": "GroundMechanics", "fields": {"GroundMask": ["Grund"]}}]}]})"}},
-         yard, {"object 'Walker'", "GroundMechanics.GroundMask: [0]: unknown layer 'Grund'"}},
+         {{yard,
+           R"({"objects": [{"name": "Walker", "components": [{"type": "GroundMechanics", "fields": {"GroundMask": ["Grund"]}}]}]})"}},
+         yard,
+         {"object 'Walker'", "GroundMechanics.GroundMask: [0]: unknown layer 'Grund'"}},
         {"unknown layer name on an object",
          {{"prefabs/Zone.json", R"({"objects": [{"name": "Zone", "layer": "Zones"}]})"}},
-         "prefabs/Zone.json", {"object 'Zone'", "unknown layer 'Zones'"}},
+         "prefabs/Zone.json",
+         {"object 'Zone'", "unknown layer 'Zones'"}},
         {"a level file referencing a missing object",
          {{"levels/Yard/a-Second.json", R"({"index": 1, "objects": [{"name": "Second",
              "components": [{"type": "Activity", "fields": {"PlayerInitPosition": "#start"}}]}]})"}},
-         "levels/Yard/a-Second.json", {"object 'Activities/Second'", "Activity.PlayerInitPosition", "unknown reference '#start'"}},
+         "levels/Yard/a-Second.json",
+         {"object 'Activities/Second'", "Activity.PlayerInitPosition", "unknown reference '#start'"}},
         {"a level index used twice",
-         {{"levels/Yard/c-Third.json", R"({"index": 1, "objects": [{"name": "Third", "components": [{"type": "Activity"}]}]})"}},
-         "levels/Yard/c-Third.json", {"level index 1 is also the index of", "levels/Yard/a-Second.json"}},
+         {{"levels/Yard/c-Third.json",
+           R"({"index": 1, "objects": [{"name": "Third", "components": [{"type": "Activity"}]}]})"}},
+         "levels/Yard/c-Third.json",
+         {"level index 1 is also the index of", "levels/Yard/a-Second.json"}},
         {"a level file no place loads",
          {{"levels/Park/00-Swings.json", R"({"index": 0, "objects": [{"name": "Swings"}]})"}},
-         "levels/Park/00-Swings.json", {"no scene loads this level", "'Park'"}},
+         "levels/Park/00-Swings.json",
+         {"no scene loads this level", "'Park'"}},
         {"a level file with two roots",
-         {{first, R"({"index": 0, "objects": [{"name": "A"}, {"name": "B"}]})"}}, first, {"exactly one root object"}},
+         {{first, R"({"index": 0, "objects": [{"name": "A"}, {"name": "B"}]})"}},
+         first,
+         {"exactly one root object"}},
         {"a level file without its index", {{first, R"({"objects": [{"name": "A"}]})"}}, first, {"'index'"}},
         {"a place whose level folder is missing",
          {{yard, std::string(R"({"objects": [{"name": "Activities", "components": [{"type": "ActivityManager"}], )") +
                      std::string(kLevels).replace(std::string(kLevels).find("Yard"), 4, "Gone") + "}]}"}},
-         yard, {"object 'Activities'", "no level files in", "levels/Gone"}},
+         yard,
+         {"object 'Activities'", "no level files in", "levels/Gone"}},
         {"a place that also lists its levels by hand",
-         {{yard, std::string(R"({"objects": [{"name": "Activities", "components": [{"type": "ActivityManager", "fields": {"Activity": []}}], )") +
-                     kLevels + "}]}"}},
-         yard, {"ActivityManager.Activity is filled from the level files"}},
+         {{yard,
+           std::string(
+               R"({"objects": [{"name": "Activities", "components": [{"type": "ActivityManager", "fields": {"Activity": []}}], )") +
+               kLevels + "}]}"}},
+         yard,
+         {"ActivityManager.Activity is filled from the level files"}},
         {"a missing sprite",
-         {{yard, R"({"objects": [{"name": "Hud", "children": [{"name": "Icon", "components": [{"type": "Image", "fields": {"sprite": "Icn"}}]}]}]})"}},
-         yard, {"object 'Hud/Icon'", "Image.sprite", "no sprites file 'Icn'"}},
+         {{yard,
+           R"({"objects": [{"name": "Hud", "children": [{"name": "Icon", "components": [{"type": "Image", "fields": {"sprite": "Icn"}}]}]}]})"}},
+         yard,
+         {"object 'Hud/Icon'", "Image.sprite", "no sprites file 'Icn'"}},
         {"a missing animator controller in an event list",
          {{yard, R"({"objects": [{"id": "a", "name": "Anim", "components": [{"type": "Animator"},
              {"type": "TestProbe", "fields": {"onFire": [{"target": "#a:Animator", "call": "SetController", "arg": "Walk"}]}}]}]})"}},
-         yard, {"object 'Anim'", "TestProbe.onFire (SetController)", "no animators file 'Walk'"}},
-        {"a broken layers file", {{"layers.json", R"({"layers": {"40": "Deep"}})"}}, "layers.json", {"'40' is not a layer number"}},
+         yard,
+         {"object 'Anim'", "TestProbe.onFire (SetController)", "no animators file 'Walk'"}},
+        {"a broken layers file",
+         {{"layers.json", R"({"layers": {"40": "Deep"}})"}},
+         "layers.json",
+         {"'40' is not a layer number"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,14 +6,14 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "engine/base/ObjectGraph.h"
+#include "engine/base/PrefsStore.h"
+#include "engine/scene/Ads.h"
+#include "engine/scene/SceneManager.h"
 #include "game/ads/NativeAdsController.h"
 #include "game/core/DataManager.h"
 #include "game/core/GameTypes.h"
 #include "game/core/SaveLoadData.h"
-#include "engine/scene/Ads.h"
-#include "engine/base/ObjectGraph.h"
-#include "engine/base/PrefsStore.h"
-#include "engine/scene/SceneManager.h"
 #include "support/ScratchDir.h"
 
 namespace kh {
@@ -148,7 +148,7 @@ TEST(DataManager, SetCoinsRefreshesTheLabelSavesAndReplacesTheRecord) {
     dm->SetCoins(0, label);
     EXPECT_EQ(label->text, "$40");
     EXPECT_EQ(dm->GetCoins(), 40);
-    EXPECT_NE(dm->Data, before);  // a fresh copy read back from the file
+    EXPECT_NE(dm->Data, before);                            // a fresh copy read back from the file
     EXPECT_TRUE(fs::exists(dir.path() + "/Kinhold.Data"));  // rewritten even for 0
     dm->SetCoins(-15, label);
     EXPECT_EQ(label->text, "$25");

@@ -31,15 +31,12 @@ uint32_t ClassId(const ObjectGraph& g, const std::string& name) {
 NodeRef FirstOf(const ObjectGraph& g, const std::string& className) {
     const uint32_t id = ClassId(g, className);
     for (size_t i = 0; i < g.Nodes().size(); ++i)
-        if (g.Nodes()[i].kind == NodeKind::Object && g.Nodes()[i].classId == id)
-            return {static_cast<uint32_t>(i)};
+        if (g.Nodes()[i].kind == NodeKind::Object && g.Nodes()[i].classId == id) return {static_cast<uint32_t>(i)};
     ADD_FAILURE() << "no object of " << className;
     return {};
 }
 
-NodeRef LevelsArray(const ObjectGraph& g) {
-    return std::get<NodeRef>(*g.Member(g.Nodes()[0], "m_LevelsData"));
-}
+NodeRef LevelsArray(const ObjectGraph& g) { return std::get<NodeRef>(*g.Member(g.Nodes()[0], "m_LevelsData")); }
 
 // Copy of `g` with one class's layout edited, and every object of that class edited to match.
 // (A graph's class layouts are fixed once added, so edits go through a fresh graph.)
@@ -113,7 +110,7 @@ TEST(GameDataTest, NewGameDefaults) {
     ASSERT_NE(d.m_PlayerData, nullptr);
     EXPECT_EQ(d.m_PlayerData->PlayerCoins, 0);
     EXPECT_EQ(d.m_PlayerData->PlayerXP, 0);
-    const char* scenes[] = {"Home", "Home", "City", "Office", "Office", "Home",
+    const char* scenes[] = {"Home", "Home", "City", "Office",      "Office", "Home",
                             "Home", "Home", "City", "ShopingMall", "City"};
     ASSERT_EQ(d.m_LevelsData.size(), std::size(scenes));
     for (size_t i = 0; i < std::size(scenes); ++i) {
@@ -157,9 +154,12 @@ TEST(GameDataTest, RoundTrips) {
 TEST(GameDataTest, SaveLayoutIsFixed) {
     const ObjectGraph g = GraphOf(EncodeGameData(GameData()));
     const std::vector<ClassLayout> expected = {
-        {"GameData", {{"Activity", ValueType::Int32}, {"UnlockActivity", ValueType::Int32},
-                      {"m_PlayerData", ValueType::Ref}, {"m_LevelsData", ValueType::Ref},
-                      {"TaskGenerateFirstTime", ValueType::Bool}}},
+        {"GameData",
+         {{"Activity", ValueType::Int32},
+          {"UnlockActivity", ValueType::Int32},
+          {"m_PlayerData", ValueType::Ref},
+          {"m_LevelsData", ValueType::Ref},
+          {"TaskGenerateFirstTime", ValueType::Bool}}},
         {"PlayerData", {{"PlayerCoins", ValueType::Int32}, {"PlayerXP", ValueType::Int32}}},
         {"LevelData", {{"LevelSceneName", ValueType::Ref}, {"Unlock", ValueType::Bool}}},
     };
@@ -200,19 +200,23 @@ TEST(GameDataTest, TolerantReading) {
         std::function<ObjectGraph()> make;
     };
     const Case cases[] = {
-        {"unknown extra members", [&] {
+        {"unknown extra members",
+         [&] {
              return WithClass(
-                 base, "LevelData", [](ClassLayout& c) { c.members.push_back({"Stars", ValueType::Int32}); },
+                 base, "LevelData",
+                 [](ClassLayout& c) {
+                     c.members.push_back({"Stars", ValueType::Int32});
+                 },
                  [](std::vector<GraphValue>& v) { v.emplace_back(int32_t{3}); });
          }},
-        {"members in another order", [&] {
+        {"members in another order",
+         [&] {
              return WithClass(
                  base, "GameData", [](ClassLayout& c) { std::reverse(c.members.begin(), c.members.end()); },
                  [](std::vector<GraphValue>& v) { std::reverse(v.begin(), v.end()); });
          }},
-        {"scene names stored inline", [&] {
-             return EditMember(base, "LevelData", "LevelSceneName", GraphValue(std::string("Caf\xC3\xA9")));
-         }},
+        {"scene names stored inline",
+         [&] { return EditMember(base, "LevelData", "LevelSceneName", GraphValue(std::string("Caf\xC3\xA9"))); }},
     };
     for (const Case& c : cases) {
         const std::vector<uint8_t> bytes = EncodeGraph(c.make());
@@ -253,11 +257,17 @@ TEST(GameDataTest, UnusableSavesAreRefused) {
     };
     const Case cases[] = {
         {"root of another class",
-         [&] { return WithClass(base, "GameData", [](ClassLayout& c) { c.name = "SaveData"; }, [](auto&) {}); },
+         [&] {
+             return WithClass(
+                 base, "GameData", [](ClassLayout& c) { c.name = "SaveData"; }, [](auto&) {});
+         },
          "root is SaveData, expected GameData"},
-        {"root is the player record", edited([&](ObjectGraph& g) { std::swap(g.MutableNode(root), g.MutableNode(player)); }),
+        {"root is the player record",
+         edited([&](ObjectGraph& g) { std::swap(g.MutableNode(root), g.MutableNode(player)); }),
          "root is PlayerData, expected GameData"},
-        {"root is a string", edited([&](ObjectGraph& g) { g.MutableNode(root) = GraphNode{NodeKind::String, 0, {}, "GameData", {}}; }),
+        {"root is a string", edited([&](ObjectGraph& g) {
+             g.MutableNode(root) = GraphNode{NodeKind::String, 0, {}, "GameData", {}};
+         }),
          "root is a string, expected GameData"},
         {"missing Activity", [&] { return EditMember(base, "GameData", "Activity", std::nullopt); },
          "GameData.Activity missing"},
@@ -267,7 +277,8 @@ TEST(GameDataTest, UnusableSavesAreRefused) {
          "LevelData.Unlock missing"},
         {"Activity as bool", [&] { return EditMember(base, "GameData", "Activity", true); },
          "GameData.Activity is bool, expected int32"},
-        {"TaskGenerateFirstTime as int", [&] { return EditMember(base, "GameData", "TaskGenerateFirstTime", int32_t{1}); },
+        {"TaskGenerateFirstTime as int",
+         [&] { return EditMember(base, "GameData", "TaskGenerateFirstTime", int32_t{1}); },
          "GameData.TaskGenerateFirstTime is int32, expected bool"},
         {"PlayerCoins as string", [&] { return EditMember(base, "PlayerData", "PlayerCoins", std::string("9")); },
          "PlayerData.PlayerCoins is string, expected int32"},
@@ -279,7 +290,8 @@ TEST(GameDataTest, UnusableSavesAreRefused) {
          "GameData.m_PlayerData is null"},
         {"player refers to the root", edited([&](ObjectGraph& g) { SetMember(g, root, "m_PlayerData", root); }),
          "GameData.m_PlayerData refers to GameData, expected PlayerData"},
-        {"player refers to the level table", edited([&](ObjectGraph& g) { SetMember(g, root, "m_PlayerData", levels); }),
+        {"player refers to the level table",
+         edited([&](ObjectGraph& g) { SetMember(g, root, "m_PlayerData", levels); }),
          "GameData.m_PlayerData refers to a array, expected PlayerData"},
         {"null level table", edited([&](ObjectGraph& g) { SetMember(g, root, "m_LevelsData", NodeRef::Null()); }),
          "GameData.m_LevelsData is null"},

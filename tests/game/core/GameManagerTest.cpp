@@ -3,10 +3,10 @@
 
 #include <stdexcept>
 
+#include "engine/scene/Ads.h"
 #include "game/core/Fading.h"
 #include "game/core/GameManager.h"
 #include "game/core/GameTypes.h"
-#include "engine/scene/Ads.h"
 
 namespace kh {
 namespace {
@@ -49,7 +49,8 @@ protected:
         car = engine.CreateObject("Car");
         car->SetActive(false);
         hub->Car = Ref<SceneObject>(car);
-        for (const char* n : {"Boy", "Girl", "Mother"}) hub->CarNPCs.push_back(Ref<SceneObject>(engine.CreateObject(n)));
+        for (const char* n : {"Boy", "Girl", "Mother"})
+            hub->CarNPCs.push_back(Ref<SceneObject>(engine.CreateObject(n)));
     }
     Ticker* AddTicker(const char* name) { return engine.CreateObject(name)->AddComponent<Ticker>(); }
     SceneObject& player() { return hub->Player->object(); }

@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/Animator.h"
+#include "engine/input/InputScript.h"
+#include "engine/physics/Colliders.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/SceneManager.h"
 #include "game/core/ControllerInputManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/GameTypes.h"
 #include "game/core/GroundMechanics.h"
-#include "engine/anim/Animator.h"
-#include "engine/physics/Colliders.h"
-#include "engine/scene/Engine.h"
-#include "engine/input/InputScript.h"
-#include "engine/physics/Physics.h"
-#include "engine/physics/Rigidbody.h"
-#include "engine/scene/SceneManager.h"
 #include "support/ScratchDir.h"
 
 namespace kh {
@@ -124,9 +124,9 @@ TEST_F(MovementScenario, StickForwardWalksAtTheAnimationSpeedAndRunHalvesIt) {
         float speed, forwardAmount;
     };
     const Window windows[] = {
-        {0, 1, kWalkSpeed, 1.0f},         // 1 s .. 2 s: stick forward
-        {2, 3, kWalkSpeed / 2, 0.5f},     // 3 s .. 4 s: after the first press
-        {4, 5, kWalkSpeed, 1.0f},         // 5 s .. 6 s: after the second press
+        {0, 1, kWalkSpeed, 1.0f},      // 1 s .. 2 s: stick forward
+        {2, 3, kWalkSpeed / 2, 0.5f},  // 3 s .. 4 s: after the first press
+        {4, 5, kWalkSpeed, 1.0f},      // 5 s .. 6 s: after the second press
     };
     for (const Window& w : windows) {
         RunTo(FrameAt(w.to + 1));  // up to the probe at `to` and the press that may come with it
@@ -162,7 +162,8 @@ TEST_F(MovementScenario, WallAheadStopsForwardButHeStillTurnsToTheStick) {
         if (firstBlockedZ < 0 && !ground->CanMoveForward) firstBlockedZ = pos().z;
     };
     RunTo(FrameAt(2.5), watch);  // stick forward the whole time
-    EXPECT_NEAR(firstBlockedZ, kWallFace - ground->ForwarCastDistance, 0.07f) << "blocked once the ray reaches the wall";
+    EXPECT_NEAR(firstBlockedZ, kWallFace - ground->ForwarCastDistance, 0.07f)
+        << "blocked once the ray reaches the wall";
     EXPECT_FALSE(ground->CanMoveForward);
     EXPECT_FLOAT_EQ(ground->m_ForwardAmount, 0);
     EXPECT_LT(forwardParam(), 0.01f) << "Forward has fallen away with nothing ahead to walk into";
@@ -197,7 +198,8 @@ TEST_F(MovementScenario, WalkingOffTheLedgeFallsAndLandsOnTheFloor) {
                 EXPECT_GT(pos().z, 3.0f) << "both rays miss only past the edge";
                 EXPECT_FALSE(anim->applyRootMotion) << "the animator's root motion is off in the air";
                 EXPECT_EQ(body->constraints() & RigidbodyConstraints::FreezePositionY, 0) << "free to fall";
-                EXPECT_EQ(body->constraints() & RigidbodyConstraints::FreezeRotation, RigidbodyConstraints::FreezeRotation);
+                EXPECT_EQ(body->constraints() & RigidbodyConstraints::FreezeRotation,
+                          RigidbodyConstraints::FreezeRotation);
             }
             minAirY = std::min(minAirY, pos().y);
             fallSpeed = std::max(fallSpeed, -body->velocity().y);

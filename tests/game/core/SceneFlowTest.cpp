@@ -12,23 +12,23 @@
 #include <thread>
 #include <vector>
 
-#include "support/ScratchDir.h"
-#include "support/TestTypes.h"
-#include "game/core/GameTypes.h"
+#include "engine/base/PrefsStore.h"
+#include "engine/input/Input.h"
+#include "engine/scene/Ads.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/services/UrlOpener.h"
 #include "game/activities/Activity.h"
 #include "game/activities/ActivityManager.h"
 #include "game/activities/UIManager.h"
 #include "game/core/FadeInScene.h"
 #include "game/core/Fading.h"
 #include "game/core/GameManager.h"
+#include "game/core/GameTypes.h"
 #include "game/core/MainMenu.h"
 #include "game/core/SceneHandler.h"
-#include "engine/scene/Ads.h"
-#include "engine/scene/Engine.h"
-#include "engine/input/Input.h"
-#include "engine/base/PrefsStore.h"
-#include "engine/scene/SceneManager.h"
-#include "engine/services/UrlOpener.h"
+#include "support/ScratchDir.h"
+#include "support/TestTypes.h"
 
 namespace kh {
 namespace {
@@ -105,7 +105,8 @@ constexpr const char* kLevel = R"({"objects": [{"name": "LevelRoot"}]})";
 // The gameplay scene: its starter, the activity manager and one level-0 activity.
 std::string Gameplay(const std::string& content) {
     return R"({"objects": [
-  {"name": "Handler", "components": [{"type": "SceneHandler", "fields": {"SceneName": ")" + content + R"("}}]},
+  {"name": "Handler", "components": [{"type": "SceneHandler", "fields": {"SceneName": ")" +
+           content + R"("}}]},
   {"name": "Activities", "components": [{"type": "ActivityManager", "fields": {"Activity": [{"Index": 0, "Activity": "#act:Activity"}]}}]},
   {"id": "act", "name": "Act", "components": [{"type": "Activity", "fields": {"InitTasks": false}}]}]})";
 }
@@ -216,8 +217,8 @@ TEST_F(SceneFlow, LoadingDisplayShowsProgressAgainstNinetyPercent) {
         const char* text;
     };
     const Case cases[] = {
-        {0.0f, 0.0f, "0%"},     {0.3f, 1.0f / 3, "33%"}, {0.45f, 0.5f, "50%"}, {0.6f, 2.0f / 3, "67%"},
-        {0.9f, 1.0f, "100%"},   {0.95f, 1.0f, "100%"},   {1.0f, 1.0f, "100%"}, {-0.1f, 0.0f, "0%"},
+        {0.0f, 0.0f, "0%"},   {0.3f, 1.0f / 3, "33%"}, {0.45f, 0.5f, "50%"}, {0.6f, 2.0f / 3, "67%"},
+        {0.9f, 1.0f, "100%"}, {0.95f, 1.0f, "100%"},   {1.0f, 1.0f, "100%"}, {-0.1f, 0.0f, "0%"},
     };
     for (const Case& c : cases) {
         menu->ShowProgress(c.progress);
@@ -342,10 +343,8 @@ TEST_F(SceneFlow, LeavingTheMenuShowsTheTopBannerOnlyForBannerSettingTwo) {
         Lines calls;
     };
     const Case cases[] = {
-        {-1, {"pause while in background"}},
-        {0, {"pause while in background"}},
-        {1, {"pause while in background"}},
-        {2, {"top banner", "pause while in background"}},
+        {-1, {"pause while in background"}}, {0, {"pause while in background"}},
+        {1, {"pause while in background"}},  {2, {"top banner", "pause while in background"}},
         {3, {"pause while in background"}},
     };
     for (const Case& c : cases) {
@@ -403,7 +402,7 @@ TEST_F(SceneFlow, FadeInSceneFadesFromBlackAtItsSpeedAfterASecond) {
           {"name": "Fader", "components": [{"type": "UIRect"}, {"type": "CanvasGroup"},
              {"type": "Fading", "fields": {"InitFromGameManager": false, "Fader": "#fader:CanvasGroup"}}], "id": "fader"},
           {"name": "Starter", "components": [{"type": "FadeInScene", "fields": {"timer": )" +
-                                             std::to_string(speed) + "}}]}]}");
+                                        std::to_string(speed) + "}}]}]}");
         Load("Faded");
         engine.Frame(kDt);
         CanvasGroup* group = Find("Fader")->GetComponent<CanvasGroup>();
@@ -609,13 +608,15 @@ TEST_F(PrivacyPolicy, OtherSchemesAndUnsafeAddressesAreRefusedWithTheReason) {
 }
 
 TEST_F(PrivacyPolicy, AMissingOpenerIsLogged) {
-    for (const std::string& command : {recorder.dir() + "/no-such-opener", std::string("kinhold-no-such-opener"), std::string()}) {
+    for (const std::string& command :
+         {recorder.dir() + "/no-such-opener", std::string("kinhold-no-such-opener"), std::string()}) {
         engine.log().Clear();
         opener.SetCommand(command);
         Menu()->PrivacyPolicy();
         EXPECT_EQ(opener.running(), 0u) << command;
         bool error = false;
-        for (const LogLine& l : engine.log().Lines()) error |= l.level == LogLevel::Error && l.text.find("Open address") != std::string::npos;
+        for (const LogLine& l : engine.log().Lines())
+            error |= l.level == LogLevel::Error && l.text.find("Open address") != std::string::npos;
         EXPECT_TRUE(error) << command;
     }
 }

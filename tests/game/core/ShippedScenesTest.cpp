@@ -2,15 +2,15 @@
 // back key on the menu, and the Home camera rig's hit.
 #include <gtest/gtest.h>
 
+#include "engine/camera/Camera.h"
+#include "engine/camera/VirtualCamera.h"
+#include "engine/input/Input.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Button.h"
 #include "game/activities/ActivitySelection.h"
 #include "game/core/GameTypes.h"
 #include "game/core/SaveLoadData.h"
-#include "engine/ui/Button.h"
-#include "engine/camera/Camera.h"
-#include "engine/scene/Engine.h"
-#include "engine/input/Input.h"
-#include "engine/scene/SceneManager.h"
-#include "engine/camera/VirtualCamera.h"
 #include "game/world/CameraManager.h"
 #include "game/world/CameraShaker.h"
 #include "support/ScratchDir.h"
@@ -39,7 +39,8 @@ protected:
     }
     std::vector<bool> Interactable() {
         std::vector<bool> out;
-        for (SceneObject* b : engine.FindByPath("LevelCanvas/Levels")->children()) out.push_back(b->GetComponent<Button>()->interactable);
+        for (SceneObject* b : engine.FindByPath("LevelCanvas/Levels")->children())
+            out.push_back(b->GetComponent<Button>()->interactable);
         return out;
     }
     // Which level button holds the advert-unlock button, or -1.

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "support/StoryWorld.h"
+#include "engine/anim/Animator.h"
+#include "engine/camera/VirtualCamera.h"
+#include "engine/scene/SceneObject.h"
 #include "game/activities/UIManager.h"
 #include "game/core/ControllerInputManager.h"
-#include "engine/anim/Animator.h"
-#include "engine/scene/SceneObject.h"
-#include "engine/camera/VirtualCamera.h"
 #include "game/world/CameraFocus.h"
 #include "game/world/CameraManager.h"
+#include "support/StoryWorld.h"
 
 namespace kh {
 namespace {
@@ -34,8 +34,9 @@ const char* const kRig = R"(
 // which the scene leaves active and pointed at the spawn spot.
 std::string FocusObject(const std::string& id, const std::string& fields, bool cameraAnimator = false) {
     return R"({"id":")" + id + R"(","name":")" + id + R"(","components":[{"type":"CameraFocus","fields":{
-        "VirtualCameraFocus":"#)" + id + R"(Cam:VirtualCamera")" + (fields.empty() ? "" : "," + fields) +
-           R"(}}],"children":[{"id":")" + id + R"(Cam","name":"Cam","components":[
+        "VirtualCameraFocus":"#)" +
+           id + R"(Cam:VirtualCamera")" + (fields.empty() ? "" : "," + fields) + R"(}}],"children":[{"id":")" + id +
+           R"(Cam","name":"Cam","components":[
         {"type":"VirtualCamera","fields":{"follow":"#spawn","lookAt":"#spawn"}})" +
            (cameraAnimator ? R"(,{"type":"Animator"})" : "") + "]}]}";
 }
@@ -74,15 +75,15 @@ struct FocusRig {
 // ---- Timelines: what holds at each moment after Focus --------------------------------------
 
 struct Row {
-    float at;                 // seconds after Focus
-    bool focusEnd;            // FocusEnd is called at this moment, before the checks
-    bool camOn;               // the focus camera's object is active, at Priority (else priority 0)
-    bool shown;               // the brain's live camera is the focus camera
-    int starts, ends;         // events so far
-    bool control;             // the player's CanControl
-    CameraBlendStyle blend;   // the brain's default blend
-    bool selfActive;          // the focus's own object
-    int routines;             // routines the focus is running
+    float at;                // seconds after Focus
+    bool focusEnd;           // FocusEnd is called at this moment, before the checks
+    bool camOn;              // the focus camera's object is active, at Priority (else priority 0)
+    bool shown;              // the brain's live camera is the focus camera
+    int starts, ends;        // events so far
+    bool control;            // the player's CanControl
+    CameraBlendStyle blend;  // the brain's default blend
+    bool selfActive;         // the focus's own object
+    int routines;            // routines the focus is running
 };
 
 struct Timeline {
@@ -235,7 +236,8 @@ TEST(CameraFocusControls, OffControlsAndOnControlsDecideTheControlsDuringAndAfte
         {false, false, true, false, false, true},
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(std::string("OffControls ") + (k.off ? "true" : "false") + ", OnControls " + (k.on ? "true" : "false"));
+        SCOPED_TRACE(std::string("OffControls ") + (k.off ? "true" : "false") + ", OnControls " +
+                     (k.on ? "true" : "false"));
         FocusRig r;
         const std::string fields = std::string(R"("FocusTimer":1,"OffControls":)") + (k.off ? "true" : "false") +
                                    R"(,"OnControls":)" + (k.on ? "true" : "false");
@@ -258,7 +260,8 @@ TEST(CameraFocusTargets, FollowPlayerAndLookAtPlayerRetargetOnlyWhatTheySay) {
         const char* id;
         bool follow, look;
     };
-    const Case cases[] = {{"Both", true, true}, {"FollowOnly", true, false}, {"LookOnly", false, true}, {"Neither", false, false}};
+    const Case cases[] = {
+        {"Both", true, true}, {"FollowOnly", true, false}, {"LookOnly", false, true}, {"Neither", false, false}};
     std::string objects;
     for (const Case& k : cases) {
         if (!objects.empty()) objects += ",";
@@ -322,8 +325,9 @@ TEST(CameraFocusSceneData, EventListsReachFocusAndFocusEnd) {
 
 TEST(CameraFocusSceneData, MissingCameraAndRigAreReportedAndSkipped) {
     FocusRig r;
-    ASSERT_TRUE(r.Start(R"({"id":"bare","name":"Bare","components":[{"type":"CameraFocus","fields":{"FocusTimer":1}}]})",
-                        /*withRig=*/false));
+    ASSERT_TRUE(
+        r.Start(R"({"id":"bare","name":"Bare","components":[{"type":"CameraFocus","fields":{"FocusTimer":1}}]})",
+                /*withRig=*/false));
     CameraFocus* f = r.Watch("Bare");
     ASSERT_NE(f, nullptr);
     const Log& log = r.w.engine().log();

@@ -12,22 +12,22 @@
 #include <utility>
 #include <vector>
 
-#include "support/ScratchDir.h"
-#include "support/StoryWorld.h"
+#include "engine/anim/Animator.h"
+#include "engine/camera/Camera.h"
+#include "engine/camera/VehicleCamera.h"
+#include "engine/camera/VirtualCamera.h"
+#include "engine/input/Input.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/UIEventSystem.h"
 #include "game/activities/UIManager.h"
 #include "game/core/ControllerInputManager.h"
 #include "game/core/GameManager.h"
-#include "engine/anim/Animator.h"
-#include "engine/camera/Camera.h"
-#include "engine/ui/Button.h"
-#include "engine/input/Input.h"
-#include "engine/scene/SceneObject.h"
-#include "engine/ui/UIEventSystem.h"
-#include "engine/camera/VehicleCamera.h"
-#include "engine/camera/VirtualCamera.h"
 #include "game/world/CameraManager.h"
 #include "game/world/CameraShaker.h"
 #include "game/world/CameraUpdateChanger.h"
+#include "support/ScratchDir.h"
+#include "support/StoryWorld.h"
 
 namespace kh {
 namespace {
@@ -312,8 +312,8 @@ TEST(CameraManagerInput, OnDesktopTheMiddleButtonTurnsWithTheMouseAxes) {
         int button;  // held while the mouse moves; -1 for none
         bool turns;
     };
-    const Case cases[] = {{"no button", -1, false}, {"left button", 0, false}, {"right button", 1, false},
-                          {"middle button", 2, true}};
+    const Case cases[] = {
+        {"no button", -1, false}, {"left button", 0, false}, {"right button", 1, false}, {"middle button", 2, true}};
     Vec2 mouse(400, 300);
     r.in().SetMouse(mouse);
     r.w.Frames(1);
@@ -445,8 +445,8 @@ TEST(CameraManagerBrain, RotateToBlendAndUpdateTiming) {
     EXPECT_EQ(r.brain->ActiveVirtualCamera(), r.orbit);
     EXPECT_FALSE(r.brain->IsBlending());
 
-    for (CameraUpdateMethod m : {CameraUpdateMethod::PhysicsStep, CameraUpdateMethod::LateFrame,
-                                 CameraUpdateMethod::Automatic}) {
+    for (CameraUpdateMethod m :
+         {CameraUpdateMethod::PhysicsStep, CameraUpdateMethod::LateFrame, CameraUpdateMethod::Automatic}) {
         r.cm->ChangeCameraUpdateMode(m);
         EXPECT_EQ(r.brain->updateMethod, m);
     }
@@ -496,8 +496,12 @@ TEST(CameraManagerDriving, DrivingRaisesTheCarCameraAndWalkingRestoresEverything
     SceneObject* father = &r.hub->Player->object();
     using State = DriveState;
     auto now = [&] {
-        return State{father->activeSelf(), ui->PlayerControls.get()->activeSelf(), ui->CarControls.get()->activeSelf(),
-                     car->activeSelf(),    r.chase->enabled(),               r.carCam->priority,
+        return State{father->activeSelf(),
+                     ui->PlayerControls.get()->activeSelf(),
+                     ui->CarControls.get()->activeSelf(),
+                     car->activeSelf(),
+                     r.chase->enabled(),
+                     r.carCam->priority,
                      r.brain->ActiveVirtualCamera()};
     };
     const State walking = now();
@@ -531,15 +535,20 @@ TEST(CameraManagerDriving, TheSwitchWorksWithAPartialRigOrNone) {
         bool withManager;
     };
     const Case cases[] = {
-        {"no car camera", R"("CameraBrain":"#cam:CameraBrain","MainCamera":"#orbit:OrbitCamera","vehicleCamera":"#carcam:VehicleCamera")", true},
-        {"no chase rig", R"("CameraBrain":"#cam:CameraBrain","MainCamera":"#orbit:OrbitCamera","Car_VCam":"#carcam:VirtualCamera")", true},
+        {"no car camera",
+         R"("CameraBrain":"#cam:CameraBrain","MainCamera":"#orbit:OrbitCamera","vehicleCamera":"#carcam:VehicleCamera")",
+         true},
+        {"no chase rig",
+         R"("CameraBrain":"#cam:CameraBrain","MainCamera":"#orbit:OrbitCamera","Car_VCam":"#carcam:VirtualCamera")",
+         true},
         {"no manager", "", false},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
         RigWorld w;
         const std::string manager =
-            R"({"id":"rig","name":"CameraManager","components":[{"type":"CameraManager","fields":{)" + k.fields + "}}]}";
+            R"({"id":"rig","name":"CameraManager","components":[{"type":"CameraManager","fields":{)" + k.fields +
+            "}}]}";
         ASSERT_TRUE(w.Start(std::string(kRig) + (k.withManager ? "," + manager : std::string())));
         GameManager* hub = GameManager::Instance(w.engine());
         auto* carCam = w.Get<VirtualCamera>("CarCam");
@@ -610,7 +619,8 @@ struct ShakerRig {
         const std::string cam = freelook ? R"({"type":"OrbitCamera","fields":{"priority":10,"follow":"#father"}})"
                                          : R"({"type":"VirtualCamera","fields":{"priority":10}})";
         if (!w.Start(R"({"id":"cam","name":"Main Camera","components":[{"type":"Camera"},{"type":"CameraBrain"}]},
-            {"id":"shot","name":"Shot","components":[)" + cam + R"(,{"type":"CameraShaker","fields":{)" + fields + "}}]}"))
+            {"id":"shot","name":"Shot","components":[)" +
+                     cam + R"(,{"type":"CameraShaker","fields":{)" + fields + "}}]}"))
             return false;
         shaker = w.Get<CameraShaker>("Shot");
         orbit = w.Get<OrbitCamera>("Shot");

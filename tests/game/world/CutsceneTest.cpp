@@ -8,21 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "support/StoryWorld.h"
-#include "support/TestTypes.h"
-#include "game/core/GameTypes.h"
-#include "game/activities/UIManager.h"
-#include "game/core/ControllerInputManager.h"
-#include "game/core/GameManager.h"
-#include "engine/ui/Button.h"
 #include "engine/anim/IK.h"
 #include "engine/anim/PlayableDirector.h"
 #include "engine/camera/VirtualCamera.h"
+#include "engine/ui/Button.h"
+#include "game/activities/UIManager.h"
+#include "game/core/ControllerInputManager.h"
+#include "game/core/GameManager.h"
+#include "game/core/GameTypes.h"
 #include "game/world/CameraManager.h"
 #include "game/world/TimelineController.h"
 #include "game/world/TimelineEvents.h"
 #include "game/world/TimelineHandler.h"
 #include "game/world/TimelineManager.h"
+#include "support/StoryWorld.h"
+#include "support/TestTypes.h"
 
 namespace kh {
 namespace {
@@ -46,11 +46,15 @@ constexpr const char* kLookalike = R"({"duration":1,"tracks":[
 // A cutscene object `id`: a director on `timeline` with its own span marker child, and its controller.
 std::string Cutscene(const std::string& id, const std::string& timeline) {
     return R"({"id":")" + id + R"(","name":")" + id + R"(","components":[
-      {"type":"PlayableDirector","fields":{"timeline":")" + timeline + R"(","playOnAwake":false,
-        "bindings":[{"track":"Span","target":"#)" + id + R"(Span"},{"track":"Shot","target":"#vcA"}]}},
-      {"type":"TimelineController","fields":{"cutscenePlayer":"#)" + id + R"(:PlayableDirector",
+      {"type":"PlayableDirector","fields":{"timeline":")" +
+           timeline + R"(","playOnAwake":false,
+        "bindings":[{"track":"Span","target":"#)" +
+           id + R"(Span"},{"track":"Shot","target":"#vcA"}]}},
+      {"type":"TimelineController","fields":{"cutscenePlayer":"#)" +
+           id + R"(:PlayableDirector",
         "LookAt_VCam":["#vcA"],"Follow_VCam":["#vcB"]}}],
-     "children":[{"id":")" + id + R"(Span","name":"Span","active":false,"components":[{"type":"TimelineEvents","fields":{
+     "children":[{"id":")" +
+           id + R"(Span","name":"Span","active":false,"components":[{"type":"TimelineEvents","fields":{
         "OnTimelineStart":[{"target":"#tm:TimelineManager","call":"SkipButtonHandler","arg":true}],
         "OnTimelineEnd":[{"target":"#tm:TimelineManager","call":"SkipButtonHandler","arg":false},
                          {"target":"#probe:TestProbe","call":"Ping"}]}}]}]})";
@@ -80,7 +84,8 @@ std::string CutsceneScene() {
         {"id":"skip","name":"Skip","components":[{"type":"UIRect"},
           {"type":"Button","fields":{"onClick":[{"target":"#probe:TestProbe","call":"Add","arg":1}]}}]}]},
       {"id":"tm","name":"Timelines","components":[{"type":"TimelineManager","fields":{"SkipButton":"#skip:Button"}}]},)";
-    return s + Cutscene("intro", "Intro") + "," + Cutscene("outro", "Outro") + "," + Cutscene("look", "Lookalike") + "]}";
+    return s + Cutscene("intro", "Intro") + "," + Cutscene("outro", "Outro") + "," + Cutscene("look", "Lookalike") +
+           "]}";
 }
 
 struct World {

@@ -1,22 +1,23 @@
-// Dialogues: lines typed a code unit a frame, continuing and closing, the dialogue camera, the controls and the refusals.
+// Dialogues: lines typed a code unit a frame, continuing and closing, the dialogue camera, the controls and the
+// refusals.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "support/StoryWorld.h"
-#include "support/TestTypes.h"
-#include "game/core/GameTypes.h"
+#include "engine/anim/Animator.h"
+#include "engine/camera/VirtualCamera.h"
+#include "engine/ui/Text.h"
 #include "game/activities/ActionTrigger.h"
 #include "game/activities/HumanoidBehavior.h"
 #include "game/activities/UIManager.h"
 #include "game/core/ControllerInputManager.h"
-#include "engine/anim/Animator.h"
-#include "engine/ui/Text.h"
-#include "engine/camera/VirtualCamera.h"
+#include "game/core/GameTypes.h"
 #include "game/world/DialogueManager.h"
 #include "game/world/DialogueTrigger.h"
+#include "support/StoryWorld.h"
+#include "support/TestTypes.h"
 
 namespace kh {
 namespace {
