@@ -3,7 +3,7 @@
 #
 #   make            configure and build build/ (-> build/kinhold)
 #   make play       install missing packages, build, run ./build/kinhold $(ARGS)
-#   make test       install missing packages, then: unit tests, sanitizer
+#   make test       install missing packages, then: the layout check, unit tests, sanitizer
 #                   tests, content validation, a short fuzzing pass
 #   make bench      build and run every benchmark
 #   make format     lay out the C++ in src/, tests/ and bench/ by .clang-format
@@ -51,7 +51,7 @@ build:
 play: setup build
 	./$(BUILD)/kinhold $(ARGS)
 
-test: setup unit-tests asan-tests validate fuzz
+test: setup format-check unit-tests asan-tests validate fuzz
 	@echo "== make test: every stage passed"
 
 unit-tests: build
