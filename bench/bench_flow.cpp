@@ -3,7 +3,13 @@
 // input script (so the figure also counts the splash's and the menu's own waits in frames).
 #include <benchmark/benchmark.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "ScratchFolder.h"
 #include "engine/input/InputScript.h"
@@ -45,6 +51,67 @@ void BM_FirstFrameToLevelZero(benchmark::State& state) {
     state.counters["game_seconds"] = frames * kDt;
 }
 
+// What a frame left on disk: a change to the save file or the preferences store shows which
+// frames saved or wrote a preference.
+std::string Stamp(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return "-";
+    return std::to_string(info.st_ino) + ":" + std::to_string(info.st_size) + ":" +
+           std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
+}
+
+// The same flow, one pass per iteration, timing every frame on its own. Reports the slowest frame
+// and labels the five slowest with their index, time, log lines and the files they changed.
+void BM_WorstFrameToLevelZero(benchmark::State& state) {
+    kh::UseGameTypes();
+    const std::string root(KINHOLD_SOURCE_DIR);
+    struct Slow {
+        double us;
+        int frame;
+        std::string did;
+    };
+    std::vector<Slow> slowest;
+    for (auto _ : state) {
+        std::optional<bench::ScratchFolder> data(std::in_place, "flow");
+        const std::string watched[] = {data->path() + "/Kinhold.Data", data->path() + "/prefs.sqlite",
+                                       data->path() + "/prefs.sqlite-wal"};
+        const char* watchedNames[] = {"save", "prefs", "prefs-wal"};
+        kh::Engine::Options o;
+        o.dataFolder = data->path();
+        o.contentRoot = root + "/content";
+        kh::Engine engine(o);
+        std::string error;
+        kh::LoadInputScript(engine, root + "/tests/scenarios/flow/splash_to_level1.json", error);
+        engine.sceneManager().LoadSceneNow("Splash", kh::LoadMode::Single);
+        std::vector<Slow> frames;
+        for (int frame = 0; frame < 3600 && !engine.log().Contains("MorningAtHome Activity Start"); ++frame) {
+            std::string before[3];
+            for (int i = 0; i < 3; ++i) before[i] = Stamp(watched[i]);
+            const size_t linesBefore = engine.log().Lines().size();
+            const auto start = std::chrono::steady_clock::now();
+            engine.Frame(kDt);
+            const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+            std::string did;
+            for (int i = 0; i < 3; ++i)
+                if (Stamp(watched[i]) != before[i]) did += std::string(did.empty() ? "" : ",") + watchedNames[i];
+            const auto& lines = engine.log().Lines();
+            for (size_t i = linesBefore; i < lines.size() && did.size() < 80; ++i)
+                did += (did.empty() ? "" : ";") + lines[i].text.substr(0, 40);
+            frames.push_back({us, frame, did});
+        }
+        std::sort(frames.begin(), frames.end(), [](const Slow& a, const Slow& b) { return a.us > b.us; });
+        frames.resize(std::min<size_t>(frames.size(), 5));
+        if (slowest.empty() || (!frames.empty() && frames[0].us > slowest[0].us)) slowest = frames;
+    }
+    std::string label;
+    for (const Slow& s : slowest)
+        label += "#" + std::to_string(s.frame) + " " + std::to_string(static_cast<int>(s.us)) + "us [" + s.did + "] ";
+    state.counters["worst_frame_us"] = slowest.empty() ? 0 : slowest[0].us;
+    state.counters["worst_frame"] = slowest.empty() ? -1 : slowest[0].frame;
+    state.SetLabel(label);
+}
+
 }  // namespace
 
 BENCHMARK(BM_FirstFrameToLevelZero)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WorstFrameToLevelZero)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ScratchFolder.h"
+#include "engine/base/PrefsStore.h"
 #include "engine/scene/Engine.h"
 #include "game/core/GameData.h"
 #include "game/core/SaveLoadData.h"
@@ -61,6 +62,21 @@ void RawRoundTrip(benchmark::State& state, bool sync) {
 void BM_RawWriteRead(benchmark::State& state) { RawRoundTrip(state, false); }
 void BM_RawWriteFsyncRead(benchmark::State& state) { RawRoundTrip(state, true); }
 
+// What the caller's frame pays for one save: the write alone, without reading it back.
+void BM_SaveRecord(benchmark::State& state) {
+    kh::Engine& e = TheEngine();
+    kh::GameData data;
+    for (auto _ : state) benchmark::DoNotOptimize(kh::SaveLoadData::SaveData(e, data));
+}
+
+// One preference write on a store backed by a file, as the menu does when a choice is made.
+void BM_PrefsSetInt(benchmark::State& state) {
+    kh::PrefsStore prefs;
+    prefs.Open(TempFolder() + "/prefs.sqlite", nullptr);
+    int value = 0;
+    for (auto _ : state) prefs.SetInt("Mode", ++value & 3);
+}
+
 // The encoding alone, without the file system.
 void BM_EncodeDecodeOnly(benchmark::State& state) {
     kh::GameData data;
@@ -77,4 +93,6 @@ void BM_EncodeDecodeOnly(benchmark::State& state) {
 BENCHMARK(BM_RawWriteRead);
 BENCHMARK(BM_RawWriteFsyncRead);
 BENCHMARK(BM_SaveAndLoadRecord);
+BENCHMARK(BM_SaveRecord);
+BENCHMARK(BM_PrefsSetInt);
 BENCHMARK(BM_EncodeDecodeOnly);
