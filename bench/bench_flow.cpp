@@ -90,7 +90,8 @@ void BM_WorstFrameToLevelZero(benchmark::State& state) {
             const size_t linesBefore = engine.log().Lines().size();
             const auto start = std::chrono::steady_clock::now();
             engine.Frame(kDt);
-            const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+            const double us =
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
             std::string did;
             for (int i = 0; i < 3; ++i)
                 if (Stamp(watched[i]) != before[i]) did += std::string(did.empty() ? "" : ",") + watchedNames[i];

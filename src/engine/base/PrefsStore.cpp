@@ -19,10 +19,14 @@ constexpr const char* kSchema =
     " kind INTEGER NOT NULL CHECK (kind IN (0, 1)),"
     " value NOT NULL)";
 
-// Default rollback journal with synchronous=FULL: every Set is its own autocommit transaction
-// and is on disk when it returns. Prefs change rarely, so WAL's cheaper commits buy nothing,
-// and this keeps the store a single file at rest (no -wal/-shm beside it to copy or lose).
-constexpr const char* kSetup = "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;";
+// WAL with synchronous=NORMAL: every Set is its own autocommit transaction, written to the log
+// without waiting for the disk, so a write costs the frame no flush. This cannot corrupt the
+// file; a killed process loses nothing (the log is in the OS already), and a power cut can lose
+// only the last commits before a checkpoint. That is acceptable for what is kept here (the menu's
+// mode, the ads choice: both asked again at worst); anything that must survive a power cut
+// belongs in the save file. Closing the last connection folds the log back in, so at rest the
+// store is still a single file.
+constexpr const char* kSetup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;";
 
 constexpr const char* kSql[] = {
     "SELECT value FROM prefs WHERE key = ?1 AND kind = 0",

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <climits>
 #include <filesystem>
@@ -122,14 +125,51 @@ TEST_F(PrefsStoreTest, WritesAreOnDiskAtOnceAndSurviveReopen) {
         PrefsStore other;
         ASSERT_TRUE(other.Open(path_, &log_));
         EXPECT_EQ(other.GetInt("volume"), 80);
-        EXPECT_FALSE(fs::exists(path_ + "-wal"));
         EXPECT_FALSE(fs::exists(path_ + "-journal")) << "no transaction left open";
     }
+    EXPECT_FALSE(fs::exists(path_ + "-wal")) << "a single file at rest";
     PrefsStore reopened;
     ASSERT_TRUE(reopened.Open(path_, &log_));
     EXPECT_EQ(reopened.GetInt("volume"), 80);
     EXPECT_EQ(reopened.GetString("name"), "Ada");
     EXPECT_FALSE(reopened.HasKey("gone"));
+    EXPECT_TRUE(log_.Lines().empty());
+}
+
+// A process killed outright, with the store still open and never closed, keeps every write that
+// returned, including one that replaced an earlier value; the file stays a sound database.
+TEST_F(PrefsStoreTest, WritesSurviveAKilledProcess) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        PrefsStore prefs;
+        if (!prefs.Open(path_, nullptr)) ::_exit(2);
+        prefs.SetInt("Mode", 1);
+        prefs.SetInt("Mode", 2);
+        prefs.SetString("name", "Ada");
+        prefs.SetInt("gone", 1);
+        prefs.DeleteKey("gone");
+        ::raise(SIGKILL);
+        ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
+
+    PrefsStore prefs;
+    ASSERT_TRUE(prefs.Open(path_, &log_));
+    EXPECT_EQ(prefs.GetInt("Mode"), 2);
+    EXPECT_EQ(prefs.GetString("name"), "Ada");
+    EXPECT_FALSE(prefs.HasKey("gone"));
+    prefs.Close();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "ok");
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
     EXPECT_TRUE(log_.Lines().empty());
 }
 
