@@ -1,6 +1,9 @@
-// Cost of the game hub's per-frame callback list beside a plain loop over the same calls.
+// Cost of the game hub's per-frame callback list beside loops over the same calls: one the compiler
+// may inline, and the fair one, the same number of out-of-line calls through a function pointer it
+// cannot see through. Allocations are reported per invocation.
 #include <benchmark/benchmark.h>
 
+#include "CountingAllocator.h"
 #include "engine/reflect/CallbackList.h"
 #include "engine/scene/Engine.h"
 
@@ -34,19 +37,41 @@ World& TheWorld() {
     return w;
 }
 
+void ReportAllocations(benchmark::State& state, long before) {
+    state.counters["allocs/iter"] = benchmark::Counter(static_cast<double>(bench::AllocationCount() - before) /
+                                                       static_cast<double>(state.iterations()));
+}
+
 void BM_CallbackList10k(benchmark::State& state) {
     World& w = TheWorld();
+    const long before = bench::AllocationCount();
     for (auto _ : state) {
         w.list.Invoke();
+        benchmark::ClobberMemory();
+    }
+    ReportAllocations(state, before);
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+// Inlined: the compiler may fold the calls into the loop.
+void BM_PlainLoop10k(benchmark::State& state) {
+    World& w = TheWorld();
+    for (auto _ : state) {
+        for (Ticker* t : w.tickers) t->TickUpdate();
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kCount);
 }
 
-void BM_PlainLoop10k(benchmark::State& state) {
+void CallTick(kh::EngineObject* object) { static_cast<Ticker*>(object)->TickUpdate(); }
+
+// The fair baseline: every call is a real indirect call, as the list makes them.
+void BM_OutOfLineLoop10k(benchmark::State& state) {
     World& w = TheWorld();
+    void (*call)(kh::EngineObject*) = &CallTick;
     for (auto _ : state) {
-        for (Ticker* t : w.tickers) t->TickUpdate();
+        benchmark::DoNotOptimize(call);  // the compiler no longer knows where it points
+        for (Ticker* t : w.tickers) call(t);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kCount);
@@ -67,5 +92,6 @@ void BM_HandleLoop10k(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_PlainLoop10k);
+BENCHMARK(BM_OutOfLineLoop10k);
 BENCHMARK(BM_HandleLoop10k);
 BENCHMARK(BM_CallbackList10k);

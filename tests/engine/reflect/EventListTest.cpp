@@ -296,6 +296,115 @@ TEST_F(CallbackLists, ChangesDuringAnInvocationShowFromTheNextOne) {
     EXPECT_FALSE(list.present());
 }
 
+// What a call may do to the list it is called from. The running invocation goes over the entries as
+// they were when it began: one removed before its turn still gets its call, unless its target is
+// destroyed by then; one added waits for the next invocation.
+TEST_F(CallbackLists, EachChangeFromInsideACallTakesEffectAsItShould) {
+    struct Case {
+        const char* name;
+        std::function<void()> act;  // run by B's first call
+        Lines first;
+        Lines second;
+        size_t entries;  // kept after both, the ones of destroyed targets included
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, {"A.Hit", "B.Hit", "C.Hit"}, {"A.Hit", "B.Hit", "C.Hit"}, 3},
+        {"remove itself",
+         [this] { list.Remove<&Listener::Hit>(b); },
+         {"A.Hit", "B.Hit", "C.Hit"},
+         {"A.Hit", "C.Hit"},
+         2},
+        {"remove an earlier entry",
+         [this] { list.Remove<&Listener::Hit>(a); },
+         {"A.Hit", "B.Hit", "C.Hit"},
+         {"B.Hit", "C.Hit"},
+         2},
+        {"remove a later entry",
+         [this] { list.Remove<&Listener::Hit>(c); },
+         {"A.Hit", "B.Hit", "C.Hit"},
+         {"A.Hit", "B.Hit"},
+         2},
+        {"add an entry",
+         [this] { list.Add<&Listener::Other>(a); },
+         {"A.Hit", "B.Hit", "C.Hit"},
+         {"A.Hit", "B.Hit", "C.Hit", "A.Other"},
+         4},
+        {"add and remove the same entry",
+         [this] {
+             list.Add<&Listener::Other>(a);
+             list.Remove<&Listener::Other>(a);
+         },
+         {"A.Hit", "B.Hit", "C.Hit"},
+         {"A.Hit", "B.Hit", "C.Hit"},
+         3},
+        {"destroy a later target",
+         [this] { engine.DestroyImmediate(&c->object()); },
+         {"A.Hit", "B.Hit"},
+         {"A.Hit", "B.Hit"},
+         3},
+        {"destroy an earlier target",
+         [this] { engine.DestroyImmediate(&a->object()); },
+         {"A.Hit", "B.Hit", "C.Hit"},
+         {"B.Hit", "C.Hit"},
+         3},
+        {"destroy its own target",
+         [this] { engine.DestroyImmediate(&b->object()); },
+         {"A.Hit", "B.Hit", "C.Hit"},
+         {"A.Hit", "C.Hit"},
+         3},
+        {"remove a later target, then destroy it",
+         [this] {
+             list.Remove<&Listener::Hit>(c);
+             engine.DestroyImmediate(&c->object());
+         },
+         {"A.Hit", "B.Hit"},
+         {"A.Hit", "B.Hit"},
+         2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        a = Make("A");
+        b = Make("B");
+        c = Make("C");
+        list.Clear();
+        list.Add<&Listener::Hit>(a);
+        list.Add<&Listener::Hit>(b);
+        list.Add<&Listener::Hit>(c);
+        b->onHit = [this, &k] {
+            b->onHit = nullptr;
+            k.act();
+        };
+        Journal().clear();
+        list.Invoke();
+        EXPECT_EQ(Journal(), k.first);
+        Journal().clear();
+        list.Invoke();
+        EXPECT_EQ(Journal(), k.second);
+        EXPECT_EQ(list.size(), k.entries);
+    }
+}
+
+// Equal entries are separate calls; removing one from inside a call takes the last of them, from the
+// next invocation on.
+TEST_F(CallbackLists, RemovingOneOfEqualEntriesFromInsideACallTakesTheLast) {
+    list.Add<&Listener::Hit>(a);
+    list.Add<&Listener::Hit>(b);
+    list.Add<&Listener::Other>(a);
+    list.Add<&Listener::Hit>(a);
+    b->onHit = [this] {
+        b->onHit = nullptr;
+        list.Remove<&Listener::Hit>(a);
+        list.Add<&Listener::Hit>(a);
+        list.Remove<&Listener::Hit>(a);  // the one just added: it would not have run now anyway
+    };
+    Journal().clear();
+    list.Invoke();
+    EXPECT_EQ(Journal(), (Lines{"A.Hit", "B.Hit", "A.Other", "A.Hit"}));
+    Journal().clear();
+    list.Invoke();
+    EXPECT_EQ(Journal(), (Lines{"A.Hit", "B.Hit", "A.Other"}));
+}
+
 TEST_F(CallbackLists, AnEmptyListDoesNothingAndGoneTargetsAreSkipped) {
     EXPECT_FALSE(list.present());
     Journal().clear();

@@ -2,6 +2,7 @@
 // join, and the instance slot taken on creation; and the hub's per-frame list.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,20 @@ class TickProbe : public Script {
 public:
     int ticks = 0;
     void TickUpdate() { ++ticks; }
+};
+
+// A manager on the hub's frame list while enabled, which can act during its own tick.
+class TickingManager : public HubManager<TickingManager> {
+public:
+    int ticks = 0;
+    std::function<void(TickingManager&)> onTick;
+    void Init() {}
+    void OnEnable() override { JoinTickUpdate(*this); }
+    void OnDisable() override { LeaveTickUpdate(*this); }
+    void TickUpdate() {
+        ++ticks;
+        if (auto run = onTick) run(*this);
+    }
 };
 
 struct HubTestTypes {
@@ -104,6 +119,47 @@ TEST_F(HubManagerTest, ScriptsJoinAndLeaveTheHubsFrameListOnlyWhenThereIsAHub) {
     engine.Frame(kDt);
     EXPECT_EQ(t->ticks, 2);
     EXPECT_EQ(lone->ticks, 0);
+}
+
+// A manager that turns itself off in its tick has had that tick and gets no more; one it turns off
+// later in the list still gets this frame's tick, as the frame's dispatch began with it; one it
+// destroys does not.
+TEST_F(HubManagerTest, AManagerTurningItselfOrAnotherOffDuringItsTick) {
+    struct Case {
+        const char* what;
+        std::function<void(TickingManager& self, TickingManager& later)> act;
+        int selfTicks;   // after three frames
+        int laterTicks;  // after three frames, or -1 once destroyed
+    };
+    const Case cases[] = {
+        {"nothing", [](TickingManager&, TickingManager&) {}, 3, 3},
+        {"disables itself", [](TickingManager& self, TickingManager&) { self.SetEnabled(false); }, 1, 3},
+        {"deactivates its object", [](TickingManager& self, TickingManager&) { self.object().SetActive(false); }, 1, 3},
+        {"disables a later one", [](TickingManager&, TickingManager& later) { later.SetEnabled(false); }, 3, 1},
+        {"destroys a later one",
+         [](TickingManager& self, TickingManager& later) { self.engine().DestroyImmediate(&later.object()); }, 3, -1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Engine e;
+        GameManager* hub = e.CreateObject("GameManager")->AddComponent<GameManager>();
+        auto* self = e.CreateObject("Self")->AddComponent<TickingManager>();
+        auto* later = e.CreateObject("Later")->AddComponent<TickingManager>();
+        const Ref<TickingManager> laterRef(later);
+        int laterTicks = 0;
+        later->onTick = [&laterTicks](TickingManager&) { ++laterTicks; };
+        self->onTick = [&k, later](TickingManager& me) {
+            me.onTick = nullptr;
+            k.act(me, *later);
+        };
+        for (int i = 0; i < 3; ++i) e.Frame(kDt);
+        EXPECT_EQ(self->ticks, k.selfTicks);
+        EXPECT_EQ(laterRef.get() ? laterTicks : -1, k.laterTicks);
+        if (k.laterTicks == -1) {
+            EXPECT_EQ(laterTicks, 0);  // it never got a tick after it was gone
+        }
+        EXPECT_EQ(hub->m_TickUpdate.size(), (k.selfTicks == 3 ? 1u : 0u) + (k.laterTicks == 3 ? 1u : 0u));
+    }
 }
 
 }  // namespace
