@@ -2,6 +2,7 @@
 #include "engine/scene/Engine.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/base/PrefsStore.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -101,11 +102,17 @@ SceneObject* Engine::CreateStagedObject(std::string name, SceneObject* parent) {
     return object;
 }
 
+namespace {
+// Takes a load's roots off the staged list in one pass, however many it made.
+void Unstage(std::vector<SceneObject*>& staged, const std::vector<SceneObject*>& roots) {
+    const std::unordered_set<const SceneObject*> leaving(roots.begin(), roots.end());
+    std::erase_if(staged, [&](const SceneObject* o) { return leaving.contains(o); });
+}
+}  // namespace
+
 void Engine::DiscardStaged(const std::vector<SceneObject*>& roots) {
-    for (SceneObject* root : roots) {
-        std::erase(unattached_, root);
-        ReleaseTree(root);
-    }
+    Unstage(unattached_, roots);
+    for (SceneObject* root : roots) ReleaseTree(root);
 }
 
 void Engine::AttachComponent(SceneObject& owner, std::unique_ptr<Component> component) {
@@ -432,8 +439,9 @@ void Engine::KeepAcrossLoads(SceneObject* object) {
 // ---- Scenes ----------------------------------------------------------------------------------
 
 void Engine::ActivateStagedRoots(Scene& scene, const std::vector<SceneObject*>& roots) {
+    Unstage(unattached_, roots);
+    scene.roots.reserve(scene.roots.size() + roots.size());
     for (SceneObject* root : roots) {
-        std::erase(unattached_, root);
         scene.roots.push_back(root);
         std::vector<SceneObject*> stack{root};
         while (!stack.empty()) {

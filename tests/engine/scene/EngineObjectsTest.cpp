@@ -556,6 +556,38 @@ TEST_F(EngineObjects, LookUpsSeeActiveObjectsAndPathsSeeInactiveOnesToo) {
 
 // ---- Kept across loads -----------------------------------------------------------------------
 
+// Two loads staged side by side, as async loads may be: activating one moves exactly its roots,
+// in their order, and leaves the other staged and silent until it is discarded.
+TEST_F(EngineObjects, ActivatingStagedRootsTakesOnlyThoseRootsInTheirOrder) {
+    Scene* scene = engine.CreateScene("Yard");
+    engine.CreateObject("Old");
+    std::vector<SceneObject*> first, second;
+    for (const char* name : {"A", "B", "C"}) {
+        first.push_back(engine.CreateStagedObject(name, nullptr));
+        second.push_back(engine.CreateStagedObject(std::string("Other") + name, nullptr));
+    }
+    Rec(engine.CreateStagedObject("Leaf", first[2]));
+    Rec(second[1]);
+    EXPECT_TRUE(Journal().empty());
+
+    engine.ActivateStagedRoots(*scene, first);
+    std::vector<std::string> names;
+    for (SceneObject* root : scene->roots) names.push_back(root->name);
+    EXPECT_EQ(names, (Lines{"Old", "A", "B", "C"}));
+    EXPECT_EQ(Journal(), (Lines{"Leaf.OnCreate", "Leaf.OnEnable"}));
+    for (SceneObject* o : second) {
+        EXPECT_EQ(o->scene(), nullptr) << o->name;
+        EXPECT_FALSE(o->activeInHierarchy()) << o->name;
+    }
+    EXPECT_EQ(engine.FindByPath("OtherB"), nullptr);
+
+    Journal().clear();
+    engine.DiscardStaged(second);
+    EXPECT_TRUE(Journal().empty());  // never created, so nothing to destroy
+    engine.Frame(kDt);
+    EXPECT_EQ(engine.FindByPath("C/Leaf"), first[2]->children()[0]);
+}
+
 TEST(EngineKeepAcrossLoads, KeptObjectsSurviveSingleLoadsWithTheirWholeTree) {
     test::TestTypesFirst types;
     test::TempContent content;
