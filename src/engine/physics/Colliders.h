@@ -1,5 +1,6 @@
 // Collider components: the shapes a scene object has in the physics world, solid or trigger.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,6 +80,7 @@ private:
     Quat syncedRot_{1, 0, 0, 0};
     Vec3 syncedScale_{1};
     int syncedLayer_ = 0;
+    uint32_t syncedVersion_ = 0;  // the transform's pose version the above were read at
     PhysicsHandle handle_;
 };
 

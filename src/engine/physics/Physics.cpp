@@ -375,6 +375,7 @@ void PhysicsWorld::Home(Collider& c) {
     c.syncedPos_ = t.position();
     c.syncedRot_ = t.rotation();
     c.syncedLayer_ = c.object().layer;
+    c.syncedVersion_ = t.poseVersion();
     world_->addCollisionObject(&o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     c.ownInWorld_ = true;
 }
@@ -425,10 +426,12 @@ void PhysicsWorld::RemoveBodyFromWorld(Rigidbody& b) {
 void PhysicsWorld::SyncCollider(Collider& c) {
     if (!c.ownInWorld_) return;
     const Transform& t = c.object().transform();
+    if (t.poseVersion() == c.syncedVersion_ && c.object().layer == c.syncedLayer_) return;
     if (c.object().layer != c.syncedLayer_ || t.lossyScale() != c.syncedScale_) {
         MarkCollider(c);  // put in again with its new layer or size
         return;
     }
+    c.syncedVersion_ = t.poseVersion();
     const Vec3 p = t.position();
     const Quat r = t.rotation();
     if (p == c.syncedPos_ && r == c.syncedRot_) return;

@@ -311,6 +311,7 @@ void Engine::DetachFromParentOrScene(SceneObject* object) {
     if (object->parent_) {
         std::erase(object->parent_->children_, object);
         object->parent_ = nullptr;
+        object->transform_.MarkMoved();
     } else if (object->scene_) {
         std::erase(object->scene_->roots, object);
     } else {
@@ -395,6 +396,7 @@ SceneObject* Engine::Instantiate(const SceneObject& original, SceneObject* paren
     if (parent) {
         root->parent_ = parent;
         parent->children_.push_back(root);
+        root->transform_.MarkMoved();
     } else {
         if (!activeScene_) CreateScene("Scene");
         activeScene_->roots.push_back(root);

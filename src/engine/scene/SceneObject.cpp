@@ -11,38 +11,44 @@ namespace kh {
 
 // ---- Transform -------------------------------------------------------------------------------
 
-Mat4 Transform::localToWorld() const {
-    Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-                 glm::scale(Mat4(1), localScale_);
-    if (SceneObject* parent = owner_.parent()) return parent->transform().localToWorld() * local;
-    return local;
+void Transform::MarkSubtree() {
+    stale_ = true;
+    ++poseVersion_;
+    for (SceneObject* child : owner_.children_) child->transform_.MarkMoved();
 }
 
-Vec3 Transform::position() const {
-    if (SceneObject* parent = owner_.parent()) return parent->transform().TransformPoint(localPosition_);
-    return localPosition_;
-}
-
-Quat Transform::rotation() const {
-    if (SceneObject* parent = owner_.parent()) return glm::normalize(parent->transform().rotation() * localRotation_);
-    return localRotation_;
-}
-
-Vec3 Transform::lossyScale() const {
-    if (SceneObject* parent = owner_.parent()) return parent->transform().lossyScale() * localScale_;
-    return localScale_;
+// The same arithmetic, in the same order, as walking the parent chain each time.
+void Transform::Recompute() const {
+    const Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
+                       glm::scale(Mat4(1), localScale_);
+    if (SceneObject* parent = owner_.parent()) {
+        const Transform& p = parent->transform_;
+        p.Refresh();
+        world_ = p.world_ * local;
+        worldPosition_ = Vec3(p.world_ * Vec4(localPosition_, 1));
+        worldRotation_ = glm::normalize(p.worldRotation_ * localRotation_);
+        worldScale_ = p.worldScale_ * localScale_;
+    } else {
+        world_ = local;
+        worldPosition_ = localPosition_;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    }
+    stale_ = false;
 }
 
 void Transform::SetPosition(const Vec3& worldPosition) {
     if (SceneObject* parent = owner_.parent())
         localPosition_ = parent->transform().InverseTransformPoint(worldPosition);
     else localPosition_ = worldPosition;
+    MarkMoved();
 }
 
 void Transform::SetRotation(const Quat& worldRotation) {
     if (SceneObject* parent = owner_.parent())
         localRotation_ = glm::normalize(glm::inverse(parent->transform().rotation()) * worldRotation);
     else localRotation_ = glm::normalize(worldRotation);
+    MarkMoved();
 }
 
 void Transform::LookAt(const Vec3& target, const Vec3& worldUp) {
@@ -116,6 +122,7 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
     Scene* newScene = newParent ? newParent->scene_ : scene_;
     if (newParent) newParent->children_.push_back(this);
     else if (scene_) scene_->roots.push_back(this);
+    transform_.MarkMoved();
     if (newScene != scene_) {
         std::vector<SceneObject*> stack{this};
         while (!stack.empty()) {

@@ -1,5 +1,6 @@
 // Scene objects: the nodes of the scene graph, with a transform, children and owned components.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -22,15 +23,39 @@ public:
     Vec3 localPosition() const { return localPosition_; }
     Quat localRotation() const { return localRotation_; }
     Vec3 localScale() const { return localScale_; }
-    void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
-    void SetLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
-    void SetLocalScale(const Vec3& s) { localScale_ = s; }
+    void SetLocalPosition(const Vec3& p) {
+        localPosition_ = p;
+        MarkMoved();
+    }
+    void SetLocalRotation(const Quat& q) {
+        localRotation_ = glm::normalize(q);
+        MarkMoved();
+    }
+    void SetLocalScale(const Vec3& s) {
+        localScale_ = s;
+        MarkMoved();
+    }
     Vec3 localEulerAngles() const { return EulerDegreesFromQuat(localRotation_); }
-    void SetLocalEulerAngles(const Vec3& e) { localRotation_ = QuatFromEulerDegrees(e); }
+    void SetLocalEulerAngles(const Vec3& e) {
+        localRotation_ = QuatFromEulerDegrees(e);
+        MarkMoved();
+    }
 
-    Vec3 position() const;
-    Quat rotation() const;
-    Vec3 lossyScale() const;
+    Vec3 position() const {
+        Refresh();
+        return worldPosition_;
+    }
+    Quat rotation() const {
+        Refresh();
+        return worldRotation_;
+    }
+    Vec3 lossyScale() const {
+        Refresh();
+        return worldScale_;
+    }
+    // Changes whenever the world pose may have changed (this transform or an ancestor moved, or
+    // it changed parent), so a reader can tell at a glance whether to look again.
+    uint32_t poseVersion() const { return poseVersion_; }
     void SetPosition(const Vec3& p);
     void SetRotation(const Quat& q);
     void SetPositionAndRotation(const Vec3& p, const Quat& q) {
@@ -44,7 +69,10 @@ public:
     Vec3 right() const { return rotation() * kRight; }
     Vec3 up() const { return rotation() * kUp; }
 
-    Mat4 localToWorld() const;
+    Mat4 localToWorld() const {
+        Refresh();
+        return world_;
+    }
     Mat4 worldToLocal() const { return glm::inverse(localToWorld()); }
     Vec3 TransformPoint(const Vec3& p) const { return Vec3(localToWorld() * Vec4(p, 1)); }
     Vec3 InverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocal() * Vec4(p, 1)); }
@@ -57,10 +85,30 @@ public:
     SceneObject& object() const { return owner_; }
 
 private:
+    friend class Engine;
+    friend class SceneObject;
+    // The world pose is cached and worked out again on first use after a change. A stale
+    // transform's whole subtree is stale too, so marking stops at the first stale node and a
+    // move costs only the nodes it newly makes stale.
+    void MarkMoved() {
+        if (!stale_) MarkSubtree();
+    }
+    void MarkSubtree();
+    void Refresh() const {
+        if (stale_) Recompute();
+    }
+    void Recompute() const;
+
     SceneObject& owner_;
     Vec3 localPosition_{0, 0, 0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
+    mutable Mat4 world_{1};
+    mutable Vec3 worldPosition_{0, 0, 0};
+    mutable Quat worldRotation_{1, 0, 0, 0};
+    mutable Vec3 worldScale_{1, 1, 1};
+    mutable bool stale_ = true;
+    uint32_t poseVersion_ = 0;
 };
 
 class SceneObject : public EngineObject {

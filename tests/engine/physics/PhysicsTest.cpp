@@ -1,6 +1,7 @@
 // Physics world: falling and resting, body kinds, freezes, forces, rays, triggers, moved statics, compound bodies.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -640,6 +641,81 @@ TEST_F(Physics, BadMeshDataIsReportedAndSkipped) {
         EXPECT_TRUE(engine.log().ContainsSubstring(k.log));
         Frames(1);
         engine.DestroyImmediate(o);
+    }
+}
+
+}  // namespace
+}  // namespace kh
+
+namespace kh {
+namespace {
+
+// ---- Poses seen by queries -------------------------------------------------------------------
+
+// Each case moves a static box standing on a pillar of empty parents some way, between two rays
+// cast in the same frame; the second ray must see the box where it is now.
+TEST_F(Physics, ARaySeesAColliderWhereItStandsNowHoweverItGotThere) {
+    struct Case {
+        const char* name;
+        std::function<void(SceneObject* box, SceneObject* holder, SceneObject* elsewhere)> move;
+        bool hitAtOrigin;  // does a ray straight down at x = 0 still meet the box?
+        bool hitAtFive;    // and one at x = 5?
+    };
+    const std::vector<Case> cases = {
+        {"the box moved by a script",
+         [](SceneObject* box, SceneObject*, SceneObject*) {
+             box->transform().SetPosition({5, 1, 0});
+         },
+         false, true},
+        {"its parent moved under the still box",
+         [](SceneObject*, SceneObject* holder, SceneObject*) {
+             holder->transform().Translate({5, 0, 0});
+         },
+         false, true},
+        {"re-parented keeping its world pose",
+         [](SceneObject* box, SceneObject*, SceneObject* elsewhere) { box->SetParent(elsewhere); }, true, false},
+        {"re-parented keeping its local pose",
+         [](SceneObject* box, SceneObject*, SceneObject* elsewhere) { box->SetParent(elsewhere, false); }, false, true},
+        {"deactivated, moved, activated",
+         [](SceneObject* box, SceneObject*, SceneObject*) {
+             box->SetActive(false);
+             box->transform().SetPosition({5, 1, 0});
+             box->SetActive(true);
+         },
+         false, true},
+        {"moved there and back",
+         [](SceneObject* box, SceneObject*, SceneObject*) {
+             box->transform().SetPosition({5, 1, 0});
+             box->transform().SetPosition({0, 1, 0});
+         },
+         true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject* top = Make("Top", {0, 0, 0});
+        SceneObject* holder = Make("Holder", {0, 0, 0}, 0, Make("Mid", {0, 0, 0}, 0, top));
+        // `elsewhere` sits 5 along x: a box keeping its local pose under it lands at x = 5.
+        SceneObject* elsewhere = Make("Elsewhere", {5, 0, 0});
+        SceneObject* box = Make("Box", {0, 1, 0}, 0, holder);
+        AddBox(box, {1, 1, 1});
+        Frames(1);
+        RaycastHit hit;
+        ASSERT_TRUE(RayDown({0, 10, 0}, &hit));
+        EXPECT_EQ(hit.collider.get()->object().name, "Box");
+        EXPECT_NEAR(hit.point.y, 1.5f, 1e-4f);
+
+        c.move(box, holder, elsewhere);
+        EXPECT_EQ(RayDown({0, 10, 0}, &hit), c.hitAtOrigin);
+        EXPECT_EQ(RayDown({5, 10, 0}, &hit), c.hitAtFive);
+        if (c.hitAtFive) {
+            EXPECT_NEAR(hit.point.y, 1.5f, 1e-4f);
+        }
+        // And the next frame's step agrees with the rays.
+        Frames(1);
+        EXPECT_EQ(RayDown({0, 10, 0}), c.hitAtOrigin);
+        EXPECT_EQ(RayDown({5, 10, 0}), c.hitAtFive);
+        engine.DestroyImmediate(top);
+        engine.DestroyImmediate(elsewhere);
     }
 }
 
