@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,25 +22,31 @@ namespace {
 
 constexpr float kDt = 1.0f / 60;
 
+// An engine on the shipped content with the splash-to-level-1 input script, at the splash.
+std::unique_ptr<kh::Engine> StartFlow(const std::string& dataFolder) {
+    const std::string root(KINHOLD_SOURCE_DIR);
+    kh::Engine::Options o;
+    o.dataFolder = dataFolder;
+    o.contentRoot = root + "/content";
+    auto engine = std::make_unique<kh::Engine>(o);
+    std::string error;
+    kh::LoadInputScript(*engine, root + "/tests/scenarios/flow/splash_to_level1.json", error);
+    engine->sceneManager().LoadSceneNow("Splash", kh::LoadMode::Single);
+    return engine;
+}
+
 void BM_FirstFrameToLevelZero(benchmark::State& state) {
     kh::UseGameTypes();
-    const std::string root(KINHOLD_SOURCE_DIR);
     int frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::optional<bench::ScratchFolder> data(std::in_place, "flow");
         state.ResumeTiming();
         {
-            kh::Engine::Options o;
-            o.dataFolder = data->path();
-            o.contentRoot = root + "/content";
-            kh::Engine engine(o);
-            std::string error;
-            kh::LoadInputScript(engine, root + "/tests/scenarios/flow/splash_to_level1.json", error);
-            engine.sceneManager().LoadSceneNow("Splash", kh::LoadMode::Single);
+            const auto engine = StartFlow(data->path());
             frames = 0;
-            while (!engine.log().Contains("MorningAtHome Activity Start") && frames < 3600) {
-                engine.Frame(kDt);
+            while (!engine->log().Contains("MorningAtHome Activity Start") && frames < 3600) {
+                engine->Frame(kDt);
                 ++frames;
             }
         }
@@ -64,7 +71,6 @@ std::string Stamp(const std::string& path) {
 // and labels the five slowest with their index, time, log lines and the files they changed.
 void BM_WorstFrameToLevelZero(benchmark::State& state) {
     kh::UseGameTypes();
-    const std::string root(KINHOLD_SOURCE_DIR);
     struct Slow {
         double us;
         int frame;
@@ -76,13 +82,8 @@ void BM_WorstFrameToLevelZero(benchmark::State& state) {
         const std::string watched[] = {data->path() + "/Kinhold.Data", data->path() + "/prefs.sqlite",
                                        data->path() + "/prefs.sqlite-wal"};
         const char* watchedNames[] = {"save", "prefs", "prefs-wal"};
-        kh::Engine::Options o;
-        o.dataFolder = data->path();
-        o.contentRoot = root + "/content";
-        kh::Engine engine(o);
-        std::string error;
-        kh::LoadInputScript(engine, root + "/tests/scenarios/flow/splash_to_level1.json", error);
-        engine.sceneManager().LoadSceneNow("Splash", kh::LoadMode::Single);
+        const auto owned = StartFlow(data->path());
+        kh::Engine& engine = *owned;
         std::vector<Slow> frames;
         for (int frame = 0; frame < 3600 && !engine.log().Contains("MorningAtHome Activity Start"); ++frame) {
             std::string before[3];
