@@ -72,31 +72,16 @@ validate: build
 	echo "== validating shipped content"; \
 	./$(BUILD)/kinhold validate content
 
-# Each tests/fuzz/fuzz_NAME.cpp runs for $(FUZZ_TIME)s on a scratch copy of
-# tests/fuzz/corpus/NAME/ (and tests/fuzz/NAME.dict when there is one), so the
-# committed corpus never changes. Crash inputs and each run's full log land in
-# build-fuzz/artifacts/; a failing run prints its log.
+# Each tests/fuzz/fuzz_NAME.cpp runs for $(FUZZ_TIME)s (tests/fuzz/run.sh: seeds, dictionary,
+# artifacts), as many at once as there are cores.
 fuzz:
-	@shopt -s nullglob; srcs=(tests/fuzz/*.cpp); \
+	@shopt -s nullglob; srcs=(tests/fuzz/fuzz_*.cpp); \
 	if [ $${#srcs[@]} -eq 0 ]; then echo "== no fuzz targets in tests/fuzz/; skipping fuzzing"; exit 0; fi; \
 	echo "== fuzz build ($(BUILD_FUZZ))"; \
 	$(MAKE) --no-print-directory fuzz-build; \
-	mkdir -p $(BUILD_FUZZ)/artifacts; \
-	for src in "$${srcs[@]}"; do \
-	  stem=$$(basename "$$src" .cpp); name=$${stem#fuzz_}; \
-	  scratch=$$(mktemp -d "$${TMPDIR:-/tmp}/kinhold-fuzz-$$name.XXXXXX"); \
-	  trap 'rm -rf "$$scratch"' EXIT; \
-	  if [ -d tests/fuzz/corpus/$$name ]; then cp -R tests/fuzz/corpus/$$name/. "$$scratch"/; fi; \
-	  dict=(); if [ -f tests/fuzz/$$name.dict ]; then dict=(-dict=tests/fuzz/$$name.dict); fi; \
-	  echo "== fuzzing $$stem for $(FUZZ_TIME)s"; \
-	  log=$(BUILD_FUZZ)/artifacts/$$stem.log; \
-	  if ! ./$(BUILD_FUZZ)/fuzz/$$stem -max_total_time=$(FUZZ_TIME) -timeout=10 -print_final_stats=1 \
-	      -artifact_prefix=$(BUILD_FUZZ)/artifacts/$$stem- "$${dict[@]}" "$$scratch" > "$$log" 2>&1; then \
-	    cat "$$log"; echo "== $$stem FAILED; the input is in $(BUILD_FUZZ)/artifacts/"; exit 1; \
-	  fi; \
-	  grep -E '^(Done|stat::number_of_executed_units|stat::new_units_added)' "$$log" || true; \
-	  rm -rf "$$scratch"; trap - EXIT; \
-	done
+	echo "== fuzzing $${#srcs[@]} targets for $(FUZZ_TIME)s each, $(NPROC) at a time"; \
+	for src in "$${srcs[@]}"; do stem=$$(basename "$$src" .cpp); echo "$${stem#fuzz_}"; done | \
+	  xargs -P $(NPROC) -I{} tests/fuzz/run.sh {} $(BUILD_FUZZ) $(FUZZ_TIME)
 
 fuzz-build:
 	$(call configure,$(BUILD_FUZZ),-DKINHOLD_FUZZ=ON,CXX=clang++)

@@ -23,6 +23,26 @@ std::string_view Stem(std::string_view name) {
 
 constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
+// The header's size, or a reason naming `path` when the PNG is broken or too large to decode.
+bool ReadPngSize(const std::string& path, const std::vector<uint8_t>& bytes, int& width, int& height,
+                 std::string& reason) {
+    int channels = 0;
+    if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels)) {
+        reason = path + ": broken PNG (" + stbi_failure_reason() + ")";
+        return false;
+    }
+    if (width <= 0 || height <= 0) {
+        reason = path + ": PNG has no pixels";
+        return false;
+    }
+    if (width > SpriteCache::kMaxSide || height > SpriteCache::kMaxSide) {
+        reason = path + ": PNG of " + std::to_string(width) + "x" + std::to_string(height) +
+                 " pixels is larger than a sprite may be (" + std::to_string(SpriteCache::kMaxSide) + " each way)";
+        return false;
+    }
+    return true;
+}
+
 // Reads a sprite file and checks it starts as a PNG; `bytes` holds it on success. `reason` names
 // the file.
 bool ReadPng(const std::string& path, std::vector<uint8_t>& bytes, std::string& reason) {
@@ -60,12 +80,11 @@ const SpriteInfo* SpriteCache::Find(std::string_view name, std::string* error) {
         if (stem.empty()) {
             reason = "no sprite name given";
         } else if (ReadPng(entry.info.path, bytes, reason)) {
-            int width = 0, height = 0, channels = 0;
-            if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels))
-                reason = entry.info.path + ": broken PNG (" + stbi_failure_reason() + ")";
-            else if (width <= 0 || height <= 0) reason = entry.info.path + ": PNG has no pixels";
-            entry.info.width = width;
-            entry.info.height = height;
+            int width = 0, height = 0;
+            if (ReadPngSize(entry.info.path, bytes, width, height, reason)) {
+                entry.info.width = width;
+                entry.info.height = height;
+            }
         }
         if (!reason.empty()) {
             entry.error = "sprite '" + stem + "': " + reason;
@@ -85,7 +104,7 @@ bool SpriteCache::LoadPixels(std::string_view name, std::vector<uint8_t>& rgba, 
     const std::string path = PathOf(name);
     std::vector<uint8_t> bytes;
     std::string reason;
-    if (!ReadPng(path, bytes, reason)) {
+    if (!ReadPng(path, bytes, reason) || !ReadPngSize(path, bytes, width, height, reason)) {
         error = "sprite '" + std::string(Stem(name)) + "': " + reason;
         return false;
     }

@@ -20,6 +20,10 @@ struct SpriteInfo {
 class SpriteCache {
 public:
     static constexpr size_t kMaxFileBytes = 32u << 20;
+    // A sprite may be up to 4096 pixels each way; a header asking for more is refused before
+    // anything is allocated for it.
+    static constexpr int kMaxSide = 4096;
+    static constexpr size_t kMaxPixelBytes = size_t{kMaxSide} * kMaxSide * 4;
 
     explicit SpriteCache(Engine& engine);
     SpriteCache(const SpriteCache&) = delete;

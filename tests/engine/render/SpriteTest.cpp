@@ -1,0 +1,70 @@
+// Sprite files from untrusted content: sizes read from the header, and headers that ask for more
+// pixels than a sprite may have refused before any decoding.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/render/Sprite.h"
+#include "engine/scene/Engine.h"
+#include "support/ScratchDir.h"
+
+namespace kh {
+namespace {
+
+// A PNG signature and IHDR chunk for an 8-bit RGBA image of the given size, with no pixel data
+// after it (stb reads the size without checking chunk CRCs, so the CRC is left zero).
+std::string PngHeader(uint32_t width, uint32_t height) {
+    std::string png = "\x89PNG\r\n\x1a\n";
+    auto be32 = [&](uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<char>((v >> shift) & 0xff));
+    };
+    be32(13);
+    png += "IHDR";
+    be32(width);
+    be32(height);
+    png += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, deflate, no filter, no interlace
+    be32(0);
+    return png;
+}
+
+TEST(SpriteTest, HeadersLargerThanASpriteAreRefusedBeforeDecoding) {
+    test::ScratchDir dir("sprites");
+    Engine::Options options;
+    options.contentRoot = dir.path();
+    Engine engine(options);
+    struct Case {
+        uint32_t width, height;
+        bool refusedAsTooLarge;
+    };
+    const Case cases[] = {
+        {4096, 4096, false},  // the largest allowed: broken for want of pixels, not too large
+        {4097, 16, true},    {16, 4097, true}, {16000, 16000, true},  // the decoder alone would take 1 GB for it
+        {1u << 24, 1, true},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height);
+        const std::string name = "big" + what;
+        dir.Write("sprites/" + name + ".png", PngHeader(c.width, c.height));
+        SpriteCache sprites(engine);
+        std::string findError, pixelsError;
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        const SpriteInfo* info = sprites.Find(name, &findError);
+        const bool decoded = sprites.LoadPixels(name, rgba, w, h, pixelsError);
+        EXPECT_FALSE(decoded) << what;
+        EXPECT_TRUE(rgba.empty()) << what;
+        const bool findSaysLarge = findError.find("larger than a sprite may be") != std::string::npos;
+        const bool pixelsSayLarge = pixelsError.find("larger than a sprite may be") != std::string::npos;
+        EXPECT_EQ(findSaysLarge, c.refusedAsTooLarge) << what << ": " << findError;
+        EXPECT_EQ(pixelsSayLarge, c.refusedAsTooLarge) << what << ": " << pixelsError;
+        if (c.refusedAsTooLarge) {
+            EXPECT_EQ(info, nullptr) << what;
+        }
+        EXPECT_NE(pixelsError.find(dir.path("sprites/" + name + ".png")), std::string::npos) << pixelsError;
+    }
+}
+
+}  // namespace
+}  // namespace kh
