@@ -20,6 +20,7 @@
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/services/Analytics.h"
+#include "engine/services/UrlOpener.h"
 #include "game/core/GameTypes.h"
 #include "game/core/SaveLoadData.h"
 
@@ -92,6 +93,7 @@ int RunGame(const RunOptions& o) {
     int rc = 0;
     auto engine = StartEngine(o, rc);
     if (!engine) return rc;
+    engine->Service<UrlOpener>().SetLogOnly(true);
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
     constexpr float kFrame = 1.0f / 60.0f;  // headless game time runs at exactly 60 frames a second

@@ -61,6 +61,10 @@ bool UrlOpener::Open(std::string_view address) {
         log_.Warning("Open address refused: " + why);
         return false;
     }
+    if (logOnly_) {
+        log_.Info("Opening " + std::string(address) + " (headless: not opened)");
+        return true;
+    }
     if (command_.empty()) {
         log_.Error("Open address: no opener command is set");
         return false;

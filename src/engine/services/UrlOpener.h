@@ -26,6 +26,8 @@ public:
     // The program run to open an address: a name looked up on PATH, or a path.
     void SetCommand(std::string command) { command_ = std::move(command); }
     const std::string& command() const { return command_; }
+    // Headless runs play without a person at the screen: an allowed address is only logged.
+    void SetLogOnly(bool logOnly) { logOnly_ = logOnly; }
 
     // Why `address` may not be opened, or "" when it may.
     static std::string Refusal(std::string_view address);
@@ -43,6 +45,7 @@ public:
 private:
     Log& log_;
     std::string command_ = kDefaultCommand;
+    bool logOnly_ = false;
     std::vector<pid_t> children_;
 };
 

@@ -607,6 +607,18 @@ TEST_F(PrivacyPolicy, OtherSchemesAndUnsafeAddressesAreRefusedWithTheReason) {
     EXPECT_FALSE(recorder.wrote());
 }
 
+TEST_F(PrivacyPolicy, HeadlessRunsOnlyLogAllowedAddresses) {
+    opener.SetLogOnly(true);
+    OpenFromMenu("https://example.org/privacy");
+    EXPECT_EQ(opener.running(), 0u);
+    EXPECT_TRUE(engine.log().Contains("Opening https://example.org/privacy (headless: not opened)"));
+    engine.log().Clear();
+    OpenFromMenu("file:///etc/passwd");
+    EXPECT_TRUE(engine.log().ContainsSubstring("refused"));
+    opener.WaitForAll(1);
+    EXPECT_FALSE(recorder.wrote());
+}
+
 TEST_F(PrivacyPolicy, AMissingOpenerIsLogged) {
     for (const std::string& command :
          {recorder.dir() + "/no-such-opener", std::string("kinhold-no-such-opener"), std::string()}) {
