@@ -4,7 +4,8 @@
 #   make            configure and build build/ (-> build/kinhold)
 #   make play       install missing packages, build, run ./build/kinhold $(ARGS)
 #   make test       install missing packages, then: the layout check, unit tests, sanitizer
-#                   tests, content validation, a short fuzzing pass
+#                   tests, a short monkey soak, content validation, a short fuzzing pass
+#   make soak MINUTES=N  seeded random play under the sanitizers for N minutes (tools/monkey)
 #   make bench      build and run every benchmark
 #   make format     lay out the C++ in src/, tests/ and bench/ by .clang-format
 #   make format-check  list the files whose layout differs from .clang-format; fails when any does
@@ -21,6 +22,8 @@ BUILD_ASAN := build-asan
 BUILD_FUZZ := build-fuzz
 FUZZ_TIME  ?= 20
 ARGS       ?=
+MINUTES    ?= 10
+SEED       ?= $(shell date +%s)
 CLANG_FORMAT ?= clang-format
 # The C++ that .clang-format lays out (the fuzz corpus holds inputs, not code).
 FORMAT_FILES = $(shell find src tests bench -type f \( -name '*.cpp' -o -name '*.h' \) -not -path 'tests/fuzz/corpus/*' | sort)
@@ -37,7 +40,7 @@ define configure
 	fi
 endef
 
-.PHONY: all build play test unit-tests asan-tests validate fuzz fuzz-build bench format format-check setup clean
+.PHONY: all build play test unit-tests asan-tests soak soak-short asan-build validate fuzz fuzz-build bench format format-check setup clean
 
 all: build
 
@@ -51,21 +54,33 @@ build:
 play: setup build
 	./$(BUILD)/kinhold $(ARGS)
 
-test: setup format-check unit-tests asan-tests validate fuzz
+test: setup format-check unit-tests asan-tests soak-short validate fuzz
 	@echo "== make test: every stage passed"
 
 unit-tests: build
 	@echo "== unit tests ($(BUILD))"
 	cd $(BUILD) && ctest --output-on-failure --timeout 300 -j$(NPROC)
 
-asan-tests:
+asan-build:
 	@echo "== sanitizer build ($(BUILD_ASAN))"
 	$(call configure,$(BUILD_ASAN),-DKINHOLD_SANITIZE=ON)
 	cmake --build $(BUILD_ASAN) -j$(NPROC)
+
+asan-tests: asan-build
 	cd $(BUILD_ASAN) && \
 	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure --timeout 600 -j$(NPROC)
+
+# The monkey plays from the splash with seeded random input under the sanitizer build; a failing
+# seed keeps its script and logs in $(BUILD_ASAN)/monkey/ and replays with --seed N --runs 1.
+soak-short: asan-build
+	@echo "== short soak: 8 seeds of 5 game minutes"
+	python3 tools/monkey --binary $(BUILD_ASAN)/kinhold --runs 8 --seconds 300 --seed 1 --jobs $(NPROC)
+
+soak: asan-build
+	@echo "== soak for $(MINUTES) minutes from seed $(SEED)"
+	python3 tools/monkey --binary $(BUILD_ASAN)/kinhold --minutes $(MINUTES) --seconds 600 --seed $(SEED) --jobs $(NPROC)
 
 validate: build
 	@if [ ! -f src/app/main.cpp ]; then echo "== no kinhold program yet; skipping content validation"; exit 0; fi; \
