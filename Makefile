@@ -75,8 +75,8 @@ asan-tests: asan-build
 # The monkey plays from the splash with seeded random input under the sanitizer build; a failing
 # seed keeps its script and logs in $(BUILD_ASAN)/monkey/ and replays with --seed N --runs 1.
 soak-short: asan-build
-	@echo "== short soak: 8 seeds of 5 game minutes"
-	python3 tools/monkey --binary $(BUILD_ASAN)/kinhold --runs 8 --seconds 300 --seed 1 --jobs $(NPROC)
+	@echo "== short soak: 12 seeds of 15 game minutes"
+	python3 tools/monkey --binary $(BUILD_ASAN)/kinhold --runs 12 --seconds 900 --seed 1 --jobs $(NPROC)
 
 soak: asan-build
 	@echo "== soak for $(MINUTES) minutes from seed $(SEED)"
