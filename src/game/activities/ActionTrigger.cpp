@@ -73,8 +73,19 @@ void HumanoidBehavior::SetDefaultState() {
 }
 
 void HumanoidBehavior::SetAction(const std::string& action, ActionTrigger* trigger) {
-    // The previous action's end list runs; its animation is simply replaced.
-    if (ActionTrigger* previous = CurrentTrigger.get()) previous->StopAction(true);
+    // Actions whose lists start each other in a circle would otherwise recurse until the stack runs out.
+    if (startDepth_ >= kMaxStartDepth) {
+        log().Error("HumanoidBehavior '" + object().Path() + "': actions start each other in a loop; '" + action +
+                    "' not started");
+        return;
+    }
+    ++startDepth_;
+    // The previous action's end list runs; its animation is simply replaced. The slot is emptied first,
+    // so an end list that starts another action (back to the default) does not end this one again.
+    ActionTrigger* previous = CurrentTrigger.get();
+    CurrentTrigger = Ref<ActionTrigger>();
+    if (previous) previous->StopAction(true);
+    --startDepth_;
     ActionPerforming = action;
     CurrentTrigger = Ref<ActionTrigger>(trigger);
     if (Animator* animator = m_Animator ? m_Animator.get() : object().GetComponent<Animator>()) {

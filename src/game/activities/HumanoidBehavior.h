@@ -27,6 +27,10 @@ public:
 
 protected:
     Ref<Animator> m_Animator;
+
+private:
+    static constexpr int kMaxStartDepth = 16;
+    int startDepth_ = 0;  // SetAction calls under way on this character, from end lists
 };
 
 }  // namespace kh

@@ -20,6 +20,7 @@ void CameraManager::Reflect(TypeBuilder<CameraManager>& t) {
         .field("CameraAnimators", &CameraManager::CameraAnimators)
         .op("Init", &CameraManager::Init)
         .op("CameraInputCheck", &CameraManager::CameraInputCheck)
+        .op("AddCameraAnimator", &CameraManager::AddCameraAnimator)
         .op("Shake", &CameraManager::Shake)
         .op("CameraRotateTo", &CameraManager::CameraRotateTo)
         .op("SetTarget", &CameraManager::SetTarget)

@@ -27,7 +27,8 @@ void DialogueManager::Reflect(TypeBuilder<DialogueManager>& t) {
         .field("Focus", &DialogueManager::Focus)
         .op("Init", &DialogueManager::Init)
         .op("DisplayNextSentence", &DialogueManager::DisplayNextSentence)
-        .op("EndDialogue", &DialogueManager::EndDialogue);
+        .op("EndDialogue", &DialogueManager::EndDialogue)
+        .op("Dialoging", &DialogueManager::Dialoging);
 }
 
 void DialogueManager::Init() {
@@ -91,6 +92,11 @@ void DialogueManager::DisplayNextSentence() {
 }
 
 void DialogueManager::EndDialogue() {
+    // Scene data reaches this directly: ending a closed dialogue must not run its end list again.
+    if (!isDialoging) {
+        log().Info("DialogueManager: no dialogue open to end");
+        return;
+    }
     if (CameraManager* cameras = CameraManager::Instance(engine())) cameras->BlendModeChange(BlendModeEnd);
     else log().Error("DialogueManager: no CameraManager to blend out of the dialogue with");
     Dialoging(false);

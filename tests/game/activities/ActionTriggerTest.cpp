@@ -142,5 +142,88 @@ TEST_F(Actions, OnlyAPosedActionJoinsTheFrameListAndOnlyForHalfASecond) {
     EXPECT_FALSE(sit->registered());
 }
 
+// Nan idles by default; her wave goes back to idle when it ends, and "Spin" and "Hop" start each other
+// in a circle (the spin's start list starts the hop, which ends the spin, whose end starts the spin).
+const char* const kBackToIdle = R"(
+  {"id":"nan","name":"Nan","components":[{"type":"Animator","fields":{"controller":"Body"}},
+     {"type":"HumanoidBehavior","fields":{"CharacterName":"Nan","DefaultAction":"#idle:ActionTrigger"}}]},
+  {"id":"idle","name":"Idle","components":[{"type":"ActionTrigger","fields":{
+     "ActionToPerform":"Idle","Behavior":"#nan:HumanoidBehavior"}}]},
+  {"id":"wave","name":"Wave","components":[{"type":"ActionTrigger","fields":{
+     "ActionToPerform":"Wave","Behavior":"#nan:HumanoidBehavior",
+     "OnActionEnd":[{"target":"#nan:HumanoidBehavior","call":"SetDefaultState"}]}}]},
+  {"id":"sit","name":"Sit","components":[{"type":"ActionTrigger","fields":{
+     "ActionToPerform":"Sit","Behavior":"#nan:HumanoidBehavior"}}]},
+  {"id":"spin","name":"Spin","components":[{"type":"ActionTrigger","fields":{
+     "ActionToPerform":"Wave","Behavior":"#nan:HumanoidBehavior",
+     "OnActionStart":[{"target":"#hop:ActionTrigger","call":"SetAction"}],
+     "OnActionEnd":[{"target":"#spin:ActionTrigger","call":"SetAction"}]}}]},
+  {"id":"hop","name":"Hop","components":[{"type":"ActionTrigger","fields":{
+     "ActionToPerform":"Sit","Behavior":"#nan:HumanoidBehavior"}}]})";
+
+TEST(ActionsBackToIdle, AnEndListThatReturnsToTheDefaultStartsItOnce) {
+    struct Case {
+        const char* name;
+        const char* next;  // started after the wave; "" stops the wave instead
+        const char* performing;
+        const char* current;
+        int waveEnds;
+        int idleStarts;  // after the wave has started
+    };
+    const Case cases[] = {
+        // The wave's end list starts the idle; the sit, started last, is what Nan does.
+        {"another action starts", "Sit", "Sit", "Sit", 1, 1},
+        // Stopping the wave returns to idle, whose start ends the wave a second time (it is still current).
+        {"the wave is stopped", "", "Idle", "Idle", 2, 2},
+        {"the default starts", "Idle", "Idle", "Idle", 1, 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        StoryWorld w;
+        ASSERT_TRUE(w.Start(StoryScene(kBackToIdle)));
+        auto* nan = w.Get<HumanoidBehavior>("Nan");
+        auto* body = w.Get<Animator>("Nan");
+        auto* wave = w.Get<ActionTrigger>("Wave");
+        auto* idle = w.Get<ActionTrigger>("Idle");
+        ASSERT_TRUE(nan && body && wave && idle);
+        ASSERT_EQ(nan->CurrentTrigger.get(), idle);  // from the start hook
+        int waveEnds = 0, idleStarts = 0;
+        wave->OnActionEnd.AddListener([&] { ++waveEnds; });
+        idle->OnActionStart.AddListener([&] { ++idleStarts; });
+
+        wave->SetAction();
+        ASSERT_EQ(nan->ActionPerforming, "Wave");
+        if (*k.next) w.Get<ActionTrigger>(k.next)->SetAction();
+        else wave->StopAction(false);
+
+        EXPECT_EQ(waveEnds, k.waveEnds);
+        EXPECT_EQ(idleStarts, k.idleStarts);
+        EXPECT_EQ(nan->ActionPerforming, k.performing);
+        EXPECT_EQ(nan->CurrentTrigger.get(), w.Get<ActionTrigger>(k.current));
+        EXPECT_TRUE(body->GetBool("Action"));
+        w.Frames(20);
+        EXPECT_EQ(body->CurrentStateName(0), k.performing);
+        EXPECT_FALSE(w.engine().log().ContainsSubstring("in a loop"));
+    }
+}
+
+TEST(ActionsBackToIdle, ActionsThatStartEachOtherInACircleAreStoppedWithALogLine) {
+    StoryWorld w;
+    ASSERT_TRUE(w.Start(StoryScene(kBackToIdle)));
+    auto* nan = w.Get<HumanoidBehavior>("Nan");
+    auto* spin = w.Get<ActionTrigger>("Spin");
+    auto* sit = w.Get<ActionTrigger>("Sit");
+    ASSERT_TRUE(nan && spin && sit);
+    spin->SetAction();
+    EXPECT_TRUE(w.engine().log().ContainsSubstring("actions start each other in a loop"));
+    EXPECT_TRUE(nan->CurrentTrigger);
+    // The character still takes the next action as usual.
+    sit->SetAction();
+    EXPECT_EQ(nan->ActionPerforming, "Sit");
+    EXPECT_EQ(nan->CurrentTrigger.get(), sit);
+    w.Frames(20);
+    EXPECT_EQ(w.Get<Animator>("Nan")->CurrentStateName(0), "Sit");
+}
+
 }  // namespace
 }  // namespace kh

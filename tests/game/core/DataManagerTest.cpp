@@ -197,10 +197,16 @@ public:
 
 TEST(NativeAdsController, PanelBannersFollowThePanelOnlyWhenAllowed) {
     UseGameTypes();
-    for (int pop : {0, 1}) {
+    constexpr int kNeverSet = -1;
+    // Only exactly 1 allows them; a store that never had "POP" counts as 0.
+    for (int pop : {kNeverSet, 0, 1, 2}) {
         SCOPED_TRACE(pop);
-        Engine engine;
-        engine.prefs().SetInt("POP", pop);
+        test::ScratchDir dir{"pop"};
+        Engine::Options o;
+        o.dataFolder = dir.path();
+        Engine engine(o);
+        if (pop != kNeverSet) engine.prefs().SetInt("POP", pop);
+        else ASSERT_FALSE(engine.prefs().HasKey("POP"));
         SceneObject* panel = engine.CreateObject("Panel");
         panel->AddComponent<NativeAdsController>();
         panel->SetActive(false);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/anim/Animator.h"
+#include "engine/anim/IK.h"
 #include "engine/input/InputScript.h"
 #include "engine/physics/Colliders.h"
 #include "engine/physics/Physics.h"
@@ -251,6 +252,79 @@ TEST_F(MovementScenario, JumpsOnlyFromTheGroundedState) {
     EXPECT_TRUE(ground->m_IsGrounded);
     EXPECT_NEAR(pos().y, 0, 0.01f);
     EXPECT_TRUE(anim->IsCurrentState(0, "Grounded"));
+}
+
+// The ground rays: none in the frame of the jump, a hundredth of a unit each while rising (so the floor
+// just left is not found again), and the start values back once he falls.
+TEST_F(MovementScenario, RisingShortensTheGroundRaysAndFallingRestoresThem) {
+    Play("jump_idle_then_walking.json");
+    RunTo(FrameAt(2.0) - 1);
+    ASSERT_TRUE(ground->m_IsGrounded);
+    const float startDistance = ground->m_OrigGroundCheckDistance;
+    const float startOffset = ground->m_OrigGroundCheckOffsetDistance;
+    ASSERT_GT(startDistance, 0.01f);
+    ASSERT_GT(startOffset, 0.01f);
+    ASSERT_FLOAT_EQ(ground->m_GroundCheckDistance, startDistance);
+    ASSERT_FLOAT_EQ(ground->m_GroundCheckDistanceOffset, startOffset);
+    struct Sample {
+        float y, distance, offset;
+    };
+    std::vector<Sample> air;  // from the frame of the press until he lands
+    RunTo(FrameAt(4.0), [&](int) {
+        if (!ground->m_IsGrounded)
+            air.push_back({pos().y, ground->m_GroundCheckDistance, ground->m_GroundCheckDistanceOffset});
+    });
+    ASSERT_GT(air.size(), 20u);
+    EXPECT_FLOAT_EQ(air[0].distance, 0);
+    EXPECT_FLOAT_EQ(air[0].offset, 0);
+    size_t peak = 0;
+    for (size_t i = 0; i < air.size(); ++i)
+        if (air[i].y > air[peak].y) peak = i;
+    ASSERT_GT(peak, 5u);
+    ASSERT_LT(peak + 5, air.size());
+    for (size_t i = 1; i + 2 < peak; ++i) {
+        SCOPED_TRACE("rising, airborne frame " + std::to_string(i));
+        EXPECT_FLOAT_EQ(air[i].distance, 0.01f);
+        EXPECT_FLOAT_EQ(air[i].offset, 0.01f);
+    }
+    for (size_t i = peak + 2; i < air.size(); ++i) {
+        SCOPED_TRACE("falling, airborne frame " + std::to_string(i));
+        EXPECT_FLOAT_EQ(air[i].distance, startDistance);
+        EXPECT_FLOAT_EQ(air[i].offset, startOffset);
+    }
+    EXPECT_TRUE(ground->m_IsGrounded);
+    EXPECT_FLOAT_EQ(ground->m_GroundCheckDistance, startDistance);
+    EXPECT_FLOAT_EQ(ground->m_GroundCheckDistanceOffset, startOffset);
+}
+
+// Foot placement is on only while he stands on the ground, nearly still, in any state but "Idle".
+TEST_F(MovementScenario, FeetArePlacedOnlyOutOfIdleWhileStandingStill) {
+    auto* feet = father->GetComponentInChildren<GrounderIK>(true);
+    ASSERT_NE(feet, nullptr);
+    RunTo(30);
+    ASSERT_TRUE(anim->IsCurrentState(0, "Idle"));
+    ASSERT_TRUE(ground->m_IsGrounded);
+    EXPECT_FALSE(feet->enabled()) << "standing in Idle";
+
+    // The state changes with the animator's update, after this frame's Move: the next Move sees it.
+    anim->Play("Grounded");
+    RunTo(frame_ + 2);
+    ASSERT_FALSE(anim->IsCurrentState(0, "Idle"));
+    ASSERT_LT(glm::length(body->velocity()), 0.1f);
+    EXPECT_TRUE(feet->enabled()) << "standing still out of Idle";
+
+    RunTo(frame_ + 60);  // no stick: back to Idle
+    ASSERT_TRUE(anim->IsCurrentState(0, "Idle"));
+    EXPECT_FALSE(feet->enabled());
+
+    Play("walk_and_run.json");
+    const int from = frame_;
+    RunTo(frame_ + FrameAt(2.0), [&](int f) {
+        if (f > from + FrameAt(1.0) && glm::length(body->velocity()) > 1) {
+            ASSERT_FALSE(anim->IsCurrentState(0, "Idle"));
+            ASSERT_FALSE(feet->enabled()) << "walking, frame " << f;
+        }
+    });
 }
 
 // The jump's arc and the push forward in the air are the same whatever the frame rate: gravity at

@@ -412,6 +412,25 @@ TEST(CameraManagerHits, AnimatorsJoinOnceAndShakePlaysTheHitOnEachPresentOne) {
     EXPECT_EQ(orbitAnim->CurrentStateName(0), "HitCamera");
 }
 
+TEST(CameraManagerHits, SceneDataAddsAFocusCamerasAnimatorOnce) {
+    Rig r;
+    ASSERT_TRUE(r.Start(false, "", R"({"id":"focus","name":"FocusCam","components":[
+        {"type":"Animator","fields":{"controller":"CamHit"}}]},
+      {"id":"add","name":"AddButton","components":[{"type":"Button","fields":{"onClick":[
+        {"target":"#rig:CameraManager","call":"AddCameraAnimator","arg":"#focus:Animator"},
+        {"target":"#rig:CameraManager","call":"AddCameraAnimator","arg":"#focus:Animator"},
+        {"target":"#rig:CameraManager","call":"Shake"}]}}]})"));
+    Animator* focusAnim = r.w.Get<Animator>("FocusCam");
+    ASSERT_TRUE(focusAnim);
+    ASSERT_EQ(r.cm->CameraAnimators.size(), 1u);  // the orbit's, from Init
+    r.w.Get<Button>("AddButton")->onClick.Invoke();
+    r.w.Get<Button>("AddButton")->onClick.Invoke();
+    ASSERT_EQ(r.cm->CameraAnimators.size(), 2u);
+    EXPECT_EQ(r.cm->CameraAnimators[1].get(), focusAnim);
+    r.w.Frames(1);
+    EXPECT_EQ(focusAnim->CurrentStateName(0), "HitCamera");
+}
+
 // ---- The brain: rotation, blend and timing ----------------------------------------------------
 
 TEST(CameraManagerBrain, RotateToBlendAndUpdateTiming) {

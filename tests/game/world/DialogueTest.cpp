@@ -38,11 +38,29 @@ const char* const kDialogueObjects = R"(
      {"id":"idle","name":"Idle","components":[{"type":"ActionTrigger","fields":{
         "ActionToPerform":"Idle","Behavior":"#nan:HumanoidBehavior"}}]},
      {"id":"wave","name":"Wave","components":[{"type":"ActionTrigger","fields":{
-        "ActionToPerform":"Wave","Behavior":"#nan:HumanoidBehavior"}}]}]},
+        "ActionToPerform":"Wave","Behavior":"#nan:HumanoidBehavior"}}]},
+     {"id":"waveBack","name":"WaveBack","components":[{"type":"ActionTrigger","fields":{
+        "ActionToPerform":"Wave","Behavior":"#nan:HumanoidBehavior",
+        "OnActionEnd":[{"target":"#nan:HumanoidBehavior","call":"SetDefaultState"},
+                       {"target":"#waveProbe:TestProbe","call":"Ping"}]}}]}]},
   {"id":"nanCam","name":"NanCam","components":[{"type":"VirtualCamera"}]},
   {"id":"dadCam","name":"DadCam","components":[{"type":"VirtualCamera"}]},
   {"id":"talkProbe","name":"TalkProbe","components":[{"type":"TestProbe"}]},
   {"id":"silentProbe","name":"SilentProbe","components":[{"type":"TestProbe"}]},
+  {"id":"waveProbe","name":"WaveProbe","components":[{"type":"TestProbe"}]},
+  {"id":"greetProbe","name":"GreetProbe","components":[{"type":"TestProbe"}]},
+  {"id":"ender","name":"Ender","components":[{"type":"TestProbe","fields":{"onFire":[
+     {"target":"#hud/dialogue:DialogueManager","call":"EndDialogue"},
+     {"target":"#hud/dialogue:DialogueManager","call":"EndDialogue"}]}}]},
+  {"id":"opener","name":"Opener","components":[{"type":"TestProbe","fields":{"onFire":[
+     {"target":"#hud/dialogue:DialogueManager","call":"Dialoging","arg":true}]}}]},
+  {"id":"closer","name":"Closer","components":[{"type":"TestProbe","fields":{"onFire":[
+     {"target":"#hud/dialogue:DialogueManager","call":"Dialoging","arg":false}]}}]},
+  {"id":"greet","name":"Greet","components":[{"type":"DialogueTrigger","fields":{"dialogues":{
+     "Human":"#nan:HumanoidBehavior","Focus":"#nanCam:VirtualCamera",
+     "dialogue":[{"sentences":"Hi","Actions":"#waveBack:ActionTrigger"},
+                 {"sentences":"Hi again","Actions":"#waveBack:ActionTrigger"}],
+     "DialogueEndEvent":[{"target":"#greetProbe:TestProbe","call":"Ping"}]}}}]},
   {"id":"talk","name":"Talk","components":[{"type":"DialogueTrigger","fields":{"dialogues":{
      "Human":"#nan:HumanoidBehavior","Focus":"#nanCam:VirtualCamera","FiledOfview":30,
      "BlendModeStart":{"style":"Cut","time":0},"BlendModeEnd":{"style":"Linear","time":1.25},
@@ -280,6 +298,52 @@ TEST_F(DialogueBox, LineWhoseActionIsGoneLogsAndStillShows) {
     EXPECT_TRUE(w.engine().log().ContainsSubstring("the line's action is gone"));
     EXPECT_EQ(nan->ActionPerforming, "Idle");
     EXPECT_EQ(probe("TalkProbe").added, 1);
+}
+
+// A line's wave that goes back to idle when it ends: waving again, and the end of the dialogue, each end it once.
+TEST_F(DialogueBox, ALineActionThatReturnsToIdleWhenItEnds) {
+    Trigger("Greet");
+    EXPECT_EQ(nan->ActionPerforming, "Wave");
+    EXPECT_EQ(probe("WaveProbe").pings, 0);
+    dm->DisplayNextSentence();
+    EXPECT_EQ(probe("WaveProbe").pings, 1);
+    EXPECT_EQ(nan->ActionPerforming, "Wave");
+    EXPECT_EQ(nan->CurrentTrigger.get(), w.Get<ActionTrigger>("Nan/WaveBack"));
+    w.Frames(5);
+    dm->DisplayNextSentence();
+    ExpectClosed(*nanCam);
+    EXPECT_EQ(probe("WaveProbe").pings, 2);
+    EXPECT_EQ(nan->ActionPerforming, "Idle");
+    EXPECT_EQ(nan->CurrentTrigger.get(), w.Get<ActionTrigger>("Nan/Idle"));
+    EXPECT_EQ(probe("GreetProbe").pings, 1);
+}
+
+// Scene data ends a dialogue twice in one list, then once more after it closed: its end list runs once.
+TEST_F(DialogueBox, EndingFromSceneDataRunsTheEndListOnce) {
+    Trigger("Talk");
+    test::Probe& ender = probe("Ender");
+    ender.Fire();
+    ExpectClosed(*nanCam);
+    EXPECT_EQ(probe("TalkProbe").pings, 1);
+    EXPECT_EQ(brain->defaultBlend.style, CameraBlendStyle::Linear);
+    ender.Fire();
+    dm->EndDialogue();
+    EXPECT_EQ(probe("TalkProbe").pings, 1);
+    EXPECT_TRUE(w.engine().log().ContainsSubstring("no dialogue open to end"));
+}
+
+// Opening and closing the box from a scene's event list.
+TEST_F(DialogueBox, SceneDataOpensAndClosesTheBox) {
+    dm->Focus = Ref<VirtualCamera>(nanCam);
+    probe("Opener").Fire();
+    EXPECT_TRUE(dm->isDialoging);
+    EXPECT_TRUE(box->GetBool("IsOpen"));
+    EXPECT_TRUE(nanCam->object().activeSelf());
+    EXPECT_EQ(nanCam->priority, 20);
+    EXPECT_FALSE(controls->CanControl);
+    probe("Closer").Fire();
+    ExpectClosed(*nanCam);
+    EXPECT_EQ(probe("TalkProbe").pings, 0);  // closing the box is not ending a dialogue
 }
 
 // Either way of initialising hands the HUD to the manager, so a dialogue takes the controls.
