@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/physics/RayShapes.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/scene/Engine.h"
 
@@ -107,6 +108,83 @@ struct QueryCallback : btCollisionWorld::RayResultCallback {
         m_closestHitFraction = r.m_hitFraction;
         return r.m_hitFraction;
     }
+};
+
+// Walks the objects whose bounds the ray crosses, as Bullet's own ray test does. Boxes are
+// answered exactly; other shapes go to Bullet's GJK ray test, which is exact enough on curved
+// sides. Parts of a body on layers outside the mask are skipped before any shape test.
+struct RayWalker : btBroadphaseRayCallback {
+    QueryCallback& query;
+    btTransform fromPose, toPose;
+
+    explicit RayWalker(QueryCallback& q) : query(q) {
+        fromPose.setIdentity();
+        fromPose.setOrigin(q.from);
+        toPose.setIdentity();
+        toPose.setOrigin(q.to);
+        const btVector3 dir = (q.to - q.from).normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = dir.dot(q.to - q.from);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (query.m_closestHitFraction == 0) return false;  // nothing can be nearer
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!query.needsCollision(const_cast<btBroadphaseProxy*>(proxy))) return true;
+        const btCollisionShape* shape = o->getCollisionShape();
+        if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE || !(o->getUserIndex2() & kBody)) {
+            TestShape(o, shape, o->getWorldTransform(), -1);
+            return true;
+        }
+        const auto* compound = static_cast<const btCompoundShape*>(shape);
+        for (int i = 0, n = compound->getNumChildShapes(); i < n; ++i) {
+            const Collider* part = query.world->ColliderOf(o, i);
+            if (!part || !(query.mask & LayerBit(query.world->LayerOf(part->object(), false)))) continue;
+            TestShape(o, compound->getChildShape(i), o->getWorldTransform() * compound->getChildTransform(i), i);
+        }
+        return true;
+    }
+
+    // `child` is the part's index in its body's compound, or -1 for a collider of its own.
+    void TestShape(const btCollisionObject* o, const btCollisionShape* shape, const btTransform& pose, int child) {
+        btCollisionWorld::LocalShapeInfo part{-1, child};
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            RayShapeHit hit;
+            const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+            if (!RayBox(query.from, query.to, pose, half, query.m_closestHitFraction, hit)) return;
+            btCollisionWorld::LocalRayResult r(o, child >= 0 ? &part : nullptr, hit.normal, hit.fraction);
+            query.addSingleResult(r, true);
+            return;
+        }
+        const btCollisionObjectWrapper wrap(nullptr, shape, o, pose, -1, child);
+        if (child < 0) {
+            btCollisionWorld::rayTestSingleInternal(fromPose, toPose, &wrap, query);
+            return;
+        }
+        PartResults parts(query, child);
+        btCollisionWorld::rayTestSingleInternal(fromPose, toPose, &wrap, parts);
+    }
+
+    // Tells the query which part of a body Bullet's own test hit.
+    struct PartResults : btCollisionWorld::RayResultCallback {
+        QueryCallback& query;
+        int child;
+        PartResults(QueryCallback& q, int c) : query(q), child(c) {
+            m_closestHitFraction = q.m_closestHitFraction;
+            m_flags = q.m_flags;
+        }
+        bool needsCollision(btBroadphaseProxy* proxy) const override { return query.needsCollision(proxy); }
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+            btCollisionWorld::LocalShapeInfo part{-1, child};
+            if (!r.m_localShapeInfo) r.m_localShapeInfo = &part;
+            const btScalar result = query.addSingleResult(r, normalInWorldSpace);
+            m_closestHitFraction = query.m_closestHitFraction;
+            return result;
+        }
+    };
 };
 
 // ---- The world -------------------------------------------------------------------------------
@@ -635,8 +713,9 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
     cb.from = ToBt(origin);
     cb.to = ToBt(origin + direction / len * dist);
     cb.length = dist;
-    cb.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;  // exact on curved sides
-    world_->rayTest(cb.from, cb.to, cb);
+    cb.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;  // for the shapes not tested exactly
+    RayWalker walker(cb);
+    broadphase_->rayTest(cb.from, cb.to, walker);
     if (!cb.hasHit()) return false;
     if (out) *out = cb.closest;
     return true;
@@ -658,7 +737,8 @@ int PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, float ma
     cb.length = dist;
     cb.all = &out;
     cb.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-    world_->rayTest(cb.from, cb.to, cb);
+    RayWalker walker(cb);
+    broadphase_->rayTest(cb.from, cb.to, walker);
     std::sort(out.begin(), out.end(), [](const RaycastHit& x, const RaycastHit& y) { return x.distance < y.distance; });
     return static_cast<int>(out.size());
 }

@@ -25,6 +25,7 @@ namespace kh {
 class Engine;
 struct LayerFilter;
 struct QueryCallback;
+struct RayWalker;
 
 // Whether a query reports trigger colliders.
 enum class QueryTriggers { Ignore, Collide };
@@ -75,6 +76,7 @@ private:
     friend class Rigidbody;
     friend struct LayerFilter;
     friend struct QueryCallback;
+    friend struct RayWalker;
 
     // Bits in a Bullet object's user index 2; user index 1 is its layer, 3 its body's key.
     enum ObjectFlags : int {

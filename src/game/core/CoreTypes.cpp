@@ -1,4 +1,4 @@
-// Registration of save data, the gameplay hub, the fader and movement.
+// Registration of save data, the gameplay hub, the fader, movement and the net below the world.
 #include "game/core/CoreTypes.h"
 
 #include "engine/reflect/TypeRegistrar.h"
@@ -7,6 +7,7 @@
 #include "game/core/Fading.h"
 #include "game/core/GameManager.h"
 #include "game/core/GroundMechanics.h"
+#include "game/core/KillPlane.h"
 #include "game/core/LookAtIKHandler.h"
 
 namespace kh {
@@ -17,6 +18,7 @@ void CoreTypes::Register(TypeRegistrar& r) {
     r.Add<GameManager, Script>();
     r.Add<Fading, Script>();
     r.Add<GroundMechanics, Script>();
+    r.Add<KillPlane, Script>();
     r.Add<ControllerInputManager, Script>();
     r.Add<LookAtIKHandler, Script>();
 }

@@ -1,6 +1,7 @@
 // Physics world: falling and resting, body kinds, freezes, forces, rays, triggers, moved statics, compound bodies.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -305,6 +306,122 @@ TEST_F(Physics, ARayHitsTheNearestColliderOnTheMask) {
     EXPECT_EQ(all[1].collider->object().name, "Near");
     EXPECT_EQ(all[2].collider->object().name, "Far");
     EXPECT_EQ(world.RaycastAll({0, 0, 0}, {0, 0, 1}, 100, all, LayerBit(0), QueryTriggers::Ignore), 1);
+}
+
+TEST_F(Physics, RaysMeetBoxesOnTheirExactFaces) {
+    // One box per case, alone in its own world row (z = 100 * case), so no case sees another's box.
+    struct Case {
+        const char* name;
+        Vec3 size, centre, euler, scale;  // the collider and its object's rotation and scale
+        Vec3 from, direction;
+        float maxDistance;
+        bool hits;
+        float distance;
+        Vec3 normal;
+    };
+    const float c30 = std::cos(glm::radians(30.0f)), s30 = 0.5f;
+    const Vec3 one{1, 1, 1}, none{0, 0, 0};
+    const Case cases[] = {
+        {"straight down onto the top", {2, 2, 2}, none, none, one, {0, 5, 0}, {0, -1, 0}, 100, true, 4, {0, 1, 0}},
+        {"slanting into a side", {2, 2, 2}, none, none, one, {-4, 4, 0}, {3, -4, 0}, 100, true, 5, {-1, 0, 0}},
+        {"down inside the top's edge",
+         {2, 2, 2},
+         none,
+         none,
+         one,
+         {0.999f, 5, 0.999f},
+         {0, -1, 0},
+         100,
+         true,
+         4,
+         {0, 1, 0}},
+        {"grazing the top edge", {2, 2, 2}, none, none, one, {-5, 0.9999f, 0}, {1, 0, 0}, 100, true, 4, {-1, 0, 0}},
+        {"just over the top edge", {2, 2, 2}, none, none, one, {-5, 1.0001f, 0}, {1, 0, 0}, 100, false, 0, none},
+        {"parallel to a face, beside it", {2, 2, 2}, none, none, one, {-5, 0, 1.5f}, {1, 0, 0}, 100, false, 0, none},
+        {"parallel to a face, through the box",
+         {2, 2, 2},
+         none,
+         none,
+         one,
+         {-5, 0.5f, 0.5f},
+         {1, 0, 0},
+         100,
+         true,
+         4,
+         {-1, 0, 0}},
+        {"from inside the box", {2, 2, 2}, none, none, one, {0, 0, 0}, {1, 0, 0}, 100, false, 0, none},
+        {"pointing away", {2, 2, 2}, none, none, one, {0, 5, 0}, {0, 1, 0}, 100, false, 0, none},
+        {"stopping short", {2, 2, 2}, none, none, one, {0, 5, 0}, {0, -1, 0}, 3.9f, false, 0, none},
+        {"turned 30 degrees",
+         {2, 2, 2},
+         none,
+         {0, 30, 0},
+         one,
+         {-5, 0, 0},
+         {1, 0, 0},
+         100,
+         true,
+         5 - 1 / c30,
+         {-c30, 0, s30}},
+        {"tipped onto an edge",
+         {2, 2, 2},
+         none,
+         {0, 0, 45},
+         one,
+         {0.3f, 5, 0},
+         {0, -1, 0},
+         100,
+         true,
+         5 - (std::sqrt(2.0f) - 0.3f),
+         {std::sqrt(0.5f), std::sqrt(0.5f), 0}},
+        {"scaled, with a centre",
+         {1, 1, 1},
+         {0, 0, 1},
+         none,
+         {2, 1, 3},
+         {0, 0, -5},
+         {0, 0, 1},
+         100,
+         true,
+         6.5f,
+         {0, 0, -1}},
+        {"scaled and turned",
+         {1, 1, 1},
+         none,
+         {0, 90, 0},
+         {4, 1, 1},
+         {-5, 0, 0},
+         {1, 0, 0},
+         100,
+         true,
+         4.5f,
+         {-1, 0, 0}},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& k = cases[i];
+        const Vec3 row(0, 0, 100.0f * float(i));
+        SceneObject* o = Make(k.name, row);
+        o->transform().SetEulerAngles(k.euler);
+        o->transform().SetLocalScale(k.scale);
+        AddBox(o, k.size)->SetCenter(k.centre);
+    }
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& k = cases[i];
+        SCOPED_TRACE(k.name);
+        const Vec3 row(0, 0, 100.0f * float(i));
+        RaycastHit hit;
+        const bool got = world.Raycast(row + k.from, k.direction, k.maxDistance, kAllLayers, QueryTriggers::Collide,
+                                       &hit);
+        ASSERT_EQ(got, k.hits);
+        if (!got) continue;
+        EXPECT_EQ(hit.collider->object().name, k.name);
+        EXPECT_NEAR(hit.distance, k.distance, 1e-4);
+        const Vec3 expected = row + k.from + glm::normalize(k.direction) * k.distance;
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_NEAR(hit.point[a], expected[a], 1e-4) << "axis " << a;
+            EXPECT_NEAR(hit.normal[a], k.normal[a], 1e-5) << "axis " << a;
+        }
+    }
 }
 
 TEST_F(Physics, ShapesTakeTheObjectsScaleAndCentre) {

@@ -19,6 +19,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/GameTypes.h"
 #include "game/core/GroundMechanics.h"
+#include "game/core/KillPlane.h"
 #include "support/ScratchDir.h"
 
 namespace kh {
@@ -221,6 +222,45 @@ TEST_F(MovementScenario, WalkingOffTheLedgeFallsAndLandsOnTheFloor) {
     EXPECT_TRUE(anim->applyRootMotion);
     EXPECT_NE(body->constraints() & RigidbodyConstraints::FreezePositionY, 0) << "held at the ground's height again";
     EXPECT_FALSE(anim->IsCurrentState(0, "Airborne"));
+}
+
+// ---- The edge of the world -------------------------------------------------------------------
+
+TEST_F(MovementScenario, TheBoundaryStopsHimBeforeTheYardsEdge) {
+    // The north boundary's inner face is at z = 39; the floor ends at z = 40.
+    constexpr float kBoundaryFace = 39, kRadius = 0.3f;
+    Place({0, 0, 33});
+    Play("stick_forward_4s.json");
+    float maxZ = -1e9f, minY = 1e9f;
+    RunTo(FrameAt(4.0), [&](int) {
+        maxZ = std::max(maxZ, pos().z);
+        minY = std::min(minY, pos().y);
+    });
+    EXPECT_GT(maxZ, kBoundaryFace - 1) << "he walked up to it";
+    EXPECT_LE(maxZ, kBoundaryFace - kRadius + 0.01f) << "never into it";
+    EXPECT_FALSE(ground->CanMoveForward);
+    EXPECT_TRUE(ground->m_IsGrounded);
+    EXPECT_GT(minY, -0.01f) << "never off the floor";
+}
+
+TEST_F(MovementScenario, FallingOutOfTheYardPutsHimBackOnSafeGround) {
+    auto* plane = engine.FindObjectOfType<KillPlane>();
+    ASSERT_NE(plane, nullptr) << "the yard has a kill plane";
+    Place({5, 0, 5});
+    RunTo(FrameAt(1.0));  // stands; the spot is sampled as safe
+    ASSERT_TRUE(ground->m_IsGrounded);
+    const Vec3 safe = pos();
+    father->transform().SetPosition({60, -8, 60});  // beyond the floor, falling
+    int backAt = -1;
+    RunTo(FrameAt(3.0), [&](int f) {
+        if (backAt < 0 && plane->putBackCount() == 1) backAt = f;
+    });
+    ASSERT_GE(backAt, 0) << "he was put back";
+    EXPECT_LT(glm::distance(Flat(pos()), Flat(safe)), 0.05f);
+    EXPECT_NEAR(pos().y, 0, 0.01f);
+    EXPECT_TRUE(ground->m_IsGrounded) << "standing again";
+    EXPECT_LT(glm::length(body->velocity()), 0.05f);
+    EXPECT_EQ(plane->putBackCount(), 1);
 }
 
 // ---- Jumping ---------------------------------------------------------------------------------
