@@ -115,6 +115,12 @@ const UIRect::Stamped& UIRect::Place(const UIEventSystem* ui, const SceneObject&
     return rect->PlaceUnder(parent);
 }
 
+const UIRect::Stamped& UIRect::PlaceAsChild(const Stamped& parent, const Canvas* canvasOnObject) const {
+    if (canvasOnObject) return canvasOnObject->Sized().placement;
+    if (!parent.placement.canvas) return kUnplaced;
+    return PlaceUnder(parent);
+}
+
 const UIRect::Stamped& UIRect::PlaceUnder(const Stamped& parent) const {
     const Vec3 localScale = object().transform().localScale();
     const Inputs inputs{anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta, {localScale.x, localScale.y}};
@@ -489,6 +495,12 @@ void LayoutGroup::LayoutAlong(int axis) {
     const UIEventSystem::Node* self = system->NodeOf(object());
     if (!self || !self->rect) return;
     const Vec2 size = self->rect->rectSize();
+    // Each child's placement from this object's, as seen one step up from the child: the walk up
+    // is made once for the whole row instead of twice a child.
+    const UIRect::Stamped& here = UIRect::Place(system, object(), nullptr, 1);
+    auto sizeOf = [&](const UIEventSystem::Node& node) {
+        return node.rect->PlaceAsChild(here, node.canvas).placement.local.size();
+    };
     const auto& children = object().children();
     float total = 0;
     int count = 0;
@@ -496,7 +508,7 @@ void LayoutGroup::LayoutAlong(int axis) {
         if (!child->activeInHierarchy()) continue;
         const UIEventSystem::Node* node = system->NodeOf(*child);
         if (!node || !node->rect) continue;
-        total += node->rect->rectSize()[axis];
+        total += sizeOf(*node)[axis];
         ++count;
     }
     if (count == 0) return;
@@ -512,7 +524,7 @@ void LayoutGroup::LayoutAlong(int axis) {
         const UIEventSystem::Node* node = system->NodeOf(*child);
         if (!node || !node->rect) continue;
         UIRect& rect = *node->rect;
-        const Vec2 childSize = rect.rectSize();
+        const Vec2 childSize = sizeOf(*node);
         Vec2 at;
         if (axis == 0) {
             at = {x, padding.bottom + (innerH - childSize.y) * align.y};

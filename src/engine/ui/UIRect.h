@@ -116,6 +116,7 @@ protected:
 
 private:
     friend class Canvas;
+    friend class LayoutGroup;
     // A placement and the stamp that names it: equal stamps mean equal placements. 0 names the
     // empty placement of an object under no canvas.
     struct Stamped {
@@ -132,6 +133,9 @@ private:
     // The result lives in a cache (a rectangle's or a canvas's) until the next placement read.
     static const Stamped& Place(const UIEventSystem* ui, const SceneObject& object, const UIRect* self, int depth);
     const Stamped& PlaceUnder(const Stamped& parent) const;
+    // A child's placement from its parent's (as the child's own walk up finds it): what Place gives
+    // for an object with this rectangle and, when it has one, a canvas.
+    const Stamped& PlaceAsChild(const Stamped& parent, const Canvas* canvasOnObject) const;
 
     // The last placement worked out, what from, and under which parent placement. Checked on every
     // read, so a change to a field, a scale, the parent, an activation or the screen size shows at
