@@ -56,8 +56,8 @@ public:
 
     // The system this component is registered with while enabled; null otherwise.
     UIEventSystem* ui() const { return ui_; }
-    // The engine's UI event system, registered or not: looked up once and kept, since the engine
-    // removes every object before its services. Null while there is none.
+    // The engine's UI event system, registered or not: looked up on first use and kept, which is
+    // safe since the engine removes every object before its services. Null while there is none.
     UIEventSystem* system() const;
     // Whether pointer hits may land on this component (raycast targets only).
     virtual bool IsRaycastTarget() const { return true; }
