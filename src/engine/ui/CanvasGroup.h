@@ -20,6 +20,8 @@ public:
         bool blocksRaycasts = true;
     };
     static Effect EffectOn(const SceneObject& object);
+    // The same through a system already at hand (a component's own), which spares the look-up.
+    static Effect EffectOn(const UIEventSystem* ui, const SceneObject& object);
 
     // For event lists and animation events (a panel's open and close states, say).
     void SetAlpha(float value) { alpha = value; }

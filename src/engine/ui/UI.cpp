@@ -4,7 +4,9 @@
 #include "engine/base/Utf8.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 
 #include "engine/input/Input.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -20,32 +22,13 @@ UIEventSystem* SystemOf(const SceneObject& o) { return o.alive() ? o.engine().Fi
 
 constexpr int kMaxUIDepth = 64;
 
-// `self` stands in for the object's own UIRect when it is not registered (an inactive object).
-UIRect::Placement Place(const UIEventSystem* ui, const SceneObject& object, const UIRect* self, int depth) {
-    const UIEventSystem::Node* node = ui ? ui->NodeOf(object) : nullptr;
-    if (node && node->canvas) {
-        UIRect::Placement placement;
-        placement.canvas = node->canvas;
-        placement.local = {{0, 0}, node->canvas->size()};
-        return placement;
-    }
-    UIRect::Placement parent;
-    if (object.parent() && depth < kMaxUIDepth) parent = Place(ui, *object.parent(), nullptr, depth + 1);
-    const UIRect* rect = self ? self : (node ? node->rect : nullptr);
-    if (!rect) return parent;  // a plain object passes its parent's rectangle on
-    if (!parent.canvas) return {};
-    const Vec2 parentSize = parent.local.size();
-    const Vec2 anchorLow = parent.local.min + parentSize * rect->anchorMin;
-    const Vec2 anchorHigh = parent.local.min + parentSize * rect->anchorMax;
-    const Vec2 size = (rect->anchorMax - rect->anchorMin) * parentSize + rect->sizeDelta;
-    const Vec2 pivotAt = anchorLow + (anchorHigh - anchorLow) * rect->pivot + rect->anchoredPosition;
-    const Vec3 localScale = object.transform().localScale();
-    UIRect::Placement placement;
-    placement.canvas = parent.canvas;
-    placement.local = {-size * rect->pivot, size * (Vec2(1, 1) - rect->pivot)};
-    placement.scale = parent.scale * Vec2(localScale.x, localScale.y);
-    placement.offset = parent.offset + parent.scale * pivotAt;
-    return placement;
+// Names placements as they are worked out; never 0, unique across engines and threads.
+std::atomic<uint64_t> g_placementStamps{0};
+uint64_t NewStamp() { return g_placementStamps.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 Box2 ToCanvas(const UIRect::Placement& p) {
@@ -109,41 +92,95 @@ void UIBehaviour::OnDisable() {
     if (ui_) ui_->Detach(*this);
 }
 
+UIEventSystem* UIBehaviour::system() const {
+    const SceneObject& o = object();
+    if (!o.alive()) return nullptr;
+    if (!system_) system_ = o.engine().FindService<UIEventSystem>();
+    return system_;
+}
+
 // ---- UIRect ----------------------------------------------------------------------------------
 
-UIRect::Placement UIRect::PlacementOf(const SceneObject& object) { return Place(SystemOf(object), object, nullptr, 0); }
+const UIRect::Stamped UIRect::kUnplaced{};
+
+const UIRect::Stamped& UIRect::Place(const UIEventSystem* ui, const SceneObject& object, const UIRect* self,
+                                     int depth) {
+    const UIEventSystem::Node* node = ui ? ui->NodeOf(object) : nullptr;
+    if (node && node->canvas) return node->canvas->Sized().placement;
+    const Stamped& parent = object.parent() && depth < kMaxUIDepth ? Place(ui, *object.parent(), nullptr, depth + 1)
+                                                                   : kUnplaced;
+    const UIRect* rect = self ? self : (node ? node->rect : nullptr);
+    if (!rect) return parent;  // a plain object passes its parent's rectangle on
+    if (!parent.placement.canvas) return kUnplaced;
+    return rect->PlaceUnder(parent);
+}
+
+const UIRect::Stamped& UIRect::PlaceAsChild(const Stamped& parent, const Canvas* canvasOnObject) const {
+    if (canvasOnObject) return canvasOnObject->Sized().placement;
+    if (!parent.placement.canvas) return kUnplaced;
+    return PlaceUnder(parent);
+}
+
+const UIRect::Stamped& UIRect::PlaceUnder(const Stamped& parent) const {
+    const Vec3 localScale = object().transform().localScale();
+    const Inputs inputs{anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta, {localScale.x, localScale.y}};
+    PlacementCache& cache = cache_.value;
+    if (cache.result.stamp != 0 && cache.parentStamp == parent.stamp && SameBits(cache.inputs, inputs))
+        return cache.result;
+    const Placement& p = parent.placement;
+    const Vec2 parentSize = p.local.size();
+    const Vec2 anchorLow = p.local.min + parentSize * anchorMin;
+    const Vec2 anchorHigh = p.local.min + parentSize * anchorMax;
+    const Vec2 size = (anchorMax - anchorMin) * parentSize + sizeDelta;
+    const Vec2 pivotAt = anchorLow + (anchorHigh - anchorLow) * pivot + anchoredPosition;
+    Placement& placement = cache.result.placement;
+    placement.canvas = p.canvas;
+    placement.local = {-size * pivot, size * (Vec2(1, 1) - pivot)};
+    placement.scale = p.scale * Vec2(localScale.x, localScale.y);
+    placement.offset = p.offset + p.scale * pivotAt;
+    cache.inputs = inputs;
+    cache.parentStamp = parent.stamp;
+    cache.result.stamp = NewStamp();
+    return cache.result;
+}
+
+UIRect::Placement UIRect::PlacementOf(const SceneObject& object) {
+    return Place(SystemOf(object), object, nullptr, 0).placement;
+}
+
+UIRect::Placement UIRect::placement() const { return Place(system(), object(), this, 0).placement; }
 
 Box2 UIRect::CanvasRect() const {
-    const Placement placement = Place(SystemOf(object()), object(), this, 0);
-    return placement.canvas ? ToCanvas(placement) : Box2{};
+    const Placement p = placement();
+    return p.canvas ? ToCanvas(p) : Box2{};
 }
 
 Box2 UIRect::ScreenRect() const {
-    const Placement placement = Place(SystemOf(object()), object(), this, 0);
-    if (!placement.canvas) return {};
-    const Box2 box = ToCanvas(placement);
-    const float scale = placement.canvas->scaleFactor();
+    const Placement p = placement();
+    if (!p.canvas) return {};
+    const Box2 box = ToCanvas(p);
+    const float scale = p.canvas->scaleFactor();
     return {box.min * scale, box.max * scale};
 }
 
 bool UIRect::ContainsScreenPoint(Vec2 screenPoint) const {
-    const Placement placement = Place(SystemOf(object()), object(), this, 0);
-    if (!placement.canvas) return false;
-    const Box2 box = ToCanvas(placement);
-    const float scale = placement.canvas->scaleFactor();
+    const Placement p = placement();
+    if (!p.canvas) return false;
+    const Box2 box = ToCanvas(p);
+    const float scale = p.canvas->scaleFactor();
     return Box2{box.min * scale, box.max * scale}.Contains(screenPoint);
 }
 
-Vec2 UIRect::rectSize() const { return Place(SystemOf(object()), object(), this, 0).local.size(); }
+Vec2 UIRect::rectSize() const { return placement().local.size(); }
 
 void UIRect::SetSize(Vec2 size) {
     Vec2 parentSize{0, 0};
     if (SceneObject* parent = object().parent())
-        parentSize = Place(SystemOf(object()), *parent, nullptr, 0).local.size();
+        parentSize = Place(system(), *parent, nullptr, 0).placement.local.size();
     sizeDelta = size - (anchorMax - anchorMin) * parentSize;
 }
 
-Canvas* UIRect::canvas() const { return Place(SystemOf(object()), object(), this, 0).canvas; }
+Canvas* UIRect::canvas() const { return placement().canvas; }
 
 void UIRect::Reflect(TypeBuilder<UIRect>& t) {
     t.field("anchorMin", &UIRect::anchorMin)
@@ -167,17 +204,33 @@ Vec2 Canvas::screenSize() const {
                  : Vec2(1280, 720);
 }
 
-float Canvas::scaleFactor() const {
+const Canvas::SizeCache& Canvas::Sized() const {
     const Vec2 screen = screenSize();
-    if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
-    // Blend in log space, so a screen twice as wide and half as high comes out at 1 with 0.5.
-    const float logWidth = std::log2(screen.x / referenceResolution.x);
-    const float logHeight = std::log2(screen.y / referenceResolution.y);
-    const float match = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
-    return std::exp2(logWidth + (logHeight - logWidth) * match);
+    SizeCache& c = sizeCache_.value;
+    if (c.placement.stamp != 0 && SameBits(c.screen, screen) && SameBits(c.reference, referenceResolution) &&
+        SameBits(c.match, matchWidthOrHeight))
+        return c;
+    float scale = 1;
+    if (referenceResolution.x > 0 && referenceResolution.y > 0 && screen.x > 0 && screen.y > 0) {
+        // Blend in log space, so a screen twice as wide and half as high comes out at 1 with 0.5.
+        const float logWidth = std::log2(screen.x / referenceResolution.x);
+        const float logHeight = std::log2(screen.y / referenceResolution.y);
+        const float match = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+        scale = std::exp2(logWidth + (logHeight - logWidth) * match);
+    }
+    c.screen = screen;
+    c.reference = referenceResolution;
+    c.match = matchWidthOrHeight;
+    c.scaleFactor = scale;
+    c.size = screen / scale;
+    c.placement.placement = {{{0, 0}, c.size}, {1, 1}, {0, 0}, const_cast<Canvas*>(this)};
+    c.placement.stamp = NewStamp();
+    return c;
 }
 
-Vec2 Canvas::size() const { return screenSize() / scaleFactor(); }
+float Canvas::scaleFactor() const { return Sized().scaleFactor; }
+
+Vec2 Canvas::size() const { return Sized().size; }
 
 void Canvas::Reflect(TypeBuilder<Canvas>& t) {
     t.field("referenceResolution", &Canvas::referenceResolution)
@@ -187,9 +240,10 @@ void Canvas::Reflect(TypeBuilder<Canvas>& t) {
 
 // ---- Groups and graphics ---------------------------------------------------------------------
 
-CanvasGroup::Effect CanvasGroup::EffectOn(const SceneObject& object) {
+CanvasGroup::Effect CanvasGroup::EffectOn(const SceneObject& object) { return EffectOn(SystemOf(object), object); }
+
+CanvasGroup::Effect CanvasGroup::EffectOn(const UIEventSystem* ui, const SceneObject& object) {
     Effect effect;
-    const UIEventSystem* ui = SystemOf(object);
     if (!ui) return effect;
     int depth = 0;
     for (const SceneObject* ancestor = &object; ancestor && depth < kMaxUIDepth;
@@ -211,11 +265,13 @@ Vec2 AnchorFraction(TextAnchor anchor) {
     return {static_cast<float>(index % 3) * 0.5f, 1.0f - static_cast<float>(index / 3) * 0.5f};
 }
 
-float Graphic::EffectiveAlpha() const { return color.a * CanvasGroup::EffectOn(object()).alpha; }
+float Graphic::EffectiveAlpha() const { return color.a * CanvasGroup::EffectOn(system(), object()).alpha; }
 
 // ---- Controls --------------------------------------------------------------------------------
 
-bool Selectable::IsInteractable() const { return interactable && CanvasGroup::EffectOn(object()).interactable; }
+bool Selectable::IsInteractable() const {
+    return interactable && CanvasGroup::EffectOn(system(), object()).interactable;
+}
 
 void Selectable::OnDisable() {
     hovers_ = 0;
@@ -439,6 +495,12 @@ void LayoutGroup::LayoutAlong(int axis) {
     const UIEventSystem::Node* self = system->NodeOf(object());
     if (!self || !self->rect) return;
     const Vec2 size = self->rect->rectSize();
+    // Each child's placement from this object's, as seen one step up from the child: the walk up
+    // is made once for the whole row instead of twice a child.
+    const UIRect::Stamped& here = UIRect::Place(system, object(), nullptr, 1);
+    auto sizeOf = [&](const UIEventSystem::Node& node) {
+        return node.rect->PlaceAsChild(here, node.canvas).placement.local.size();
+    };
     const auto& children = object().children();
     float total = 0;
     int count = 0;
@@ -446,7 +508,7 @@ void LayoutGroup::LayoutAlong(int axis) {
         if (!child->activeInHierarchy()) continue;
         const UIEventSystem::Node* node = system->NodeOf(*child);
         if (!node || !node->rect) continue;
-        total += node->rect->rectSize()[axis];
+        total += sizeOf(*node)[axis];
         ++count;
     }
     if (count == 0) return;
@@ -462,7 +524,7 @@ void LayoutGroup::LayoutAlong(int axis) {
         const UIEventSystem::Node* node = system->NodeOf(*child);
         if (!node || !node->rect) continue;
         UIRect& rect = *node->rect;
-        const Vec2 childSize = rect.rectSize();
+        const Vec2 childSize = sizeOf(*node);
         Vec2 at;
         if (axis == 0) {
             at = {x, padding.bottom + (innerH - childSize.y) * align.y};

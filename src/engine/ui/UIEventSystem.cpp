@@ -114,13 +114,6 @@ UIEventSystem::~UIEventSystem() {
 
 // ---- Registration ----------------------------------------------------------------------------
 
-const UIEventSystem::Node* UIEventSystem::NodeOf(const SceneObject& object) const {
-    const ObjectId id = object.id();
-    if (id.index >= nodes_.size()) return nullptr;
-    const Node& n = nodes_[id.index];
-    return n.generation == id.generation ? &n : nullptr;
-}
-
 void UIEventSystem::Attach(UIBehaviour& c) {
     if (c.ui_) return;
     const uint8_t roles = c.roles();
@@ -170,10 +163,10 @@ SceneObject* UIEventSystem::Raycast(Vec2 screenPoint) const {
         if (&o == best) continue;
         const Node* n = NodeOf(o);
         if (!n || !n->rect) continue;
-        const UIRect::Placement pl = UIRect::PlacementOf(o);
+        const UIRect::Placement pl = n->rect->placement();
         if (!pl.canvas) continue;
         if (!n->rect->ContainsScreenPoint(screenPoint)) continue;
-        if (!CanvasGroup::EffectOn(o).blocksRaycasts) continue;
+        if (!CanvasGroup::EffectOn(this, o).blocksRaycasts) continue;
         if (best) {
             if (pl.canvas != bestCanvas && pl.canvas->sortingOrder != bestCanvas->sortingOrder) {
                 if (pl.canvas->sortingOrder < bestCanvas->sortingOrder) continue;

@@ -10,6 +10,7 @@
 #include "engine/base/Math.h"
 #include "engine/input/Input.h"
 #include "engine/scene/ComponentList.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/ui/UIEvents.h"
 #include "engine/ui/UIRect.h"
 
@@ -71,7 +72,12 @@ public:
         Canvas* canvas = nullptr;
         CanvasGroup* group = nullptr;
     };
-    const Node* NodeOf(const SceneObject& object) const;
+    const Node* NodeOf(const SceneObject& object) const {
+        const ObjectId id = object.id();
+        if (id.index >= nodes_.size()) return nullptr;
+        const Node& n = nodes_[id.index];
+        return n.generation == id.generation ? &n : nullptr;
+    }
     void Attach(UIBehaviour& c);
     void Detach(UIBehaviour& c);
     size_t targetCount() const { return targets_.size(); }

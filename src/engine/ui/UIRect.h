@@ -21,6 +21,18 @@ struct Box2 {
     bool Contains(Vec2 p) const { return p.x >= min.x && p.x < max.x && p.y >= min.y && p.y < max.y; }
 };
 
+// A cache that a copy starts without, so a clone never passes for the original.
+template <class T>
+struct FreshOnCopy {
+    T value{};
+    FreshOnCopy() = default;
+    FreshOnCopy(const FreshOnCopy&) {}
+    FreshOnCopy& operator=(const FreshOnCopy&) {
+        value = T{};
+        return *this;
+    }
+};
+
 // Base of the UI components. While enabled, the ones with a role are known to the UI event system,
 // which is how look-ups up the hierarchy stay O(1) and hit tests never search by type.
 class UIBehaviour : public Component {
@@ -44,6 +56,9 @@ public:
 
     // The system this component is registered with while enabled; null otherwise.
     UIEventSystem* ui() const { return ui_; }
+    // The engine's UI event system, registered or not: looked up on first use and kept, which is
+    // safe since the engine removes every object before its services. Null while there is none.
+    UIEventSystem* system() const;
     // Whether pointer hits may land on this component (raycast targets only).
     virtual bool IsRaycastTarget() const { return true; }
 
@@ -53,6 +68,7 @@ protected:
 private:
     friend class UIEventSystem;
     UIEventSystem* ui_ = nullptr;
+    mutable UIEventSystem* system_ = nullptr;
     ObjectId node_;  // the object, as registered
     int32_t targetSlot_ = -1;
 };
@@ -92,9 +108,44 @@ public:
     };
     // For any object: through its nearest ancestor (or itself) with a UIRect or a Canvas.
     static Placement PlacementOf(const SceneObject& object);
+    // This rectangle's placement (as PlacementOf its object, but also while it is not registered).
+    Placement placement() const;
 
 protected:
     uint8_t roles() const override { return kRoleRect; }
+
+private:
+    friend class Canvas;
+    friend class LayoutGroup;
+    // A placement and the stamp that names it: equal stamps mean equal placements. 0 names the
+    // empty placement of an object under no canvas.
+    struct Stamped {
+        Placement placement;
+        uint64_t stamp = 0;
+    };
+    // What a placement is worked out from besides the parent's; compared bit for bit, so a cached
+    // placement is the very one the same inputs would give again.
+    struct Inputs {
+        Vec2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta, scale;
+    };
+    static const Stamped kUnplaced;
+    // `self` stands in for the object's own UIRect when it is not registered (an inactive object).
+    // The result lives in a cache (a rectangle's or a canvas's) until the next placement read.
+    static const Stamped& Place(const UIEventSystem* ui, const SceneObject& object, const UIRect* self, int depth);
+    const Stamped& PlaceUnder(const Stamped& parent) const;
+    // A child's placement from its parent's (as the child's own walk up finds it): what Place gives
+    // for an object with this rectangle and, when it has one, a canvas.
+    const Stamped& PlaceAsChild(const Stamped& parent, const Canvas* canvasOnObject) const;
+
+    // The last placement worked out, what from, and under which parent placement. Checked on every
+    // read, so a change to a field, a scale, the parent, an activation or the screen size shows at
+    // once, however it was made (scripts and animations write the fields directly).
+    struct PlacementCache {
+        Inputs inputs{};
+        uint64_t parentStamp = 0;
+        Stamped result;
+    };
+    mutable FreshOnCopy<PlacementCache> cache_;
 };
 
 // A screen-space canvas that scales with the screen: its size in canvas units is the screen size
@@ -116,7 +167,20 @@ protected:
     uint8_t roles() const override { return kRoleCanvas; }
 
 private:
+    friend class UIRect;
+    // The scale, size and placement for the last screen size and settings.
+    struct SizeCache {
+        Vec2 screen{0, 0};
+        Vec2 reference{0, 0};
+        float match = 0;
+        float scaleFactor = 1;
+        Vec2 size{0, 0};
+        UIRect::Stamped placement;  // the canvas's own: its whole rectangle
+    };
+    const SizeCache& Sized() const;
+
     Input* input_ = nullptr;
+    mutable FreshOnCopy<SizeCache> sizeCache_;
 };
 
 }  // namespace kh
