@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <vector>
 
+#include <sqlite3.h>
 #include "ScratchFolder.h"
+
+#include "engine/base/FileIO.h"
 #include "engine/base/PrefsStore.h"
 #include "engine/scene/Engine.h"
 #include "game/core/GameData.h"
@@ -77,6 +80,29 @@ void BM_PrefsSetInt(benchmark::State& state) {
     for (auto _ : state) prefs.SetInt("Mode", ++value & 3);
 }
 
+// The same write while another process holds the store's write lock: what a frame pays then.
+void BM_PrefsSetIntWhileLocked(benchmark::State& state) {
+    const std::string path = TempFolder() + "/locked.sqlite";
+    kh::PrefsStore prefs;
+    prefs.Open(path, nullptr);
+    prefs.SetInt("Mode", 0);
+    sqlite3* locker = nullptr;
+    sqlite3_open(path.c_str(), &locker);
+    sqlite3_exec(locker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    int value = 0;
+    for (auto _ : state) prefs.SetInt("Mode", ++value & 3);
+    sqlite3_exec(locker, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(locker);
+}
+
+// A complete crash-safe replace on the caller's thread: temp file, fsync, rename, folder fsync.
+void BM_AtomicWriteInline(benchmark::State& state) {
+    const std::vector<uint8_t> bytes = kh::EncodeGameData(kh::GameData());
+    const std::string path = TempFolder() + "/inline.bin";
+    std::string error;
+    for (auto _ : state) benchmark::DoNotOptimize(kh::WriteFileAtomic(path, bytes, error));
+}
+
 // The encoding alone, without the file system.
 void BM_EncodeDecodeOnly(benchmark::State& state) {
     kh::GameData data;
@@ -95,4 +121,6 @@ BENCHMARK(BM_RawWriteFsyncRead);
 BENCHMARK(BM_SaveAndLoadRecord);
 BENCHMARK(BM_SaveRecord);
 BENCHMARK(BM_PrefsSetInt);
+BENCHMARK(BM_PrefsSetIntWhileLocked)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AtomicWriteInline);
 BENCHMARK(BM_EncodeDecodeOnly);
