@@ -267,25 +267,27 @@ RecoveredWrites RecoverInterruptedWrites(const std::string& path, size_t maxByte
             break;
         }
     }
-    if (newest < temps.size()) {
-        if (exists && broken) {
-            result.movedAside = MoveAside(path, error);
-            if (result.movedAside.empty()) {
-                result.errors.push_back("temp files left as they are: " + error);
-                return result;
-            }
-        }
-        if (::rename(temps[newest].path.c_str(), path.c_str()) != 0) {
-            result.errors.push_back("temp files left as they are: " + Failure("rename", temps[newest].path, errno));
+    if (newest < temps.size() && exists && broken) {
+        result.movedAside = MoveAside(path, error);
+        if (result.movedAside.empty()) {
+            result.errors.push_back("temp files left as they are: " + error);
             return result;
         }
-        result.adopted = temps[newest].path;
-        if (!SyncFolder(folder, error)) result.errors.push_back(error);
     }
+    // The others go first: were we killed before the rename, the next start finds only the newest.
     for (size_t i = 0; i < temps.size(); ++i) {
         if (i == newest) continue;
         if (::unlink(temps[i].path.c_str()) == 0) ++result.removed;
         else if (errno != ENOENT) result.errors.push_back(Failure("remove", temps[i].path, errno));
+    }
+    if (newest < temps.size()) {
+        if (::rename(temps[newest].path.c_str(), path.c_str()) != 0) {
+            result.errors.push_back("the newest temp file is left as it is: " +
+                                    Failure("rename", temps[newest].path, errno));
+            return result;
+        }
+        result.adopted = temps[newest].path;
+        if (!SyncFolder(folder, error)) result.errors.push_back(error);
     }
     return result;
 }

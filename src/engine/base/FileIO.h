@@ -58,8 +58,9 @@ struct RecoveredWrites {
 // at the temp files WriteTempFile makes for `path` (exact name pattern, regular files only).
 // The newest one that `complete` accepts and that is not older than `path` itself (by
 // modification time, then by sequence) replaces `path`, as the write that a kill interrupted
-// would have; a broken `path` is moved aside first. Every other temp is then removed. Nothing is
-// touched when `path` exists but cannot be read, or when the newest temp cannot replace it.
+// would have; a broken `path` is moved aside first. Every other temp is removed, before that
+// rename. Nothing is touched when `path` exists but cannot be read, and a temp that cannot be
+// renamed stays for the next start.
 RecoveredWrites RecoverInterruptedWrites(const std::string& path, size_t maxBytes,
                                          const std::function<bool(std::span<const uint8_t>)>& complete);
 
