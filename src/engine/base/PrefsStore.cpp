@@ -183,8 +183,6 @@ void PrefsStore::Submit(Statement op, std::string_view key, int value, std::stri
     RetryQueued(false);
 }
 
-void PrefsStore::RetryQueuedWrites() { RetryQueued(false); }
-
 void PrefsStore::RetryQueued(bool now) {
     if (queued_.empty() || !db_) return;
     const auto time = std::chrono::steady_clock::now();

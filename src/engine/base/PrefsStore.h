@@ -41,8 +41,6 @@ public:
     void DeleteAll();
     // Writes still waiting for the file's lock.
     size_t QueuedWrites() const { return queued_.size(); }
-    // Tries the queued writes now, unless that was tried moments ago.
-    void RetryQueuedWrites();
 
 private:
     enum Statement { kGetInt, kGetString, kHas, kSetInt, kSetString, kDelete, kDeleteAll, kStatementCount };
@@ -61,6 +59,7 @@ private:
     // Runs a write now, or queues it behind the writes already waiting.
     void Submit(Statement op, std::string_view key, int value, std::string_view text);
     Outcome Apply(Statement op, std::string_view key, int value, std::string_view text);  // logs failure
+    // Tries the queued writes in order, unless `now` is false and that was tried moments ago.
     void RetryQueued(bool now);
     // The newest queued write that decides `key` (one to it, or a DeleteAll), or null.
     const Write* QueuedFor(std::string_view key) const;
