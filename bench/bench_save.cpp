@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -72,6 +74,28 @@ void BM_SaveRecord(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(kh::SaveLoadData::SaveData(e, data));
 }
 
+// What the frames that save pay, one save a frame: each save is timed on its own, and between
+// them the game's frame gap lets pending work finish (untimed). Reports the median, the 99th
+// percentile and the slowest.
+void BM_SaveRecordPerFrame(benchmark::State& state) {
+    kh::Engine& e = TheEngine();
+    kh::GameData data;
+    std::vector<double> us;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(kh::SaveLoadData::SaveData(e, data));
+        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        state.PauseTiming();
+        kh::SaveLoadData::Flush(e);
+        state.ResumeTiming();
+    }
+    std::sort(us.begin(), us.end());
+    if (us.empty()) return;
+    state.counters["p50_us"] = us[us.size() / 2];
+    state.counters["p99_us"] = us[us.size() * 99 / 100];
+    state.counters["max_us"] = us.back();
+}
+
 // One preference write on a store backed by a file, as the menu does when a choice is made.
 void BM_PrefsSetInt(benchmark::State& state) {
     kh::PrefsStore prefs;
@@ -120,6 +144,7 @@ BENCHMARK(BM_RawWriteRead);
 BENCHMARK(BM_RawWriteFsyncRead);
 BENCHMARK(BM_SaveAndLoadRecord);
 BENCHMARK(BM_SaveRecord);
+BENCHMARK(BM_SaveRecordPerFrame)->Iterations(500);
 BENCHMARK(BM_PrefsSetInt);
 BENCHMARK(BM_PrefsSetIntWhileLocked)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AtomicWriteInline);
