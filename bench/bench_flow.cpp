@@ -17,6 +17,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneManager.h"
 #include "game/core/GameTypes.h"
+#include "game/core/SaveLoadData.h"
 
 namespace {
 
@@ -93,6 +94,10 @@ void BM_WorstFrameToLevelZero(benchmark::State& state) {
             engine.Frame(kDt);
             const double us =
                 std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+            // A save's disk sync and rename run on the writer thread after the frame; a real frame
+            // is 16 ms long, time enough for them, so wait for them here, untimed, to see which
+            // frame saved.
+            kh::SaveLoadData::Flush(engine);
             std::string did;
             for (int i = 0; i < 3; ++i)
                 if (Stamp(watched[i]) != before[i]) did += std::string(did.empty() ? "" : ",") + watchedNames[i];

@@ -3,10 +3,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
+#include <sqlite3.h>
 #include "ScratchFolder.h"
+
+#include "engine/base/FileIO.h"
 #include "engine/base/PrefsStore.h"
 #include "engine/scene/Engine.h"
 #include "game/core/GameData.h"
@@ -69,12 +74,57 @@ void BM_SaveRecord(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(kh::SaveLoadData::SaveData(e, data));
 }
 
+// What the frames that save pay, one save a frame: each save is timed on its own, and between
+// them the game's frame gap lets pending work finish (untimed). Reports the median, the 99th
+// percentile and the slowest.
+void BM_SaveRecordPerFrame(benchmark::State& state) {
+    kh::Engine& e = TheEngine();
+    kh::GameData data;
+    std::vector<double> us;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(kh::SaveLoadData::SaveData(e, data));
+        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        state.PauseTiming();
+        kh::SaveLoadData::Flush(e);
+        state.ResumeTiming();
+    }
+    std::sort(us.begin(), us.end());
+    if (us.empty()) return;
+    state.counters["p50_us"] = us[us.size() / 2];
+    state.counters["p99_us"] = us[us.size() * 99 / 100];
+    state.counters["max_us"] = us.back();
+}
+
 // One preference write on a store backed by a file, as the menu does when a choice is made.
 void BM_PrefsSetInt(benchmark::State& state) {
     kh::PrefsStore prefs;
     prefs.Open(TempFolder() + "/prefs.sqlite", nullptr);
     int value = 0;
     for (auto _ : state) prefs.SetInt("Mode", ++value & 3);
+}
+
+// The same write while another process holds the store's write lock: what a frame pays then.
+void BM_PrefsSetIntWhileLocked(benchmark::State& state) {
+    const std::string path = TempFolder() + "/locked.sqlite";
+    kh::PrefsStore prefs;
+    prefs.Open(path, nullptr);
+    prefs.SetInt("Mode", 0);
+    sqlite3* locker = nullptr;
+    sqlite3_open(path.c_str(), &locker);
+    sqlite3_exec(locker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    int value = 0;
+    for (auto _ : state) prefs.SetInt("Mode", ++value & 3);
+    sqlite3_exec(locker, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(locker);
+}
+
+// A complete crash-safe replace on the caller's thread: temp file, fsync, rename, folder fsync.
+void BM_AtomicWriteInline(benchmark::State& state) {
+    const std::vector<uint8_t> bytes = kh::EncodeGameData(kh::GameData());
+    const std::string path = TempFolder() + "/inline.bin";
+    std::string error;
+    for (auto _ : state) benchmark::DoNotOptimize(kh::WriteFileAtomic(path, bytes, error));
 }
 
 // The encoding alone, without the file system.
@@ -94,5 +144,8 @@ BENCHMARK(BM_RawWriteRead);
 BENCHMARK(BM_RawWriteFsyncRead);
 BENCHMARK(BM_SaveAndLoadRecord);
 BENCHMARK(BM_SaveRecord);
+BENCHMARK(BM_SaveRecordPerFrame)->Iterations(500);
 BENCHMARK(BM_PrefsSetInt);
+BENCHMARK(BM_PrefsSetIntWhileLocked)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AtomicWriteInline);
 BENCHMARK(BM_EncodeDecodeOnly);

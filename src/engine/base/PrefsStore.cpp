@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <climits>
 
 #include "engine/base/Log.h"
@@ -60,6 +61,12 @@ private:
     sqlite3_stmt* stmt_;
 };
 
+// Another process holding the lock makes a write wait no longer than this: it is queued instead.
+constexpr int kBusyWaitMs = 0;
+// At Close, the last chance for queued writes, a short wait is worth it.
+constexpr int kCloseWaitMs = 500;
+constexpr auto kRetryInterval = std::chrono::milliseconds(250);
+
 }  // namespace
 
 PrefsStore::PrefsStore(Log* log) : log_(log) {}
@@ -67,6 +74,14 @@ PrefsStore::PrefsStore(Log* log) : log_(log) {}
 PrefsStore::~PrefsStore() { Close(); }
 
 void PrefsStore::Close() {
+    if (db_ && !queued_.empty()) {
+        sqlite3_busy_timeout(db_, kCloseWaitMs);
+        RetryQueued(true);
+        if (!queued_.empty())
+            Report("the store is still locked by another process; " + std::to_string(queued_.size()) +
+                   " setting change(s) of this run are not kept");
+    }
+    queued_.clear();
     for (sqlite3_stmt*& statement : statements_) {
         sqlite3_finalize(statement);
         statement = nullptr;
@@ -86,7 +101,7 @@ bool PrefsStore::OpenDatabase(const std::string& path, std::string& error) {
         return false;
     }
     db_ = db;
-    sqlite3_busy_timeout(db_, 2000);
+    sqlite3_busy_timeout(db_, kBusyWaitMs);
     // Opening is lazy: a file that is not a database only fails here, on first use.
     char* message = nullptr;
     if (sqlite3_exec(db_, kSetup, nullptr, nullptr, &message) != SQLITE_OK ||
@@ -136,14 +151,63 @@ sqlite3_stmt* PrefsStore::Prepared(Statement which) {
     return db_ ? statements_[which] : nullptr;
 }
 
-bool PrefsStore::Step(Statement which, std::string_view what) {
-    sqlite3_stmt* stmt = statements_[which];
-    if (sqlite3_step(stmt) == SQLITE_DONE) return true;
-    Report(std::string(what) + " failed: " + sqlite3_errmsg(db_));
-    return false;
+PrefsStore::Outcome PrefsStore::Apply(Statement op, std::string_view key, int value, std::string_view text) {
+    sqlite3_stmt* stmt = statements_[op];
+    Using use(stmt);
+    if (op != kDeleteAll) BindText(stmt, 1, key);
+    if (op == kSetInt) sqlite3_bind_int64(stmt, 2, value);
+    if (op == kSetString) BindText(stmt, 2, text);
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE) return Outcome::Done;
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) return Outcome::Busy;
+    const std::string what = op == kDeleteAll ? std::string("delete all")
+                             : op == kDelete  ? "delete " + std::string(key)
+                                              : "write " + std::string(key);
+    Report(what + " failed: " + sqlite3_errmsg(db_));
+    return Outcome::Failed;
+}
+
+void PrefsStore::Submit(Statement op, std::string_view key, int value, std::string_view text) {
+    if (!Prepared(op)) return;
+    if (queued_.empty()) {
+        if (Apply(op, key, value, text) != Outcome::Busy) return;
+        Report("the store is locked by another process; changes are kept and written once it is free");
+        lastRetry_ = std::chrono::steady_clock::now();
+    } else if (op == kDeleteAll) {
+        queued_.clear();  // nothing queued before it can matter any more
+    } else {
+        // Only the newest write to a key matters; keeping one per key bounds the queue.
+        std::erase_if(queued_, [&](const Write& w) { return w.op != kDeleteAll && w.key == key; });
+    }
+    queued_.push_back({op, std::string(key), value, std::string(text)});
+    RetryQueued(false);
+}
+
+void PrefsStore::RetryQueued(bool now) {
+    if (queued_.empty() || !db_) return;
+    const auto time = std::chrono::steady_clock::now();
+    if (!now && time - lastRetry_ < kRetryInterval) return;
+    lastRetry_ = time;
+    size_t done = 0;
+    while (done < queued_.size()) {
+        const Write& w = queued_[done];
+        if (Apply(w.op, w.key, w.value, w.text) == Outcome::Busy) break;
+        ++done;
+    }
+    queued_.erase(queued_.begin(), queued_.begin() + static_cast<std::ptrdiff_t>(done));
+    if (done > 0 && queued_.empty() && log_)
+        log_->Info("prefs: the store is free again; the queued changes are written");
+}
+
+const PrefsStore::Write* PrefsStore::QueuedFor(std::string_view key) const {
+    for (auto it = queued_.rbegin(); it != queued_.rend(); ++it)
+        if (it->op == kDeleteAll || it->key == key) return &*it;
+    return nullptr;
 }
 
 int PrefsStore::GetInt(std::string_view key, int defaultValue) {
+    RetryQueued(false);
+    if (const Write* queued = QueuedFor(key)) return queued->op == kSetInt ? queued->value : defaultValue;
     sqlite3_stmt* stmt = Prepared(kGetInt);
     if (!stmt) return defaultValue;
     Using use(stmt);
@@ -162,6 +226,8 @@ int PrefsStore::GetInt(std::string_view key, int defaultValue) {
 }
 
 std::string PrefsStore::GetString(std::string_view key, const std::string& defaultValue) {
+    RetryQueued(false);
+    if (const Write* queued = QueuedFor(key)) return queued->op == kSetString ? queued->text : defaultValue;
     sqlite3_stmt* stmt = Prepared(kGetString);
     if (!stmt) return defaultValue;
     Using use(stmt);
@@ -179,6 +245,8 @@ std::string PrefsStore::GetString(std::string_view key, const std::string& defau
 }
 
 bool PrefsStore::HasKey(std::string_view key) {
+    RetryQueued(false);
+    if (const Write* queued = QueuedFor(key)) return queued->op == kSetInt || queued->op == kSetString;
     sqlite3_stmt* stmt = Prepared(kHas);
     if (!stmt) return false;
     Using use(stmt);
@@ -189,37 +257,12 @@ bool PrefsStore::HasKey(std::string_view key) {
     return rc == SQLITE_ROW;
 }
 
-void PrefsStore::SetInt(std::string_view key, int value) {
-    sqlite3_stmt* stmt = Prepared(kSetInt);
-    if (!stmt) return;
-    Using use(stmt);
-    BindText(stmt, 1, key);
-    sqlite3_bind_int64(stmt, 2, value);
-    Step(kSetInt, "write " + std::string(key));
-}
+void PrefsStore::SetInt(std::string_view key, int value) { Submit(kSetInt, key, value, {}); }
 
-void PrefsStore::SetString(std::string_view key, std::string_view value) {
-    sqlite3_stmt* stmt = Prepared(kSetString);
-    if (!stmt) return;
-    Using use(stmt);
-    BindText(stmt, 1, key);
-    BindText(stmt, 2, value);
-    Step(kSetString, "write " + std::string(key));
-}
+void PrefsStore::SetString(std::string_view key, std::string_view value) { Submit(kSetString, key, 0, value); }
 
-void PrefsStore::DeleteKey(std::string_view key) {
-    sqlite3_stmt* stmt = Prepared(kDelete);
-    if (!stmt) return;
-    Using use(stmt);
-    BindText(stmt, 1, key);
-    Step(kDelete, "delete " + std::string(key));
-}
+void PrefsStore::DeleteKey(std::string_view key) { Submit(kDelete, key, 0, {}); }
 
-void PrefsStore::DeleteAll() {
-    sqlite3_stmt* stmt = Prepared(kDeleteAll);
-    if (!stmt) return;
-    Using use(stmt);
-    Step(kDeleteAll, "delete all");
-}
+void PrefsStore::DeleteAll() { Submit(kDeleteAll, {}, 0, {}); }
 
 }  // namespace kh

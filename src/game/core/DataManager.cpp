@@ -15,19 +15,31 @@ void DataManager::Initialized() {
     slot = Ref<DataManager>(this);
     engine().KeepAcrossLoads(&object());
 
+    SaveLoadData::RecoverInterruptedSave(engine());
     if (SaveLoadData::FileCheck(engine())) {
         std::string reason;
-        Data = SaveLoadData::LoadData(engine(), &reason);
+        ReadProblem problem = ReadProblem::None;
+        Data = SaveLoadData::LoadData(engine(), &reason, &problem);
         if (Data) {
             log().Info("Load From file");
             return;
         }
-        // Never lose a save: the unreadable file is kept beside the new one.
-        std::string error;
-        const std::string kept = MoveAside(SaveLoadData::FilePath(engine()), error);
-        if (kept.empty())
-            log().Error("The save file could not be read (" + reason + ") and could not be moved aside: " + error);
-        else log().Error("The save file could not be read (" + reason + "); kept as " + kept);
+        if (problem == ReadProblem::CannotRead) {
+            // Nothing is known about what the file holds: keep it as it is and play on in memory.
+            SaveLoadData::KeepFileUntouched(engine());
+            Data = std::make_shared<GameData>();
+            log().Error("The save file cannot be opened (" + reason +
+                        "); it is left as it is and progress of this run cannot be kept");
+            return;
+        }
+        if (problem != ReadProblem::Missing) {
+            // Never lose a save: the unreadable file is kept beside the new one.
+            std::string error;
+            const std::string kept = MoveAside(SaveLoadData::FilePath(engine()), error);
+            if (kept.empty())
+                log().Error("The save file could not be read (" + reason + ") and could not be moved aside: " + error);
+            else log().Error("The save file could not be read (" + reason + "); kept as " + kept);
+        }
     }
     Data = std::make_shared<GameData>();
     SaveLoadData::SaveData(engine(), *Data);
@@ -36,7 +48,7 @@ void DataManager::Initialized() {
 
 void DataManager::SetCoins(int coins, Text* label) {
     if (!Data) return;
-    Data->m_PlayerData->PlayerCoins += coins;
+    Data->m_PlayerData->PlayerCoins = AddCoins(Data->m_PlayerData->PlayerCoins, coins);
     // Appended, not `"$" + std::to_string(...)`: GCC 12 at -O3 wrongly reports that as an overlapping copy.
     if (label) label->text = std::string("$").append(std::to_string(Data->m_PlayerData->PlayerCoins));
     SaveAndLoad();

@@ -21,8 +21,8 @@ public:
     void OnCreate() override { Initialized(); }
     void Initialized();
 
-    // Adds `coins` (0 refreshes), writes "$" and the balance to the label when there is one,
-    // then saves and reloads.
+    // Adds `coins` (0 refreshes; the balance stays within 0..INT32_MAX), writes "$" and the balance to the label when
+    // there is one, then saves and reloads.
     void SetCoins(int coins, Text* label);
     int GetCoins() const;
     void Save();

@@ -1,6 +1,8 @@
 // Default game record, save encoding and the checks that make a decoded save safe to use.
 #include "game/core/GameData.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -153,7 +155,13 @@ private:
 
 }  // namespace
 
-std::shared_ptr<GameData> DecodeGameData(std::span<const uint8_t> bytes, std::string& error) {
+int32_t AddCoins(int32_t balance, int64_t change) {
+    const int64_t sum = static_cast<int64_t>(balance) + std::clamp<int64_t>(change, INT32_MIN, INT32_MAX);
+    return static_cast<int32_t>(std::clamp<int64_t>(sum, 0, INT32_MAX));
+}
+
+std::shared_ptr<GameData> DecodeGameData(std::span<const uint8_t> bytes, std::string& error,
+                                         std::vector<std::string>* repairs) {
     ObjectGraph graph;
     if (!DecodeGraph(bytes, graph, error)) return nullptr;
 
@@ -216,9 +224,19 @@ std::shared_ptr<GameData> DecodeGameData(std::span<const uint8_t> bytes, std::st
         data->m_LevelsData.push_back(level);
     }
 
-    data->Activity = *activity;
-    data->UnlockActivity = *unlockActivity;
-    data->m_PlayerData = std::make_shared<PlayerData>(*coins, *xp);
+    const GameData defaults;
+    auto checked = [&](const char* name, int32_t value, int32_t low, int32_t high, int32_t fallback) {
+        if (value >= low && value <= high) return value;
+        if (repairs)
+            repairs->push_back(std::string(name) + " " + std::to_string(value) + " is out of range; using " +
+                               std::to_string(fallback));
+        return fallback;
+    };
+    constexpr int32_t kLastLevel = static_cast<int32_t>(kLevelCount) - 1;
+    data->Activity = checked("Activity", *activity, 0, kLastLevel, defaults.Activity);
+    data->UnlockActivity = checked("UnlockActivity", *unlockActivity, 0, kLastLevel, defaults.UnlockActivity);
+    data->m_PlayerData = std::make_shared<PlayerData>(
+        checked("PlayerCoins", *coins, 0, INT32_MAX, defaults.m_PlayerData->PlayerCoins), *xp);
     data->TaskGenerateFirstTime = *taskFirstTime;
     return data;
 }

@@ -41,8 +41,14 @@ struct GameData {
 std::vector<uint8_t> EncodeGameData(const GameData& data);
 
 // Null with a reason when the bytes are not a usable record. Level entries that share one
-// record in the file share one LevelData here.
-std::shared_ptr<GameData> DecodeGameData(std::span<const uint8_t> bytes, std::string& error);
+// record in the file share one LevelData here. A value the game cannot use (a negative balance,
+// an `Activity` or `UnlockActivity` that is not a level index) is read as a new game's value,
+// and when `repairs` is given a line saying so is added to it.
+std::shared_ptr<GameData> DecodeGameData(std::span<const uint8_t> bytes, std::string& error,
+                                         std::vector<std::string>* repairs = nullptr);
+
+// `balance` plus `change`, held within 0..INT32_MAX instead of wrapping around.
+int32_t AddCoins(int32_t balance, int64_t change);
 
 nlohmann::ordered_json GameDataToJson(const GameData& data);
 

@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -13,6 +16,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "support/ScratchDir.h"
 
@@ -67,18 +71,25 @@ TEST_F(FileIOTest, ReadFailures) {
         std::string path;
         size_t limit;
         std::string error;
+        ReadProblem problem;
     };
     const Case cases[] = {
-        {Path("missing"), 100, "open " + Path("missing") + ": No such file or directory"},
-        {dir_, 100, "read " + dir_ + ": not a regular file"},
-        {Path("pipe"), 100, "read " + Path("pipe") + ": not a regular file"},  // must not block
-        {Path("save"), 9, "read " + Path("save") + ": larger than 9 bytes"},
+        {Path("missing"), 100, "open " + Path("missing") + ": No such file or directory", ReadProblem::Missing},
+        {dir_, 100, "read " + dir_ + ": not a regular file", ReadProblem::CannotRead},
+        {Path("pipe"), 100, "read " + Path("pipe") + ": not a regular file", ReadProblem::CannotRead},  // no block
+        {Path("save"), 9, "read " + Path("save") + ": larger than 9 bytes", ReadProblem::TooLarge},
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_FALSE(ReadFileBytes(c.path, c.limit, error)) << c.path;
+        ReadProblem problem = ReadProblem::None;
+        EXPECT_FALSE(ReadFileBytes(c.path, c.limit, error, problem)) << c.path;
         EXPECT_EQ(error, c.error);
+        EXPECT_EQ(problem, c.problem) << c.path;
     }
+    std::string error;
+    ReadProblem problem = ReadProblem::Missing;
+    EXPECT_TRUE(ReadFileBytes(Path("save"), 10, error, problem));
+    EXPECT_EQ(problem, ReadProblem::None);
 }
 
 TEST_F(FileIOTest, AtomicWriteCreatesAndReplaces) {
@@ -107,6 +118,114 @@ TEST_F(FileIOTest, FailedAtomicWriteLeavesNoTrace) {
     EXPECT_FALSE(WriteFileAtomic(Path("nowhere/save.dat"), AsBytes("new"), error));
     EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
     EXPECT_EQ(Listing(), std::set<std::string>{"taken"});
+}
+
+TEST_F(FileIOTest, TempFilesAreCompleteBeforeTheCommit) {
+    const std::string path = Path("save.dat");
+    Put(path, "old");
+    std::string error;
+    TempFile first, second;
+    ASSERT_TRUE(WriteTempFile(path, AsBytes("first"), first, error)) << error;
+    ASSERT_TRUE(WriteTempFile(path, AsBytes("second"), second, error)) << error;
+    EXPECT_EQ(Get(first.path), "first");
+    EXPECT_EQ(Get(path), "old") << "nothing replaced before the commit";
+    EXPECT_LT(first.path, second.path) << "names sort in the order of writing";
+    EXPECT_TRUE(std::regex_match(first.path, std::regex(".*/save\\.dat\\.tmp-[0-9]{10}-[A-Za-z0-9]{6}"))) << first.path;
+
+    DiscardTempFile(first);
+    ASSERT_TRUE(CommitTempFile(second, path, error)) << error;
+    EXPECT_EQ(Get(path), "second");
+    EXPECT_EQ(Listing(), std::set<std::string>{"save.dat"});
+}
+
+// Start-up recovery, with "complete" meaning "ends with a full stop" for these fixtures.
+TEST_F(FileIOTest, RecoveryAdoptsTheNewestCompleteTempAndRemovesTheRest) {
+    struct Temp {
+        const char* suffix;
+        const char* text;
+        int age;  // seconds before now; the file itself is 100 s old
+    };
+    struct Case {
+        const char* name;
+        const char* file;  // nullptr: none
+        std::vector<Temp> temps;
+        std::string expected;  // the file afterwards, "-" for none
+        bool movedAside;
+    };
+    const std::vector<Case> cases = {
+        {"no file yet", nullptr, {{"0000000001-aaaaaa", "first.", 5}}, "first.", false},
+        {"newer and complete", "old.", {{"0000000003-bbbbbb", "new.", 5}}, "new.", false},
+        {"cut short", "old.", {{"0000000003-bbbbbb", "new but cut", 5}}, "old.", false},
+        {"overtaken", "old.", {{"0000000003-cccccc", "older.", 500}}, "old.", false},
+        {"same moment, later sequence wins",
+         "old.",
+         {{"0000000007-dddddd", "seven.", 5}, {"0000000009-eeeeee", "nine.", 5}, {"0000000008-ffffff", "eight.", 5}},
+         "nine.",
+         false},
+        {"newest cut short, the one before it is complete",
+         "old.",
+         {{"0000000004-gggggg", "four.", 5}, {"0000000005-hhhhhh", "fiv", 5}},
+         "four.",
+         false},
+        {"older build's name", "old.", {{"Zq81bA", "new.", 5}}, "new.", false},
+        {"broken file kept aside", "broken", {{"0000000002-iiiiii", "fixed.", 500}}, "fixed.", true},
+    };
+    const auto now = std::chrono::system_clock::now();
+    auto setAge = [&](const std::string& file, int seconds) {
+        const auto when = now - std::chrono::seconds(seconds);
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch()).count();
+        const timespec times[2] = {{ns / 1000000000, ns % 1000000000}, {ns / 1000000000, ns % 1000000000}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0) << file;
+    };
+    auto complete = [](std::span<const uint8_t> b) { return !b.empty() && b.back() == '.'; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScratchDir dir{"recover"};
+        const std::string path = dir.path("Kinhold.Data");
+        if (c.file) {
+            Put(path, c.file);
+            setAge(path, 100);
+        }
+        for (const Temp& t : c.temps) {
+            const std::string temp = path + ".tmp-" + t.suffix;
+            Put(temp, t.text);
+            setAge(temp, t.age);
+        }
+        // Files that only look alike are not ours and stay.
+        Put(path + ".tmp-notours.txt", "x.");
+        Put(dir.path("Other.Data.tmp-0000000001-aaaaaa"), "x.");
+        fs::create_directory(path + ".tmp-0000000099-folder");
+
+        const RecoveredWrites done = RecoverInterruptedWrites(path, 1024, complete);
+        EXPECT_TRUE(done.errors.empty()) << done.errors.front();
+        EXPECT_EQ(FileExists(path) ? Get(path) : "-", c.expected);
+        EXPECT_EQ(done.adopted.empty(), c.expected == (c.file ? c.file : "-"));
+        EXPECT_EQ(done.removed, c.temps.size() - (done.adopted.empty() ? 0 : 1));
+        EXPECT_EQ(!done.movedAside.empty(), c.movedAside);
+        if (c.movedAside) {
+            EXPECT_EQ(Get(done.movedAside), c.file);
+        }
+        std::set<std::string> left;
+        for (const auto& e : fs::directory_iterator(dir.path())) left.insert(e.path().filename().string());
+        std::set<std::string> expected = {"Kinhold.Data.tmp-notours.txt", "Other.Data.tmp-0000000001-aaaaaa",
+                                          "Kinhold.Data.tmp-0000000099-folder"};
+        if (c.expected != "-") expected.insert("Kinhold.Data");
+        if (c.movedAside) expected.insert(fs::path(done.movedAside).filename().string());
+        EXPECT_EQ(left, expected);
+    }
+}
+
+TEST_F(FileIOTest, RecoveryLeavesEverythingWhenTheFileCannotBeRead) {
+    const std::string path = Path("Kinhold.Data");
+    ASSERT_TRUE(fs::create_directory(path));  // reads fail for a reason that is not the content
+    Put(path + ".tmp-0000000001-aaaaaa", "new.");
+    const RecoveredWrites done = RecoverInterruptedWrites(path, 1024,
+                                                          [](std::span<const uint8_t> b) { return !b.empty(); });
+    ASSERT_EQ(done.errors.size(), 1u);
+    EXPECT_NE(done.errors[0].find("not a regular file"), std::string::npos) << done.errors[0];
+    EXPECT_TRUE(done.adopted.empty());
+    EXPECT_EQ(done.removed, 0u);
+    EXPECT_EQ(Get(path + ".tmp-0000000001-aaaaaa"), "new.");
 }
 
 TEST_F(FileIOTest, MoveAsideKeepsBytesUnderAFreshName) {

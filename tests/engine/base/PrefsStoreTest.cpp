@@ -8,10 +8,12 @@
 
 #include <csignal>
 
+#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "engine/base/Log.h"
 #include "support/ScratchDir.h"
@@ -241,23 +243,100 @@ TEST_F(PrefsStoreTest, HandEditedValuesReadAsDefault) {
     EXPECT_EQ(prefs.GetString("num", "d"), "12") << "SQLite renders a stored number as text";
 }
 
-TEST_F(PrefsStoreTest, LockedFileIsLoggedNotFatal) {
+// Another process holding the write lock, as a second connection that began a write.
+class Locker {
+public:
+    explicit Locker(const std::string& path) {
+        EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    ~Locker() { Release(); }
+    void Release() {
+        if (!db_) return;
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+size_t LinesWith(const Log& log, const std::string& part) {
+    size_t n = 0;
+    for (const auto& line : log.Lines()) n += line.text.find(part) != std::string::npos;
+    return n;
+}
+
+TEST_F(PrefsStoreTest, WritesToALockedFileAreQueuedReadBackAndWrittenLater) {
     PrefsStore prefs;
     ASSERT_TRUE(prefs.Open(path_, &log_));
     prefs.SetInt("volume", 1);
+    prefs.SetString("name", "a");
+    prefs.SetInt("gone", 5);
 
-    sqlite3* locker = nullptr;
-    ASSERT_EQ(sqlite3_open(path_.c_str(), &locker), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(locker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    prefs.SetInt("volume", 2);  // waits out the busy timeout, then gives up
-    sqlite3_exec(locker, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(locker);
-
-    EXPECT_TRUE(log_.Contains("prefs: write volume failed: database is locked"))
-        << (log_.Lines().empty() ? "(no lines)" : log_.Lines()[0].text);
-    EXPECT_EQ(prefs.GetInt("volume"), 1);
+    Locker locker(path_);
+    prefs.SetInt("volume", 2);  // does not wait for the lock
+    prefs.SetString("name", "b");
+    prefs.DeleteKey("gone");
     prefs.SetInt("volume", 3);
+    prefs.SetString("new", "n");
+    EXPECT_EQ(prefs.QueuedWrites(), 4u) << "one per key: only the newest write to a key matters";
     EXPECT_EQ(prefs.GetInt("volume"), 3);
+    EXPECT_EQ(prefs.GetString("volume", "d"), "d") << "still typed";
+    EXPECT_EQ(prefs.GetString("name"), "b");
+    EXPECT_FALSE(prefs.HasKey("gone"));
+    EXPECT_EQ(prefs.GetInt("gone", -1), -1);
+    EXPECT_TRUE(prefs.HasKey("new"));
+    for (int frame = 0; frame < 100; ++frame) prefs.SetInt("volume", frame);
+    EXPECT_EQ(LinesWith(log_, "locked by another process"), 1u) << "one line, not one per write";
+
+    locker.Release();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // past the pause between retries
+    EXPECT_EQ(prefs.GetInt("volume"), 99);
+    EXPECT_EQ(prefs.QueuedWrites(), 0u) << "a later call retried once the lock was free";
+    EXPECT_EQ(LinesWith(log_, "free again"), 1u);
+
+    PrefsStore other;
+    ASSERT_TRUE(other.Open(path_, &log_));
+    EXPECT_EQ(other.GetInt("volume"), 99);
+    EXPECT_EQ(other.GetString("name"), "b");
+    EXPECT_FALSE(other.HasKey("gone"));
+    EXPECT_EQ(other.GetString("new"), "n");
+}
+
+TEST_F(PrefsStoreTest, AQueuedDeleteAllHidesEarlierValuesButNotLaterOnes) {
+    PrefsStore prefs;
+    ASSERT_TRUE(prefs.Open(path_, &log_));
+    prefs.SetInt("a", 1);
+    prefs.SetInt("b", 2);
+    {
+        Locker locker(path_);
+        prefs.SetInt("c", 3);
+        prefs.DeleteAll();
+        prefs.SetInt("b", 20);
+        EXPECT_FALSE(prefs.HasKey("a"));
+        EXPECT_FALSE(prefs.HasKey("c"));
+        EXPECT_EQ(prefs.GetInt("b"), 20);
+    }
+    prefs.Close();  // the lock is free: Close writes what is queued
+    ASSERT_TRUE(prefs.Open(path_, &log_));
+    EXPECT_FALSE(prefs.HasKey("a"));
+    EXPECT_FALSE(prefs.HasKey("c"));
+    EXPECT_EQ(prefs.GetInt("b"), 20);
+}
+
+TEST_F(PrefsStoreTest, ClosingWhileStillLockedSaysWhatIsNotKept) {
+    PrefsStore prefs;
+    ASSERT_TRUE(prefs.Open(path_, &log_));
+    prefs.SetInt("volume", 1);
+    Locker locker(path_);
+    prefs.SetInt("volume", 2);
+    prefs.Close();
+    EXPECT_EQ(LinesWith(log_, "still locked by another process; 1 setting change(s)"), 1u);
+    locker.Release();
+    ASSERT_TRUE(prefs.Open(path_, &log_));
+    EXPECT_EQ(prefs.GetInt("volume"), 1);
 }
 
 }  // namespace

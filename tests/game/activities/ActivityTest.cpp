@@ -462,12 +462,14 @@ TEST(ActivityManager, UnlockingTheNextLevelSavesAtOnceUntilTheLastLevel) {
         s.w.Data().UnlockActivity = k.unlocked;
         for (int i = 0; i <= k.unlocked && i < 11; ++i) s.w.Data().m_LevelsData[static_cast<size_t>(i)]->Unlock = true;
         DataManager::Instance(s.w.engine())->Save();
+        SaveLoadData::Flush(s.w.engine());  // the file itself, not the pending write
         // An old date on the file shows any rewrite, even of the same bytes.
         const auto old = fs::last_write_time(s.w.SaveFile()) - std::chrono::hours(24);
         fs::last_write_time(s.w.SaveFile(), old);
         const std::string before = story::ReadAll(s.w.SaveFile());
 
         s.am->NexActivityUnlock();
+        SaveLoadData::Flush(s.w.engine());
         EXPECT_EQ(s.w.Data().UnlockActivity, k.expected);
         EXPECT_TRUE(s.w.Data().m_LevelsData[static_cast<size_t>(k.expected)]->Unlock);
         if (k.expected + 1 < 11) {
@@ -490,11 +492,13 @@ TEST(ActivityManager, AdvancingTheLevelByNumberIsNotSaved) {
     ASSERT_TRUE(StartChores(s, ChoresScene("")));
     s.w.Data().Activity = 3;
     DataManager::Instance(s.w.engine())->Save();
+    SaveLoadData::Flush(s.w.engine());
     const auto old = fs::last_write_time(s.w.SaveFile()) - std::chrono::hours(24);
     fs::last_write_time(s.w.SaveFile(), old);
     const int unlocked = s.w.Data().UnlockActivity;
 
     s.am->NexActivityUnlock(7);  // the number itself does not matter
+    SaveLoadData::Flush(s.w.engine());
     EXPECT_EQ(s.w.Data().Activity, 4);
     EXPECT_EQ(s.w.Data().UnlockActivity, unlocked);
     EXPECT_EQ(fs::last_write_time(s.w.SaveFile()), old);

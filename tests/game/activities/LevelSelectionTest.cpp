@@ -223,14 +223,15 @@ TEST(LevelSelectionRecords, SavedRecordsUnlockTheirButtons) {
          5,
          {},
          "UnlockLevelsChecker: levels 5 to 8 have no button or table entry; skipped"},
+        // A saved level that is not in the table is read as the first one.
         {"reached level past the table",
          11,
          25,
          {0},
-         0,
-         {0},
-         "UnlockLevelsChecker: level 25 is not in the level table"},
-        {"nothing reached", 11, -1, {0}, 0, {0}, "-1Unlocked"},
+         1,
+         {1},
+         "The save file's UnlockActivity 25 is out of range; using 0"},
+        {"nothing reached", 11, -1, {0}, 1, {1}, "The save file's UnlockActivity -1 is out of range; using 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -61,6 +63,7 @@ TEST(DataManager, FirstStartWritesTheDefaultRecordAndLaterStartsLoadIt) {
         GameRun first(dir.path());
         EXPECT_TRUE(first.engine.log().Contains("Default"));
         EXPECT_FALSE(first.engine.log().Contains("Load From file"));
+        SaveLoadData::Flush(first.engine);
         EXPECT_TRUE(fs::exists(dir.path() + "/Kinhold.Data"));
         ASSERT_NE(first.dm(), nullptr);
         const auto& levels = first.dm()->Data->m_LevelsData;
@@ -144,11 +147,13 @@ TEST(DataManager, SetCoinsRefreshesTheLabelSavesAndReplacesTheRecord) {
     SceneObject* o = run.engine.CreateObject("CoinLabel");
     Text* label = o->AddComponent<Text>();
     auto before = dm->Data;
+    SaveLoadData::Flush(run.engine);
     fs::remove(dir.path() + "/Kinhold.Data");
     dm->SetCoins(0, label);
     EXPECT_EQ(label->text, "$40");
     EXPECT_EQ(dm->GetCoins(), 40);
-    EXPECT_NE(dm->Data, before);                            // a fresh copy read back from the file
+    EXPECT_NE(dm->Data, before);  // a fresh copy read back from the file
+    SaveLoadData::Flush(run.engine);
     EXPECT_TRUE(fs::exists(dir.path() + "/Kinhold.Data"));  // rewritten even for 0
     dm->SetCoins(-15, label);
     EXPECT_EQ(label->text, "$25");
@@ -169,6 +174,125 @@ TEST(DataManager, AFailedSaveKeepsTheChangeInMemory) {
     EXPECT_EQ(dm->GetCoins(), 10);
     dm->Load();  // nothing to read: the record stays
     EXPECT_EQ(dm->GetCoins(), 10);
+}
+
+std::vector<std::string> TempFiles(const std::string& folder) {
+    std::vector<std::string> out;
+    for (auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().rfind("Kinhold.Data.tmp-", 0) == 0) out.push_back(e.path().string());
+    return out;
+}
+
+void SetModified(const std::string& path, std::chrono::seconds ago) {
+    fs::last_write_time(path, fs::file_time_type::clock::now() - ago);
+}
+
+TEST(DataManager, ASaveThatCannotBeOpenedIsLeftAloneAndTheRunPlaysInMemory) {
+    for (const bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "a folder");
+        test::ScratchDir dir{"dm"};
+        const std::string save = dir.path() + "/Kinhold.Data";
+        if (fifo) {
+            ASSERT_EQ(::mkfifo(save.c_str(), 0600), 0);
+        } else {
+            dir.Write("Kinhold.Data/inside", "keep");
+        }
+        {
+            GameRun run(dir.path());
+            EXPECT_TRUE(run.engine.log().ContainsSubstring("The save file cannot be opened"));
+            EXPECT_TRUE(run.engine.log().ContainsSubstring("progress of this run cannot be kept"));
+            EXPECT_FALSE(run.engine.log().ContainsSubstring("could not be read"));
+            ASSERT_NE(run.dm()->Data, nullptr);
+            run.dm()->SetCoins(30, nullptr);
+            EXPECT_EQ(run.dm()->GetCoins(), 30) << "kept in memory";
+            EXPECT_FALSE(SaveLoadData::SaveData(run.engine, GameData()));
+        }
+        EXPECT_TRUE(FilesAside(dir.path()).empty());
+        EXPECT_TRUE(TempFiles(dir.path()).empty()) << "nothing was written";
+        if (fifo) {
+            EXPECT_TRUE(fs::is_fifo(save));
+        } else {
+            EXPECT_EQ(dir.Read("Kinhold.Data/inside"), "keep");
+        }
+    }
+}
+
+TEST(DataManager, ASaveAKillInterruptedIsCompletedAtTheNextStart) {
+    test::ScratchDir dir{"dm"};
+    const std::string save = dir.path() + "/Kinhold.Data";
+    WriteAll(save, EncodeGameData(GameData()));
+    SetModified(save, std::chrono::seconds(60));
+    GameData newer;
+    newer.m_PlayerData->PlayerCoins = 77;
+    // The temp file of the save in flight, and leftovers of two older kills.
+    WriteAll(save + ".tmp-0000000012-Ab3dEf", EncodeGameData(newer));
+    GameData older;
+    older.m_PlayerData->PlayerCoins = 5;
+    WriteAll(save + ".tmp-0000000003-Xy7Zw1", EncodeGameData(older));
+    SetModified(save + ".tmp-0000000003-Xy7Zw1", std::chrono::seconds(600));
+    WriteAll(save + ".tmp-Q1w2E3", {0x4B, 0x48});
+    {
+        GameRun run(dir.path());
+        EXPECT_EQ(run.dm()->GetCoins(), 77);
+        EXPECT_TRUE(run.engine.log().ContainsSubstring("Completed the save that was interrupted"));
+        EXPECT_TRUE(run.engine.log().ContainsSubstring("Removed 2 temporary save file(s)"));
+        EXPECT_TRUE(run.engine.log().Contains("Load From file"));
+        EXPECT_TRUE(TempFiles(dir.path()).empty());
+    }
+    EXPECT_TRUE(FilesAside(dir.path()).empty());
+    GameRun next(dir.path());
+    EXPECT_EQ(next.dm()->GetCoins(), 77);
+    EXPECT_FALSE(next.engine.log().ContainsSubstring("temporary save file"));
+}
+
+TEST(DataManager, SavesAreSeenAtOnceAndTheLastOfManyIsKept) {
+    test::ScratchDir dir{"dm"};
+    {
+        GameRun run(dir.path());
+        GameData record;
+        record.m_PlayerData->PlayerCoins = 5;
+        ASSERT_TRUE(SaveLoadData::SaveData(run.engine, record));
+        auto back = SaveLoadData::LoadData(run.engine);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->m_PlayerData->PlayerCoins, 5) << "a load right after a save sees it";
+        run.dm()->Load();
+        for (int i = 0; i < 50; ++i) run.dm()->SetCoins(1, nullptr);
+        EXPECT_EQ(run.dm()->GetCoins(), 55);
+    }  // leaving the game waits for the pending save
+    EXPECT_TRUE(TempFiles(dir.path()).empty());
+    std::string error;
+    auto saved = DecodeGameData(ReadAll(dir.path() + "/Kinhold.Data"), error);
+    ASSERT_NE(saved, nullptr) << error;
+    EXPECT_EQ(saved->m_PlayerData->PlayerCoins, 55);
+}
+
+TEST(DataManager, RewardsStopAtTheLimitAndLoadedValuesOutOfRangeAreReset) {
+    test::ScratchDir dir{"dm"};
+    GameData odd;
+    odd.Activity = 99;
+    odd.UnlockActivity = -2;
+    odd.m_PlayerData->PlayerCoins = -500;
+    WriteAll(dir.path() + "/Kinhold.Data", EncodeGameData(odd));
+    {
+        GameRun run(dir.path());
+        EXPECT_TRUE(run.engine.log().Contains("Load From file"));
+        EXPECT_TRUE(run.engine.log().ContainsSubstring("The save file's Activity 99 is out of range; using 0"));
+        EXPECT_TRUE(run.engine.log().ContainsSubstring("UnlockActivity -2 is out of range"));
+        EXPECT_TRUE(run.engine.log().ContainsSubstring("PlayerCoins -500 is out of range"));
+        const GameData& d = *run.dm()->Data;
+        EXPECT_EQ(d.Activity, 0);
+        EXPECT_EQ(d.UnlockActivity, 0);
+        EXPECT_EQ(d.m_PlayerData->PlayerCoins, 0);
+        run.dm()->SetCoins(INT32_MAX - 10, nullptr);
+        run.dm()->SetCoins(INT32_MAX, nullptr);
+        EXPECT_EQ(run.dm()->GetCoins(), INT32_MAX);
+        run.dm()->SetCoins(INT32_MIN, nullptr);
+        EXPECT_EQ(run.dm()->GetCoins(), 0);
+        run.dm()->SetCoins(INT32_MAX, nullptr);
+    }
+    GameRun next(dir.path());
+    EXPECT_EQ(next.dm()->GetCoins(), INT32_MAX);
+    EXPECT_FALSE(next.engine.log().ContainsSubstring("out of range"));
 }
 
 TEST(SaveLoadData, RemoveDataDeletesTheFileAndThenClearsThePreferences) {

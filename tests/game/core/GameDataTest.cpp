@@ -92,7 +92,7 @@ void SetMember(ObjectGraph& g, NodeRef node, const std::string& member, GraphVal
 GameData ChangedRecord() {
     GameData d;
     d.Activity = 7;
-    d.UnlockActivity = -3;
+    d.UnlockActivity = static_cast<int32_t>(kLevelCount) - 1;
     d.m_PlayerData->PlayerCoins = INT32_MAX;
     d.m_PlayerData->PlayerXP = INT32_MIN;
     d.TaskGenerateFirstTime = true;
@@ -332,6 +332,77 @@ TEST(GameDataTest, UnknownReferenceInSave) {
     std::string error;
     EXPECT_EQ(DecodeGameData(bytes, error), nullptr);
     EXPECT_EQ(error, "node 2: unknown reference 99");
+}
+
+TEST(GameDataTest, ValuesOutOfRangeReadAsANewGamesValues) {
+    const ObjectGraph base = GraphOf(EncodeGameData(ChangedRecord()));
+    const int32_t last = static_cast<int32_t>(kLevelCount) - 1;
+    struct Case {
+        const char* className;
+        const char* member;
+        int32_t stored;
+        bool repaired;
+    };
+    const Case cases[] = {
+        {"GameData", "Activity", -1, true},
+        {"GameData", "Activity", last + 1, true},
+        {"GameData", "Activity", INT32_MIN, true},
+        {"GameData", "Activity", 0, false},
+        {"GameData", "Activity", last, false},
+        {"GameData", "UnlockActivity", -1, true},
+        {"GameData", "UnlockActivity", INT32_MAX, true},
+        {"GameData", "UnlockActivity", last, false},
+        {"PlayerData", "PlayerCoins", -1, true},
+        {"PlayerData", "PlayerCoins", INT32_MIN, true},
+        {"PlayerData", "PlayerCoins", 0, false},
+        {"PlayerData", "PlayerCoins", INT32_MAX, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.member) + " = " + std::to_string(c.stored));
+        ObjectGraph g = base;
+        SetMember(g, FirstOf(g, c.className), c.member, GraphValue(c.stored));
+        std::string error;
+        std::vector<std::string> repairs;
+        const auto d = DecodeGameData(EncodeGraph(g), error, &repairs);
+        ASSERT_NE(d, nullptr) << error;
+        const std::string member = c.member;
+        const int32_t read = member == "Activity"         ? d->Activity
+                             : member == "UnlockActivity" ? d->UnlockActivity
+                                                          : d->m_PlayerData->PlayerCoins;
+        EXPECT_EQ(read, c.repaired ? 0 : c.stored);
+        ASSERT_EQ(repairs.size(), c.repaired ? 1u : 0u);
+        if (c.repaired) {
+            EXPECT_EQ(repairs[0], member + " " + std::to_string(c.stored) + " is out of range; using 0");
+        }
+        // The rest of the record is read as it was.
+        EXPECT_EQ(d->m_PlayerData->PlayerXP, INT32_MIN);
+        EXPECT_EQ(d->m_LevelsData[3]->LevelSceneName, "Caf\xC3\xA9");
+        if (member != "Activity") {
+            EXPECT_EQ(d->Activity, 7);
+        }
+    }
+}
+
+TEST(GameDataTest, AddCoinsHoldsTheBalanceInRange) {
+    struct Case {
+        int32_t balance;
+        int64_t change;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {10, 5, 15},
+        {10, -4, 6},
+        {10, -10, 0},
+        {10, -11, 0},
+        {INT32_MAX - 1, 1, INT32_MAX},
+        {INT32_MAX - 1, 2, INT32_MAX},
+        {INT32_MAX, INT32_MAX, INT32_MAX},
+        {INT32_MAX, INT64_MAX, INT32_MAX},
+        {0, INT32_MIN, 0},
+        {5, INT64_MIN, 0},
+        {INT32_MAX, -INT32_MAX, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AddCoins(c.balance, c.change), c.expected) << c.balance << " " << c.change;
 }
 
 TEST(GameDataTest, DamagedBytesAreRefusedOrUsable) {
