@@ -474,18 +474,22 @@ TEST_F(SceneFlow, ContentWithoutAHubKeepsTheActivityWaitingForAsLongAsItTakes) {
     EXPECT_EQ(handler->RunningRoutines(), 0);
 }
 
-TEST_F(SceneFlow, AHubThatIsNotInItsSlotIsStillFound) {
+TEST_F(SceneFlow, AHubThatIsNotInItsSlotIsStillFoundOnTheNextFrame) {
     Load("GameplayNoHub");
+    Ref<SceneHandler> handler(Find("Handler")->GetComponent<SceneHandler>());
+    // The handler is waiting already when the hubs come.
+    for (int i = 0; i < 30 && handler && !(handler->loading() && handler->loading()->isDone()); ++i) engine.Frame(kDt);
+    engine.Frame(kDt);
+    ASSERT_TRUE(handler) << "the gameplay scene was unloaded";
+    ASSERT_FALSE(handler->activityStarted());
     // The first hub takes the slot; once it is gone the slot points nowhere though another lives.
     SceneObject* first = engine.CreateObject("FirstHub");
     first->AddComponent<GameManager>();
     engine.CreateObject("SecondHub")->AddComponent<GameManager>();
-    engine.Destroy(first);
-    Ref<SceneHandler> handler(Find("Handler")->GetComponent<SceneHandler>());
-    for (int i = 0; i < 2 * SceneHandler::kSearchEveryFrames + 10 && handler && !handler->activityStarted(); ++i)
-        engine.Frame(kDt);
-    ASSERT_TRUE(handler) << "the gameplay scene was unloaded";
-    EXPECT_TRUE(handler->activityStarted());
+    engine.DestroyImmediate(first);
+    engine.Frame(kDt);
+    ASSERT_TRUE(handler);
+    EXPECT_TRUE(handler->activityStarted()) << "the search runs every frame while waiting";
 }
 
 TEST_F(SceneFlow, GameplayLoadSceneGoesThroughTheHud) {
