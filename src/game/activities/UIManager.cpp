@@ -9,6 +9,7 @@
 #include "game/audio/AudioMNGR.h"
 #include "game/core/DataManager.h"
 #include "game/core/GameManager.h"
+#include "game/core/LoadFailureNotice.h"
 
 namespace kh {
 
@@ -131,8 +132,10 @@ void UIManager::NextLevelLoad() {
         log().Error("There is no level after level " + std::to_string(data.Activity));
         return;
     }
+    const int current = data.Activity;
     data.Activity = next;
-    LoadingScene(data.m_LevelsData[static_cast<size_t>(next)]->LevelSceneName);
+    // A next day that does not load leaves the player on this one: Again replays it.
+    StartRoutine(LoadingRoutine(data.m_LevelsData[static_cast<size_t>(next)]->LevelSceneName, current));
 }
 
 void UIManager::Restart() {
@@ -152,9 +155,9 @@ void UIManager::SkipLevel() {
 
 void UIManager::LoadScene(std::string scene) { LoadingScene(std::move(scene)); }
 
-void UIManager::LoadingScene(std::string scene) { StartRoutine(LoadingRoutine(std::move(scene))); }
+void UIManager::LoadingScene(std::string scene) { StartRoutine(LoadingRoutine(std::move(scene), -1)); }
 
-Routine UIManager::LoadingRoutine(std::string scene) {
+Routine UIManager::LoadingRoutine(std::string scene, int levelBefore) {
     engine().time().timeScale = 1;
     if (SceneObject* cover = Loading.get()) cover->SetActive(true);
     operation = engine().sceneManager().LoadSceneAsync(scene, LoadMode::Single);
@@ -164,6 +167,11 @@ Routine UIManager::LoadingRoutine(std::string scene) {
         if (RichText* label = LoadingText.get()) label->text = LoadingPercentText(progress);
         co_await NextFrame{};
     }
+    if (!LoadFailureNotice{Loading.get(), AlertPanel.get(), AlertTxt.get()}.HandBack(log(), "UIManager", *operation))
+        co_return;
+    if (levelBefore < 0) co_return;
+    if (DataManager* dataManager = DataManager::Instance(engine()); dataManager && dataManager->Data)
+        dataManager->Data->Activity = levelBefore;
 }
 
 void UIManager::Focus(bool focus) {

@@ -91,7 +91,8 @@ public:
 
 private:
     Routine RepCount(int score);
-    Routine LoadingRoutine(std::string scene);
+    // `levelBefore` >= 0: the level index to put back into the record if the load fails.
+    Routine LoadingRoutine(std::string scene, int levelBefore);
 
     std::shared_ptr<AsyncLoad> operation;
     Ref<GameManager> gameManager;

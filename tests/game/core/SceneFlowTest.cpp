@@ -92,11 +92,13 @@ constexpr const char* kCover = R"({"objects": [
 constexpr const char* kMenu = R"({"objects": [
   {"id": "menu", "name": "Menu", "components": [
      {"type": "MainMenu", "fields": {"LoadingSlider": "#slider:Slider", "LoadingText": "#text:RichText",
-                                     "Loading": "#loading", "PrivacyPolicyURL": "https://example.org/privacy"}},
+                                     "Loading": "#loading", "PrivacyPolicyURL": "https://example.org/privacy",
+                                     "MessagePanel": "#message", "MessageText": "#message:Text"}},
      {"type": "MainMenuIH"}]},
   {"id": "loading", "name": "Loading", "active": false, "children": [
      {"id": "slider", "name": "Slider", "components": [{"type": "UIRect"}, {"type": "Slider"}]},
      {"id": "text", "name": "Text", "components": [{"type": "UIRect"}, {"type": "RichText"}]}]},
+  {"id": "message", "name": "Message", "active": false, "components": [{"type": "UIRect"}, {"type": "Text"}]},
   {"name": "Settings", "components": [{"type": "GoAwayAtEscapeKey"}]},
   {"name": "Shop"}]})";
 
@@ -292,7 +294,11 @@ TEST_F(SceneFlow, AMissingLevelGivesTheMenuBack) {
     EXPECT_EQ(ActiveSceneName(), "MainMenu");
     ASSERT_NE(Find("Loading"), nullptr);
     EXPECT_FALSE(Find("Loading")->activeSelf());
-    EXPECT_TRUE(engine.log().ContainsSubstring("NoSuchLevel"));
+    EXPECT_TRUE(
+        engine.log().ContainsSubstring("MainMenu: 'NoSuchLevel' did not load (Scene 'NoSuchLevel' was not found"));
+    ASSERT_NE(Find("Message"), nullptr);
+    EXPECT_TRUE(Find("Message")->activeSelf());
+    EXPECT_EQ(Find("Message")->GetComponent<Text>()->text, "This screen could not be loaded");
 }
 
 TEST_F(SceneFlow, FailuresOfTheAdsLayerOrTheSinkAreLoggedAndTheMenuGoesOn) {
