@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/Slider.h"
@@ -68,6 +69,30 @@ TEST(Hud, MissionCompleteAndTheDoubleRewardPayAndSave) {
         EXPECT_EQ(w.Data().m_PlayerData->PlayerCoins, k.balance + 3 * k.cash);
         EXPECT_EQ(hud->PlayerCoinsTxt->text, "$" + std::to_string(k.balance + 3 * k.cash));
     }
+}
+
+TEST(Hud, TheDoubleRewardButtonPaysOnceEachTimeThePanelShows) {
+    StoryWorld w;
+    ASSERT_TRUE(w.Start(ChoresScene(100)));
+    w.Get<ActivityManager>("Level")->Init();
+    UIManager* hud = UIManager::Instance(w.engine());
+    auto* button = w.Get<Button>("HUD/MissionComplete/DoubleReward");
+    ASSERT_NE(button, nullptr);
+
+    hud->MissionComplete(100, false);
+    EXPECT_TRUE(button->IsInteractable());
+    for (int press = 0; press < 3; ++press) button->Press();
+    EXPECT_EQ(SavedCoins(w.engine()), 100 + 200) << "only the first press pays";
+    EXPECT_EQ(hud->MissionRewardTxt->text, "X200");
+    EXPECT_FALSE(button->IsInteractable());
+
+    // The panel shown again offers it again.
+    w.Obj("HUD/MissionComplete")->SetActive(false);
+    hud->MissionComplete(100, false);
+    EXPECT_TRUE(button->IsInteractable());
+    button->Press();
+    button->Press();
+    EXPECT_EQ(SavedCoins(w.engine()), 2 * (100 + 200));
 }
 
 TEST(Hud, DoubleRewardWithNoCurrentActivityPaysNothing) {
