@@ -61,6 +61,8 @@ void UIManager::Reflect(TypeBuilder<UIManager>& t) {
         .field("LoadingText", &UIManager::LoadingText)
         .field("AlertPanel", &UIManager::AlertPanel)
         .field("AlertTxt", &UIManager::AlertTxt)
+        .field("FinishLook", &UIManager::FinishLook)
+        .field("FinishMessage", &UIManager::FinishMessage)
         .op("Init", &UIManager::Init)
         .op("SetCoins", &UIManager::SetCoins)
         .op("DoubleReward", &UIManager::DoubleReward)
@@ -74,6 +76,8 @@ void UIManager::Reflect(TypeBuilder<UIManager>& t) {
         .op("HudFader", &UIManager::HudFader)
         .op("TickUpdate", &UIManager::TickUpdate)
         .op("ActiveAlertPanel", &UIManager::ActiveAlertPanel)
+        .op("ShowFinishButton", &UIManager::ShowFinishButton)
+        .op("FinishPressed", &UIManager::FinishPressed)
         .op("StartCountDown", &UIManager::StartCountDown)
         .op("ExerciseStartInfo", &UIManager::ExerciseStartInfo)
         .op("RepCountAnim", &UIManager::RepCountAnim);
@@ -189,6 +193,43 @@ void UIManager::HudFader() {
 void UIManager::ActiveAlertPanel(std::string Msg) {
     if (SceneObject* panel = AlertPanel.get()) panel->SetActive(true);
     if (Text* label = AlertTxt.get()) label->text = std::move(Msg);
+}
+
+void UIManager::ShowFinishButton() {
+    Button* finish = TaskPanelBtn.get();
+    if (!finish) {
+        log().Error("UIManager: no TaskPanelBtn to finish the day with");
+        return;
+    }
+    finish->interactable = true;
+    if (CanvasGroup* group = finish->object().GetComponent<CanvasGroup>()) group->alpha = 1;
+    if (SceneObject* look = FinishLook.get()) look->SetActive(true);
+    ActiveAlertPanel(FinishMessage);
+    StopRoutine(finishPulse_);
+    Ref<Tween> pulse(finish->object().GetComponent<Tween>());
+    if (pulse) finishPulse_ = StartRoutine(FinishPulse(pulse));
+}
+
+Routine UIManager::FinishPulse(Ref<Tween> pulse) {
+    for (;;) {
+        Tween* tween = pulse.get();
+        if (!tween) co_return;
+        tween->Play();
+        co_await WaitSeconds{kFinishPulseEvery};
+    }
+}
+
+void UIManager::FinishPressed() {
+    StopRoutine(finishPulse_);
+    finishPulse_ = {};
+    if (Button* finish = TaskPanelBtn.get()) {
+        finish->interactable = false;
+        // The finish face covers the button's own image, so the whole button fades to show it is taken.
+        if (CanvasGroup* group = finish->object().GetComponent<CanvasGroup>()) group->alpha = 0.5f;
+    }
+    // The finish alert only told the player to press it; an alert the press itself showed stays.
+    Text* label = AlertTxt.get();
+    if (SceneObject* alert = AlertPanel.get(); alert && label && label->text == FinishMessage) alert->SetActive(false);
 }
 
 void UIManager::StartCountDown(std::string text) {
