@@ -99,6 +99,7 @@ void Activity::InitializeTasksDetails() {
 }
 
 void Activity::CheckerForTask() {
+    if (finishPressed_) return;  // the day is already ending
     CanComplete = true;
     for (auto& entry : Tasks) {
         Task* task = entry.get();
@@ -129,9 +130,20 @@ void Activity::CheckerForTask() {
         finish->onClick.RemoveAllListeners();
         Ref<Activity> self(this);
         finish->onClick.AddListener([self] {
-            if (Activity* a = self.get(); a && a->alive()) a->StartRoutine(a->CompletionRoutine(2));
+            if (Activity* a = self.get(); a && a->alive()) a->FinishPressed();
         });
     }
+    ui->ShowFinishButton();
+}
+
+void Activity::FinishPressed() {
+    if (finishPressed_) return;
+    finishPressed_ = true;
+    if (UIManager* ui = Hud()) {
+        if (Button* finish = ui->TaskPanelBtn.get()) finish->onClick.RemoveAllListeners();
+        ui->FinishPressed();
+    }
+    StartRoutine(CompletionRoutine(2));
 }
 
 void Activity::ActivityComplete(float delay) { StartRoutine(CompletionRoutine(delay)); }

@@ -57,8 +57,10 @@ private:
     Routine OnInitRoutine(float delay);
     Routine CompletionRoutine(float delay);
     UIManager* Hud();
+    void FinishPressed();
 
     bool CanComplete = false;
+    bool finishPressed_ = false;               // the finish button counts once
     [[maybe_unused]] bool InfoToggle = false;  // kept with the scene data; nothing reads it
     Ref<UIManager> UI;
     Ref<GameManager> gameManager;

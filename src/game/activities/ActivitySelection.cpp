@@ -7,6 +7,7 @@
 #include "game/ads/AdsCalls.h"
 #include "game/audio/AudioMNGR.h"
 #include "game/core/DataManager.h"
+#include "game/core/LoadFailureNotice.h"
 
 namespace kh {
 
@@ -143,6 +144,8 @@ Routine ActivitySelection::loadLevel(std::string scene) {
         if (Slider* bar = loadingBar.get()) bar->SetValue(load->progress() / 90 * 100);
         co_await NextFrame{};
     }
+    LoadFailureNotice{loadingPanel.get(), MessagePanel.get(), MessageText.get()}.HandBack(log(), "ActivitySelection",
+                                                                                          *load);
 }
 
 void ActivitySelection::Rating() {

@@ -6,6 +6,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 
 namespace kh {
 
@@ -14,8 +15,10 @@ public:
     Ref<SceneObject> ActivityParent;  // child i is the button of level i
     Ref<Slider> loadingBar;
     Ref<SceneObject> loadingPanel;
-    std::string ImgMaterial;  // scene data names it; nothing reads it
-    Ref<Button> AdButton;     // inactive template of the advert-unlock button
+    std::string ImgMaterial;        // scene data names it; nothing reads it
+    Ref<Button> AdButton;           // inactive template of the advert-unlock button
+    Ref<SceneObject> MessagePanel;  // shown with MessageText when a level does not load
+    Ref<Text> MessageText;
 
     void OnStart() override;
 
@@ -38,6 +41,8 @@ public:
             .field("loadingPanel", &ActivitySelection::loadingPanel)
             .field("ImgMaterial", &ActivitySelection::ImgMaterial)
             .field("AdButton", &ActivitySelection::AdButton)
+            .field("MessagePanel", &ActivitySelection::MessagePanel)
+            .field("MessageText", &ActivitySelection::MessageText)
             .op("UnlockLevelsChecker", &ActivitySelection::UnlockLevelsChecker)
             .op("CheckForLevelUnlock", &ActivitySelection::CheckForLevelUnlock)
             .op("UnlockPetLevel", &ActivitySelection::UnlockPetLevel)

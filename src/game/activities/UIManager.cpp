@@ -9,6 +9,7 @@
 #include "game/audio/AudioMNGR.h"
 #include "game/core/DataManager.h"
 #include "game/core/GameManager.h"
+#include "game/core/LoadFailureNotice.h"
 
 namespace kh {
 
@@ -60,6 +61,8 @@ void UIManager::Reflect(TypeBuilder<UIManager>& t) {
         .field("LoadingText", &UIManager::LoadingText)
         .field("AlertPanel", &UIManager::AlertPanel)
         .field("AlertTxt", &UIManager::AlertTxt)
+        .field("FinishLook", &UIManager::FinishLook)
+        .field("FinishMessage", &UIManager::FinishMessage)
         .op("Init", &UIManager::Init)
         .op("SetCoins", &UIManager::SetCoins)
         .op("DoubleReward", &UIManager::DoubleReward)
@@ -73,6 +76,8 @@ void UIManager::Reflect(TypeBuilder<UIManager>& t) {
         .op("HudFader", &UIManager::HudFader)
         .op("TickUpdate", &UIManager::TickUpdate)
         .op("ActiveAlertPanel", &UIManager::ActiveAlertPanel)
+        .op("ShowFinishButton", &UIManager::ShowFinishButton)
+        .op("FinishPressed", &UIManager::FinishPressed)
         .op("StartCountDown", &UIManager::StartCountDown)
         .op("ExerciseStartInfo", &UIManager::ExerciseStartInfo)
         .op("RepCountAnim", &UIManager::RepCountAnim);
@@ -131,8 +136,10 @@ void UIManager::NextLevelLoad() {
         log().Error("There is no level after level " + std::to_string(data.Activity));
         return;
     }
+    const int current = data.Activity;
     data.Activity = next;
-    LoadingScene(data.m_LevelsData[static_cast<size_t>(next)]->LevelSceneName);
+    // A next day that does not load leaves the player on this one: Again replays it.
+    StartRoutine(LoadingRoutine(data.m_LevelsData[static_cast<size_t>(next)]->LevelSceneName, current));
 }
 
 void UIManager::Restart() {
@@ -152,9 +159,9 @@ void UIManager::SkipLevel() {
 
 void UIManager::LoadScene(std::string scene) { LoadingScene(std::move(scene)); }
 
-void UIManager::LoadingScene(std::string scene) { StartRoutine(LoadingRoutine(std::move(scene))); }
+void UIManager::LoadingScene(std::string scene) { StartRoutine(LoadingRoutine(std::move(scene), -1)); }
 
-Routine UIManager::LoadingRoutine(std::string scene) {
+Routine UIManager::LoadingRoutine(std::string scene, int levelBefore) {
     engine().time().timeScale = 1;
     if (SceneObject* cover = Loading.get()) cover->SetActive(true);
     operation = engine().sceneManager().LoadSceneAsync(scene, LoadMode::Single);
@@ -164,6 +171,11 @@ Routine UIManager::LoadingRoutine(std::string scene) {
         if (RichText* label = LoadingText.get()) label->text = LoadingPercentText(progress);
         co_await NextFrame{};
     }
+    if (!LoadFailureNotice{Loading.get(), AlertPanel.get(), AlertTxt.get()}.HandBack(log(), "UIManager", *operation))
+        co_return;
+    if (levelBefore < 0) co_return;
+    if (DataManager* dataManager = DataManager::Instance(engine()); dataManager && dataManager->Data)
+        dataManager->Data->Activity = levelBefore;
 }
 
 void UIManager::Focus(bool focus) {
@@ -181,6 +193,43 @@ void UIManager::HudFader() {
 void UIManager::ActiveAlertPanel(std::string Msg) {
     if (SceneObject* panel = AlertPanel.get()) panel->SetActive(true);
     if (Text* label = AlertTxt.get()) label->text = std::move(Msg);
+}
+
+void UIManager::ShowFinishButton() {
+    Button* finish = TaskPanelBtn.get();
+    if (!finish) {
+        log().Error("UIManager: no TaskPanelBtn to finish the day with");
+        return;
+    }
+    finish->interactable = true;
+    if (CanvasGroup* group = finish->object().GetComponent<CanvasGroup>()) group->alpha = 1;
+    if (SceneObject* look = FinishLook.get()) look->SetActive(true);
+    ActiveAlertPanel(FinishMessage);
+    StopRoutine(finishPulse_);
+    Ref<Tween> pulse(finish->object().GetComponent<Tween>());
+    if (pulse) finishPulse_ = StartRoutine(FinishPulse(pulse));
+}
+
+Routine UIManager::FinishPulse(Ref<Tween> pulse) {
+    for (;;) {
+        Tween* tween = pulse.get();
+        if (!tween) co_return;
+        tween->Play();
+        co_await WaitSeconds{kFinishPulseEvery};
+    }
+}
+
+void UIManager::FinishPressed() {
+    StopRoutine(finishPulse_);
+    finishPulse_ = {};
+    if (Button* finish = TaskPanelBtn.get()) {
+        finish->interactable = false;
+        // The finish face covers the button's own image, so the whole button fades to show it is taken.
+        if (CanvasGroup* group = finish->object().GetComponent<CanvasGroup>()) group->alpha = 0.5f;
+    }
+    // The finish alert only told the player to press it; an alert the press itself showed stays.
+    Text* label = AlertTxt.get();
+    if (SceneObject* alert = AlertPanel.get(); alert && label && label->text == FinishMessage) alert->SetActive(false);
 }
 
 void UIManager::StartCountDown(std::string text) {

@@ -55,6 +55,11 @@ public:
     Ref<RichText> LoadingText;
     Ref<SceneObject> AlertPanel;
     Ref<Text> AlertTxt;
+    Ref<SceneObject> FinishLook;  // inactive child of TaskPanelBtn: the finish button's face
+    std::string FinishMessage = "All done! Tap Finish to end the day";
+
+    // Seconds between two swells of the finish button.
+    static constexpr float kFinishPulseEvery = 1.2f;
 
     // Set on creation when empty, and found on demand.
     static UIManager* Instance(Engine& engine) { return FindOnDemand<UIManager>(engine); }
@@ -78,6 +83,10 @@ public:
     void Focus(bool focus);
     void HudFader();
     void ActiveAlertPanel(std::string Msg);
+    // Every task is done: TaskPanelBtn takes its finish look and pulses, and the alert says so.
+    void ShowFinishButton();
+    // The finish button was taken: it stops pulsing and takes no more presses.
+    void FinishPressed();
     void StartCountDown(std::string text);
     void ExerciseStartInfo(int totalrep);
     void RepCountAnim(int rep);
@@ -91,13 +100,16 @@ public:
 
 private:
     Routine RepCount(int score);
-    Routine LoadingRoutine(std::string scene);
+    // `levelBefore` >= 0: the level index to put back into the record if the load fails.
+    Routine LoadingRoutine(std::string scene, int levelBefore);
+    Routine FinishPulse(Ref<Tween> pulse);
 
     std::shared_ptr<AsyncLoad> operation;
     Ref<GameManager> gameManager;
     bool isFocus = false;
     [[maybe_unused]] int DoubleCoins = 0;  // kept as the HUD always had it; nothing reads it
     Ref<Tween> TweenTimertxt;
+    RoutineHandle finishPulse_;
 };
 
 // The loading display: progress / 0.9, clamped, and its whole percentage.

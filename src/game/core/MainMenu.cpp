@@ -6,8 +6,14 @@
 #include "engine/services/UrlOpener.h"
 #include "game/activities/UIManager.h"
 #include "game/ads/AdsCalls.h"
+#include "game/core/LoadFailureNotice.h"
 
 namespace kh {
+
+namespace {
+// The menu opens screens rather than days.
+constexpr std::string_view kScreenNotLoadedMessage = "This screen could not be loaded";
+}  // namespace
 
 void MainMenu::OnStart() {
     engine().time().timeScale = 1;
@@ -46,11 +52,8 @@ Routine MainMenu::LoadingRoutine(std::string scene) {
         ShowProgress(operation->progress());
         co_await NextFrame{};
     }
-    if (operation->failed()) {
-        // The scene manager has said why; give the menu back to the player.
-        log().Error("MainMenu: '" + scene + "' did not load");
-        if (SceneObject* cover = Loading.get()) cover->SetActive(false);
-    }
+    LoadFailureNotice{Loading.get(), MessagePanel.get(), MessageText.get(), kScreenNotLoadedMessage}.HandBack(
+        log(), "MainMenu", *operation);
 }
 
 void MainMenu::setPref(int num) { engine().prefs().SetInt("Mode", num); }

@@ -8,6 +8,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 
 namespace kh {
 
@@ -17,6 +18,8 @@ public:
     Ref<RichText> LoadingText;
     Ref<SceneObject> Loading;
     std::string PrivacyPolicyURL;
+    Ref<SceneObject> MessagePanel;  // shown with MessageText when a scene does not load
+    Ref<Text> MessageText;
 
     void OnStart() override;
 
@@ -37,6 +40,8 @@ public:
             .field("LoadingText", &MainMenu::LoadingText)
             .field("Loading", &MainMenu::Loading)
             .field("PrivacyPolicyURL", &MainMenu::PrivacyPolicyURL)
+            .field("MessagePanel", &MainMenu::MessagePanel)
+            .field("MessageText", &MainMenu::MessageText)
             .op("LogAnalytic", &MainMenu::LogAnalytic)
             .op("SceneLoad", &MainMenu::SceneLoad)
             .op("setPref", &MainMenu::setPref)

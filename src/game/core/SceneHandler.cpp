@@ -18,14 +18,9 @@ Routine SceneHandler::LoadContent() {
     if (operation_->failed())
         log().Error("SceneHandler: content scene '" + SceneName + "' did not load; waiting for a GameManager anyway");
 
-    // A game manager stores itself in its slot on creation, so reading the slot is enough almost
-    // always; the full search now and then catches one that was created while another held it.
-    const Ref<GameManager>& slot = engine().Statics<SingletonSlot<GameManager>>()._Instance;
-    for (int frames = 0;; ++frames) {
-        if (GameManager* gm = slot.get(); gm && gm->alive()) break;
-        if (frames % kSearchEveryFrames == 0 && GameManager::Instance(engine())) break;
-        co_await NextFrame{};
-    }
+    // Looked for every frame while waiting, so the activity starts on the frame its game manager
+    // is there; the lookup reads its slot first and searches only while that is empty.
+    while (!GameManager::Instance(engine())) co_await NextFrame{};
     InitActivity();
 }
 

@@ -16,10 +16,6 @@ class SceneHandler : public Script {
 public:
     std::string SceneName;  // the content scene added to this one
 
-    // While waiting, the full search for a game manager runs this often (in frames); every other
-    // frame only reads the slot a game manager fills on creation.
-    static constexpr int kSearchEveryFrames = 30;
-
     void OnStart() override { Initialization(); }
     void Initialization();
     void InitActivity();

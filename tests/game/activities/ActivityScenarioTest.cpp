@@ -1,12 +1,15 @@
-// A whole activity played headless with an input script: two task zones, the second needing the
-// first, the finish button, the reward panel and the saved coins.
+// A whole activity played headless with input scripts: two task zones, the second needing the
+// first, the finish button, the reward panel and the saved coins, and impatient taps on both buttons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "engine/input/InputScript.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/Button.h"
 #include "game/activities/Activity.h"
 #include "game/activities/Task.h"
 #include "game/activities/UIManager.h"
@@ -31,15 +34,21 @@ protected:
               return o;
           }()) {}
 
-    void SetUp() override {
+    // Loads the activity scene and the input script `tests/scenarios/activity/<script>`.
+    void Play(const char* script) {
         ASSERT_FALSE(data.path().empty());
         std::string error;
         ASSERT_NE(engine.sceneManager().LoadSceneNow("ActivityTest", LoadMode::Single, &error), nullptr) << error;
-        ASSERT_TRUE(LoadInputScript(
-            engine, std::string(KINHOLD_SOURCE_DIR) + "/tests/scenarios/activity/two_tasks.json", error))
+        ASSERT_TRUE(
+            LoadInputScript(engine, std::string(KINHOLD_SOURCE_DIR) + "/tests/scenarios/activity/" + script, error))
             << error;
         hud = engine.FindObjectOfType<UIManager>();
         ASSERT_NE(hud, nullptr);
+    }
+    int LineCount(const std::string& text) {
+        int n = 0;
+        for (const auto& line : engine.log().Lines()) n += line.text == text;
+        return n;
     }
 
     // Runs frames until the script's clock passes `seconds` (frame 0 is 0 s).
@@ -71,6 +80,7 @@ protected:
 };
 
 TEST_F(ActivityScenario, TwoTasksInOrderThenTheFinishButtonPaysTheReward) {
+    ASSERT_NO_FATAL_FAILURE(Play("two_tasks.json"));
     Task* soap = TaskNamed("Level/WashTheCar/Soap");
     Task* rinse = TaskNamed("Level/WashTheCar/Rinse");
     Activity* activity = engine.FindByPath("Level/WashTheCar")->GetComponent<Activity>();
@@ -122,6 +132,45 @@ TEST_F(ActivityScenario, TwoTasksInOrderThenTheFinishButtonPaysTheReward) {
     auto saved = SaveLoadData::LoadData(engine);
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->m_PlayerData->PlayerCoins, 100);
+}
+
+TEST_F(ActivityScenario, TheFinishButtonShowsItselfAndCountsOnce) {
+    ASSERT_NO_FATAL_FAILURE(Play("impatient_taps.json"));
+    Button* finish = hud->TaskPanelBtn.get();
+    ASSERT_NE(finish, nullptr);
+    RunTo(9.9);
+    EXPECT_FALSE(Active("HUD/TaskPanel/TaskPanelButton/FinishLook")) << "a task is still open";
+    EXPECT_FALSE(Active("HUD/Alert"));
+
+    // The last task ticked: the finish face, the alert saying what to do, and the pulse.
+    RunTo(10.1);
+    EXPECT_TRUE(Active("HUD/TaskPanel/TaskPanelButton/FinishLook"));
+    EXPECT_TRUE(Active("HUD/Alert"));
+    EXPECT_EQ(hud->AlertTxt->text, hud->FinishMessage);
+    std::vector<float> scales;
+    for (double t = 10.15; t < 10.45; t += 0.05) {
+        RunTo(t);
+        scales.push_back(finish->object().transform().localScale().x);
+    }
+    EXPECT_GT(*std::max_element(scales.begin(), scales.end()), 1.02f) << "the button pulses";
+    EXPECT_TRUE(finish->IsInteractable());
+
+    // Three taps on finish: the first is taken, the button fades and the alert goes.
+    RunTo(10.55);
+    EXPECT_FALSE(finish->IsInteractable());
+    EXPECT_EQ(finish->onClick.ListenerCount(), 0u);
+    EXPECT_FALSE(Active("HUD/Alert"));
+    RunTo(13.9);
+    EXPECT_TRUE(Active("HUD/MissionComplete"));
+    EXPECT_EQ(LineCount("WashTheCar Activity Completed"), 1);
+
+    // Two taps on the double reward: it pays once and is switched off.
+    auto saved = SaveLoadData::LoadData(engine);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->m_PlayerData->PlayerCoins, 100 + 200);
+    EXPECT_EQ(hud->MissionRewardTxt->text, "X200");
+    EXPECT_EQ(LineCount("Ads: show rewarded video"), 1);
+    EXPECT_FALSE(engine.FindByPath("HUD/MissionComplete/DoubleReward")->GetComponent<Button>()->IsInteractable());
 }
 
 }  // namespace

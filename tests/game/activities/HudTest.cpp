@@ -1,10 +1,12 @@
-// The HUD: rewards and their saving, the loading display, counters, the controls' fade, level loads and the control
-// groups.
+// The HUD: rewards and their saving, the loading display, counters, the controls' fade, level loads (and those
+// that fail) and the control groups.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/Slider.h"
@@ -67,6 +69,30 @@ TEST(Hud, MissionCompleteAndTheDoubleRewardPayAndSave) {
         EXPECT_EQ(w.Data().m_PlayerData->PlayerCoins, k.balance + 3 * k.cash);
         EXPECT_EQ(hud->PlayerCoinsTxt->text, "$" + std::to_string(k.balance + 3 * k.cash));
     }
+}
+
+TEST(Hud, TheDoubleRewardButtonPaysOnceEachTimeThePanelShows) {
+    StoryWorld w;
+    ASSERT_TRUE(w.Start(ChoresScene(100)));
+    w.Get<ActivityManager>("Level")->Init();
+    UIManager* hud = UIManager::Instance(w.engine());
+    auto* button = w.Get<Button>("HUD/MissionComplete/DoubleReward");
+    ASSERT_NE(button, nullptr);
+
+    hud->MissionComplete(100, false);
+    EXPECT_TRUE(button->IsInteractable());
+    for (int press = 0; press < 3; ++press) button->Press();
+    EXPECT_EQ(SavedCoins(w.engine()), 100 + 200) << "only the first press pays";
+    EXPECT_EQ(hud->MissionRewardTxt->text, "X200");
+    EXPECT_FALSE(button->IsInteractable());
+
+    // The panel shown again offers it again.
+    w.Obj("HUD/MissionComplete")->SetActive(false);
+    hud->MissionComplete(100, false);
+    EXPECT_TRUE(button->IsInteractable());
+    button->Press();
+    button->Press();
+    EXPECT_EQ(SavedCoins(w.engine()), 2 * (100 + 200));
 }
 
 TEST(Hud, DoubleRewardWithNoCurrentActivityPaysNothing) {
@@ -240,6 +266,33 @@ TEST(Hud, NextLevelAndRestartLoadTheLevelTablesScene) {
             EXPECT_NE(w.Obj(std::string(k.scene) + "Marker"), nullptr);
             EXPECT_EQ(w.Data().Activity, k.after);  // the record came along
         }
+    }
+}
+
+TEST(Hud, ADayThatDoesNotLoadHandsTheHudBackWithAMessage) {
+    enum class Op { Next, Restart };
+    struct Case {
+        const char* name;
+        Op op;
+        int activity;
+    };
+    for (const Case& k : {Case{"next to a day with no scene", Op::Next, 1}, Case{"restart it", Op::Restart, 2}}) {
+        SCOPED_TRACE(k.name);
+        StoryWorld w;
+        std::filesystem::remove(w.content() + "/scenes/City.json");
+        ASSERT_TRUE(w.Start(ChoresScene(100)));
+        UIManager* hud = UIManager::Instance(w.engine());
+        w.Data().Activity = k.activity;
+        if (k.op == Op::Next) hud->NextLevelLoad();
+        else hud->Restart();
+        w.Frames(3);
+        ASSERT_NE(w.engine().activeScene(), nullptr);
+        EXPECT_EQ(w.engine().activeScene()->name, "Story");
+        EXPECT_FALSE(w.Obj("HUD/Loading")->activeSelf());
+        EXPECT_TRUE(w.Obj("HUD/Alert")->activeSelf());
+        EXPECT_EQ(hud->AlertTxt->text, "This day could not be loaded");
+        EXPECT_TRUE(w.engine().log().ContainsSubstring("UIManager: 'City' did not load (Scene 'City' was not found"));
+        EXPECT_EQ(w.Data().Activity, k.activity) << "Again replays the day the player is on";
     }
 }
 

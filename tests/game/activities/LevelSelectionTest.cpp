@@ -13,6 +13,7 @@
 
 #include "engine/scene/Ads.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/Text.h"
 #include "game/activities/ActivitySelection.h"
 #include "game/activities/LevelSelectionTypes.h"
 #include "game/core/DataManager.h"
@@ -45,6 +46,8 @@ json SelectionScene(const SceneSetup& s) {
         levels["children"].push_back(
             Object("level" + std::to_string(i), "Level" + std::to_string(i),
                    json::array({{{"type", "Button"}, {"fields", {{"interactable", false}}}}})));
+    json message = Object("message", "Message", json::array(), false);
+    message["children"] = json::array({Object("messageText", "Text", json::array({{{"type", "Text"}}}))});
     json loading = Object("loading", "Loading", json::array(), false);
     loading["children"] = json::array({Object("bar", "Bar", json::array({{{"type", "Slider"}}}))});
     json canvas = Object("canvas", "Canvas", json::array({{{"type", "Canvas"}}}));
@@ -52,12 +55,15 @@ json SelectionScene(const SceneSetup& s) {
         levels,
         Object("ad", "AdButton", json::array({{{"type", "Button"}}}), false),
         loading,
+        message,
         Object("selection", "Selection",
                json::array({{{"type", "ActivitySelection"},
                              {"fields",
                               {{"ActivityParent", "#levels"},
                                {"loadingBar", "#bar:Slider"},
                                {"loadingPanel", "#loading"},
+                               {"MessagePanel", "#message"},
+                               {"MessageText", "#messageText:Text"},
                                {"ImgMaterial", "LevelLocked"},
                                {"AdButton", "#ad:Button"}}}}})),
     });
@@ -417,6 +423,26 @@ TEST_F(LevelSelection, SelectingALevelWaitsASecondThenLoadsItsSceneWithTheBarFil
     EXPECT_NEAR(barValues.back(), 1.0f, 1e-5f) << "progress 0.9 fills the bar";
 }
 
+TEST_F(LevelSelection, ADayWhoseSceneIsMissingGivesTheScreenBackWithAMessage) {
+    ActivitySelection* s = Open(SceneSetup{}, nullptr);
+    ASSERT_NE(s, nullptr);
+    s->UnlockPetLevel(2);  // the advert badge: a day whose place is not built
+    ASSERT_TRUE(Interactable()[2]);
+    s->selectLevel(2);  // "City": no such scene here
+    for (int i = 0; i < 70; ++i) engine.Frame(kDt);
+    EXPECT_EQ(engine.activeScene()->name, "LevelSelection");
+    EXPECT_FALSE(engine.FindByPath("Canvas/Loading")->activeSelf());
+    EXPECT_TRUE(engine.FindByPath("Canvas/Message")->activeSelf());
+    EXPECT_EQ(engine.FindByPath("Canvas/Message/Text")->GetComponent<Text>()->text, "This day could not be loaded");
+    EXPECT_TRUE(engine.log().ContainsSubstring("ActivitySelection: 'City' did not load (Scene 'City' was not found"));
+    EXPECT_EQ(Interactable(), FirstUnlocked(3));
+
+    // The buttons work again: another day loads.
+    s->selectLevel(0);
+    for (int i = 0; i < 90 && engine.activeScene()->name != "Home"; ++i) engine.Frame(kDt);
+    EXPECT_EQ(engine.activeScene()->name, "Home");
+}
+
 TEST_F(LevelSelection, LoadingWithoutASoundManagerStillLoads) {
     ActivitySelection* s = Open({11, /*audio=*/false});
     ASSERT_NE(s, nullptr);
@@ -452,7 +478,8 @@ TEST(LevelSelectionTypes, RegistersTheScreenWithItsFieldsAndOperations) {
     Registry().Install<LevelSelectionTypes>();  // a second time changes nothing
     const TypeInfo* info = Registry().Find("ActivitySelection");
     ASSERT_NE(info, nullptr);
-    for (const char* f : {"ActivityParent", "loadingBar", "loadingPanel", "ImgMaterial", "AdButton"})
+    for (const char* f :
+         {"ActivityParent", "loadingBar", "loadingPanel", "ImgMaterial", "AdButton", "MessagePanel", "MessageText"})
         EXPECT_NE(info->FindField(f), nullptr) << f;
     EXPECT_EQ(info->FindField("btn1"), nullptr);
     EXPECT_EQ(info->FindField("btn2"), nullptr);

@@ -92,11 +92,13 @@ constexpr const char* kCover = R"({"objects": [
 constexpr const char* kMenu = R"({"objects": [
   {"id": "menu", "name": "Menu", "components": [
      {"type": "MainMenu", "fields": {"LoadingSlider": "#slider:Slider", "LoadingText": "#text:RichText",
-                                     "Loading": "#loading", "PrivacyPolicyURL": "https://example.org/privacy"}},
+                                     "Loading": "#loading", "PrivacyPolicyURL": "https://example.org/privacy",
+                                     "MessagePanel": "#message", "MessageText": "#message:Text"}},
      {"type": "MainMenuIH"}]},
   {"id": "loading", "name": "Loading", "active": false, "children": [
      {"id": "slider", "name": "Slider", "components": [{"type": "UIRect"}, {"type": "Slider"}]},
      {"id": "text", "name": "Text", "components": [{"type": "UIRect"}, {"type": "RichText"}]}]},
+  {"id": "message", "name": "Message", "active": false, "components": [{"type": "UIRect"}, {"type": "Text"}]},
   {"name": "Settings", "components": [{"type": "GoAwayAtEscapeKey"}]},
   {"name": "Shop"}]})";
 
@@ -292,7 +294,11 @@ TEST_F(SceneFlow, AMissingLevelGivesTheMenuBack) {
     EXPECT_EQ(ActiveSceneName(), "MainMenu");
     ASSERT_NE(Find("Loading"), nullptr);
     EXPECT_FALSE(Find("Loading")->activeSelf());
-    EXPECT_TRUE(engine.log().ContainsSubstring("NoSuchLevel"));
+    EXPECT_TRUE(
+        engine.log().ContainsSubstring("MainMenu: 'NoSuchLevel' did not load (Scene 'NoSuchLevel' was not found"));
+    ASSERT_NE(Find("Message"), nullptr);
+    EXPECT_TRUE(Find("Message")->activeSelf());
+    EXPECT_EQ(Find("Message")->GetComponent<Text>()->text, "This screen could not be loaded");
 }
 
 TEST_F(SceneFlow, FailuresOfTheAdsLayerOrTheSinkAreLoggedAndTheMenuGoesOn) {
@@ -474,18 +480,22 @@ TEST_F(SceneFlow, ContentWithoutAHubKeepsTheActivityWaitingForAsLongAsItTakes) {
     EXPECT_EQ(handler->RunningRoutines(), 0);
 }
 
-TEST_F(SceneFlow, AHubThatIsNotInItsSlotIsStillFound) {
+TEST_F(SceneFlow, AHubThatIsNotInItsSlotIsStillFoundOnTheNextFrame) {
     Load("GameplayNoHub");
+    Ref<SceneHandler> handler(Find("Handler")->GetComponent<SceneHandler>());
+    // The handler is waiting already when the hubs come.
+    for (int i = 0; i < 30 && handler && !(handler->loading() && handler->loading()->isDone()); ++i) engine.Frame(kDt);
+    engine.Frame(kDt);
+    ASSERT_TRUE(handler) << "the gameplay scene was unloaded";
+    ASSERT_FALSE(handler->activityStarted());
     // The first hub takes the slot; once it is gone the slot points nowhere though another lives.
     SceneObject* first = engine.CreateObject("FirstHub");
     first->AddComponent<GameManager>();
     engine.CreateObject("SecondHub")->AddComponent<GameManager>();
-    engine.Destroy(first);
-    Ref<SceneHandler> handler(Find("Handler")->GetComponent<SceneHandler>());
-    for (int i = 0; i < 2 * SceneHandler::kSearchEveryFrames + 10 && handler && !handler->activityStarted(); ++i)
-        engine.Frame(kDt);
-    ASSERT_TRUE(handler) << "the gameplay scene was unloaded";
-    EXPECT_TRUE(handler->activityStarted());
+    engine.DestroyImmediate(first);
+    engine.Frame(kDt);
+    ASSERT_TRUE(handler);
+    EXPECT_TRUE(handler->activityStarted()) << "the search runs every frame while waiting";
 }
 
 TEST_F(SceneFlow, GameplayLoadSceneGoesThroughTheHud) {
