@@ -51,6 +51,24 @@ head -c 40 "$data/Kinhold.Data" > "$trunc/Kinhold.Data"
 check "truncated save: run exits 0" test $? -eq 0
 check "truncated save: logs Default" has_line "$work/trunc.log" "Default"
 
+# A save a kill interrupted after its temp file was written: show and reset see it as the game would.
+pending="$work/pending"
+mkdir -p "$pending"
+cp "$data/Kinhold.Data" "$pending/Kinhold.Data"
+cp "$src/tests/fuzz/corpus/save_file/progressed.sav" "$pending/Kinhold.Data.tmp-0000000007-AbC123"
+touch -d '+1 second' "$pending/Kinhold.Data.tmp-0000000007-AbC123"
+"$bin" save show --data-dir "$pending" > "$work/pending.json" 2>/dev/null
+check "interrupted save: show exits 0" test $? -eq 0
+check "interrupted save: show has the newer record" \
+  python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); assert d["m_PlayerData"]["PlayerCoins"] == 1500' \
+  "$work/pending.json"
+cp "$src/tests/fuzz/corpus/save_file/progressed.sav" "$pending/Kinhold.Data.tmp-0000000008-XyZ789"
+touch -d '+2 seconds' "$pending/Kinhold.Data.tmp-0000000008-XyZ789"
+"$bin" save reset --data-dir "$pending" > /dev/null 2>&1
+check "interrupted save: reset leaves no file" test -z "$(ls -A "$pending" | grep '^Kinhold.Data')"
+"$bin" --headless --data-dir "$pending" --frames 5 > "$work/pending.log" 2>&1
+check "interrupted save: the start after a reset is a new game" has_line "$work/pending.log" "Default"
+
 # save reset
 "$bin" save reset --data-dir "$data" > /dev/null 2>&1
 check "save reset removes the file" test ! -e "$data/Kinhold.Data"

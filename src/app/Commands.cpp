@@ -188,6 +188,8 @@ int SaveShow(const std::string& dataDir) {
     Engine::Options eo;
     eo.dataFolder = ResolveDataFolder(dataDir);
     Engine engine(eo);
+    // What the next start would load: a save a kill interrupted counts.
+    SaveLoadData::RecoverInterruptedSave(engine);
     if (!SaveLoadData::FileCheck(engine)) {
         std::cerr << "No File Found: " << SaveLoadData::FilePath(engine) << "\n";
         return 1;
@@ -207,6 +209,8 @@ int SaveReset(const std::string& dataDir) {
     eo.dataFolder = ResolveDataFolder(dataDir);
     eo.echoLog = true;
     Engine engine(eo);
+    // A save a kill interrupted would otherwise come back at the next start.
+    SaveLoadData::RecoverInterruptedSave(engine);
     const bool had = SaveLoadData::FileCheck(engine);
     SaveLoadData::RemoveData(engine);
     if (had) std::cout << "Removed " << SaveLoadData::FilePath(engine) << " and cleared the preferences\n";
