@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "engine/base/FileIO.h"
+#include "engine/scene/ContentCache.h"
 #include "engine/scene/Engine.h"
 
 namespace kh {
@@ -79,6 +80,9 @@ const SpriteInfo* SpriteCache::Find(std::string_view name, std::string* error) {
         std::string reason;
         if (stem.empty()) {
             reason = "no sprite name given";
+        } else if (!IsValidContentName(stem)) {
+            // Never opened: "../x" would leave the sprites folder, and a NUL would cut the name short.
+            reason = "not a sprite name (letters, digits, '_', '-' and ' ' only)";
         } else if (ReadPng(entry.info.path, bytes, reason)) {
             int width = 0, height = 0;
             if (ReadPngSize(entry.info.path, bytes, width, height, reason)) {
@@ -104,7 +108,8 @@ bool SpriteCache::LoadPixels(std::string_view name, std::vector<uint8_t>& rgba, 
     const std::string path = PathOf(name);
     std::vector<uint8_t> bytes;
     std::string reason;
-    if (!ReadPng(path, bytes, reason) || !ReadPngSize(path, bytes, width, height, reason)) {
+    if (!IsValidContentName(Stem(name))) reason = "not a sprite name (letters, digits, '_', '-' and ' ' only)";
+    if (!reason.empty() || !ReadPng(path, bytes, reason) || !ReadPngSize(path, bytes, width, height, reason)) {
         error = "sprite '" + std::string(Stem(name)) + "': " + reason;
         return false;
     }

@@ -58,6 +58,7 @@ private:
     bool hooksEnabled_ = false;  // OnEnable ran and OnDisable has not since
     bool started_ = false;
     bool startQueued_ = false;
+    uint32_t startSlot_ = 0;  // its place in the engine's start queue while startQueued_
     int32_t frameSlot_ = -1, physicsSlot_ = -1, lateSlot_ = -1;
 };
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 
+#include "engine/base/ContentFile.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/scene/ContentCache.h"
 #include "engine/scene/Engine.h"
@@ -65,9 +66,13 @@ ContentValidator::Result ContentValidator::Run(const std::string& root) const {
     Result result;
     std::error_code ec;
     std::vector<fs::path> files;
+    // A ".json" that is not a regular file (a device, a FIFO, a folder) is listed too, to be
+    // reported rather than read.
     for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
-        if (it->is_regular_file()) files.push_back(it->path());
+         it.increment(ec)) {
+        std::error_code typeError;
+        if (it->is_regular_file(typeError) || it->path().extension() == ".json") files.push_back(it->path());
+    }
     if (ec) {
         result.unreadable = true;
         ++result.failed;
@@ -139,6 +144,13 @@ ContentValidator::Result ContentValidator::Run(const std::string& root) const {
         const std::string folder = rel.begin() != rel.end() ? rel.begin()->string() : std::string();
         if (f.extension() != ".json") continue;
         std::string error;
+        if (std::error_code typeError; !fs::is_regular_file(f, typeError)) {
+            std::string text;
+            std::string why = "not a regular file";
+            ReadContentText(f.string(), 0, text, why);
+            report(false, f.string() + ": " + why);
+            continue;
+        }
         if (rel == "layers.json") {
             LayerNames names;
             report(names.LoadFile(f.string(), error), error);

@@ -191,6 +191,7 @@ void Engine::EnableComponent(Component& c) {
     if (hooks & kHookLateFrame) lateList_.Add(c);
     if (!c.started_ && !c.startQueued_) {
         c.startQueued_ = true;
+        c.startSlot_ = static_cast<uint32_t>(pendingStart_.size());
         pendingStart_.push_back(&c);
     }
     c.OnEnable();
@@ -312,6 +313,14 @@ void Engine::DetachFromParentOrScene(SceneObject* object) {
         std::erase(object->parent_->children_, object);
         object->parent_ = nullptr;
         object->transform_.MarkMoved();
+    } else if (object->scene_ && object->scene_ == unloading_) {
+        // Roots leave an unloading scene front to back, so this one is normally the first left.
+        auto& roots = object->scene_->roots;
+        size_t i = releasedPrefix_;
+        if (i >= roots.size() || roots[i] != object)
+            i = static_cast<size_t>(std::find(roots.begin(), roots.end(), object) - roots.begin());
+        if (i < roots.size()) roots[i] = releasedRoot_;
+        while (releasedPrefix_ < roots.size() && roots[releasedPrefix_] == releasedRoot_) ++releasedPrefix_;
     } else if (object->scene_) {
         std::erase(object->scene_->roots, object);
     } else {
@@ -331,8 +340,8 @@ void Engine::ReleaseTree(SceneObject* o) {
         }
         if (auto* s = dynamic_cast<Script*>(c.get())) routines_.StopAll(s);
         CancelInvokes(c.get());
-        for (auto& p : pendingStart_)
-            if (p == c.get()) p = nullptr;
+        if (c->startQueued_ && c->startSlot_ < pendingStart_.size() && pendingStart_[c->startSlot_] == c.get())
+            pendingStart_[c->startSlot_] = nullptr;
         objects_.Erase(c->id_);
         c->engine_ = nullptr;
     }
@@ -461,8 +470,20 @@ void Engine::ActivateStagedRoots(Scene& scene, const std::vector<SceneObject*>& 
 
 void Engine::UnloadScene(Scene& scene) {
     std::vector<Ref<SceneObject>> roots(scene.roots.begin(), scene.roots.end());
+    // Hooks see released roots as not alive, as every walk over the roots skips those.
+    SceneObject released;
+    Scene* const outerScene = unloading_;
+    SceneObject* const outerReleased = releasedRoot_;
+    const size_t outerPrefix = releasedPrefix_;
+    unloading_ = &scene;
+    releasedRoot_ = &released;
+    releasedPrefix_ = 0;
     for (auto& root : roots)
         if (SceneObject* object = root.get(); object && object->alive()) DestroyNow(object);
+    std::erase(scene.roots, &released);
+    unloading_ = outerScene;
+    releasedRoot_ = outerReleased;
+    releasedPrefix_ = outerPrefix;
     Scene* raw = &scene;
     std::erase_if(scenes_, [raw](const std::unique_ptr<Scene>& owned) { return owned.get() == raw; });
     if (activeScene_ == raw) {

@@ -206,6 +206,11 @@ private:
     int nextSceneHandle_ = 1;
     std::vector<SceneObject*> unattached_;  // objects made while no scene exists
     std::vector<Component*> pendingStart_;
+    // While UnloadScene runs: the scene, and the object (never alive) that keeps each released
+    // root's slot in its list so the list is compacted once at the end, not once per root.
+    Scene* unloading_ = nullptr;
+    SceneObject* releasedRoot_ = nullptr;
+    size_t releasedPrefix_ = 0;                  // roots[0, releasedPrefix_) are all releasedRoot_
     std::vector<const SceneObject*> switching_;  // objects whose activation hooks are running
     std::vector<Ref<SceneObject>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;

@@ -3,12 +3,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <unordered_map>
 
+#include "engine/base/ContentFile.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/LayerNames.h"
@@ -22,6 +21,11 @@ namespace fs = std::filesystem;
 
 constexpr size_t kMaxSceneBytes = 16u << 20;
 constexpr int kMaxPrefabDepth = 8;
+constexpr int kMaxObjectDepth = 64;
+// Arrays and objects in one file: room for the deepest objects and their field values, and a
+// bound on every walk over a document.
+constexpr int kMaxJsonDepth = 256;
+constexpr size_t kShortPathHead = 3, kShortPathTail = 4;
 
 struct LoadFailure {
     std::string message;
@@ -36,7 +40,45 @@ const char* UnknownKey(const nlohmann::json& j, const char* const (&known)[N]) {
     return nullptr;
 }
 
+// "A/B/C/.../W/X/Y/Z" for a path of many names, so the error about a deep tree stays one line.
+std::string ShortPath(const std::string& path) {
+    std::vector<size_t> slashes;
+    for (size_t i = path.find('/'); i != std::string::npos; i = path.find('/', i + 1)) slashes.push_back(i);
+    if (slashes.size() < kShortPathHead + kShortPathTail + 2) return path;
+    return path.substr(0, slashes[kShortPathHead - 1]) + "/..." +
+           path.substr(slashes[slashes.size() - kShortPathTail]) + " (" + std::to_string(slashes.size() + 1) +
+           " levels)";
+}
+
+// The line where the text first nests arrays and objects deeper than `limit`, or 0. Read before
+// parsing, so a hostile file is refused before any tree of it exists.
+size_t LineTooDeep(const std::string& text, int limit) {
+    int depth = 0;
+    size_t line = 1;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n') ++line;
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > limit) return line;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return 0;
+}
+
 bool ParseDocument(SceneDocument& doc, std::string& error, bool level) {
+    if (const size_t line = LineTooDeep(doc.text, kMaxJsonDepth)) {
+        error = doc.path + ": line " + std::to_string(line) + ": lists and objects nested deeper than " +
+                std::to_string(kMaxJsonDepth) + " levels";
+        return false;
+    }
     try {
         doc.root = nlohmann::json::parse(doc.text);
     } catch (const nlohmann::json::parse_error& e) {
@@ -98,71 +140,84 @@ public:
         throw FieldError("unknown layer '" + name + "' (" + engine_.contentRoot() + "/layers.json names the layers)");
     }
 
-    // Pass 1: objects, transforms and empty components.
-    // `rename` is the name a prefab instance gives its root, so errors inside show the path as placed.
-    SceneObject* Create(const nlohmann::json& j, SceneObject* parent, const std::string& parentPath,
-                        const std::string* rename = nullptr) {
-        if (!j.is_object()) Fail(parentPath, "an object must be a JSON object");
-        if (j.contains("prefab")) return CreatePrefab(j, parent, parentPath, rename);
+    // Pass 1: objects, transforms and empty components. `depth` counts objects from the root, 1
+    // for a root. `rename` is the name a prefab instance gives its root, so errors inside show the
+    // path as placed.
+    SceneObject* Create(const nlohmann::json& j, SceneObject* parent, int depth, const std::string* rename = nullptr) {
+        if (!j.is_object()) FailAt(parent, "an object must be a JSON object");
+        if (j.contains("prefab")) return CreatePrefab(j, parent, depth, rename);
         std::string name = "Object";
+        const auto nameIt = j.find("name");
         if (rename) {
             name = *rename;
-        } else if (j.contains("name")) {
-            if (!j["name"].is_string()) Fail(parentPath, "'name' must be a string");
-            name = j["name"].get<std::string>();
+        } else if (nameIt != j.end()) {
+            if (!nameIt->is_string()) FailAt(parent, "'name' must be a string");
+            name = nameIt->get<std::string>();
         }
-        const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+        if (depth > kMaxObjectDepth)
+            FailIn(
+                parent, name,
+                "objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels ('children' in 'children')");
         static const char* const kKeys[] = {"id",        "name",       "tag",      "layer",  "active",
                                             "transform", "components", "children", "levels", "comment"};
-        if (const char* key = UnknownKey(j, kKeys)) Fail(path, "unknown key '" + std::string(key) + "'");
-        if (j.contains("comment") && !j["comment"].is_string()) Fail(path, "'comment' must be a string");
-        SceneObject* o = engine_.CreateStagedObject(name, parent);
+        if (const char* key = UnknownKey(j, kKeys)) FailIn(parent, name, "unknown key '" + std::string(key) + "'");
+        if (const auto it = j.find("comment"); it != j.end() && !it->is_string())
+            FailIn(parent, name, "'comment' must be a string");
+        SceneObject* o = engine_.CreateStagedObject(std::move(name), parent);
         if (!parent) roots_.push_back(o);
-        if (j.contains("id")) {
-            if (!j["id"].is_string() || j["id"].get<std::string>().empty())
-                Fail(path, "'id' must be a non-empty string");
-            const std::string id = j["id"].get<std::string>();
-            if (id.find(':') != std::string::npos) Fail(path, "'id' may not contain ':'");
-            if (id.find('/') != std::string::npos) Fail(path, "'id' may not contain '/'");
-            if (!ids_.emplace(scope_ + id, o).second) Fail(path, "duplicate id '" + id + "'");
+        if (const auto it = j.find("id"); it != j.end()) {
+            if (!it->is_string() || it->get_ref<const std::string&>().empty())
+                FailAt(o, "'id' must be a non-empty string");
+            const std::string& id = it->get_ref<const std::string&>();
+            if (id.find(':') != std::string::npos) FailAt(o, "'id' may not contain ':'");
+            if (id.find('/') != std::string::npos) FailAt(o, "'id' may not contain '/'");
+            if (!ids_.emplace(scope_ + id, o).second) FailAt(o, "duplicate id '" + id + "'");
         }
-        ReadObjectKeys(j, *o, path, "");
-        if (j.contains("components")) {
-            const auto& comps = j["components"];
-            if (!comps.is_array()) Fail(path, "'components' must be a list");
+        ReadObjectKeys(j, *o, *o, "");
+        if (const auto compsIt = j.find("components"); compsIt != j.end()) {
+            const auto& comps = *compsIt;
+            if (!comps.is_array()) FailAt(o, "'components' must be a list");
             for (const auto& c : comps) {
-                if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
-                    Fail(path, "a component needs a \"type\"");
-                const std::string typeName = c["type"].get<std::string>();
+                const auto typeIt = c.is_object() ? c.find("type") : c.end();
+                if (!c.is_object() || typeIt == c.end() || !typeIt->is_string())
+                    FailAt(o, "a component needs a \"type\"");
+                const std::string& typeName = typeIt->get_ref<const std::string&>();
                 const TypeInfo* type = Registry().Find(typeName);
-                if (!type || type->kind != TypeKind::Component) Fail(path, "unknown component type '" + typeName + "'");
-                if (!type->factory) Fail(path, "'" + typeName + "' cannot be placed in a scene");
-                for (auto it = c.begin(); it != c.end(); ++it)
-                    if (it.key() != "type" && it.key() != "enabled" && it.key() != "fields" && it.key() != "comment")
-                        Fail(path, typeName + ": unknown key '" + it.key() + "' (fields go under \"fields\")");
-                if (c.contains("comment") && !c["comment"].is_string())
-                    Fail(path, typeName + ": 'comment' must be a string");
+                if (!type || type->kind != TypeKind::Component) FailAt(o, "unknown component type '" + typeName + "'");
+                if (!type->factory) FailAt(o, "'" + typeName + "' cannot be placed in a scene");
+                const nlohmann::json* enabled = nullptr;
+                const nlohmann::json* fields = nullptr;
+                const nlohmann::json* comment = nullptr;
+                for (auto it = c.begin(); it != c.end(); ++it) {
+                    const std::string& key = it.key();
+                    if (key == "enabled") enabled = &it.value();
+                    else if (key == "fields") fields = &it.value();
+                    else if (key == "comment") comment = &it.value();
+                    else if (key != "type")
+                        FailAt(o, typeName + ": unknown key '" + key + "' (fields go under \"fields\")");
+                }
+                if (comment && !comment->is_string()) FailAt(o, typeName + ": 'comment' must be a string");
                 std::unique_ptr<Component> comp = type->factory();
                 Component* raw = comp.get();
                 o->AddComponent(std::move(comp));
-                if (c.contains("enabled")) {
-                    if (!c["enabled"].is_boolean()) Fail(path, typeName + ": 'enabled' must be true or false");
-                    raw->SetEnabled(c["enabled"].get<bool>());
+                if (enabled) {
+                    if (!enabled->is_boolean()) FailAt(o, typeName + ": 'enabled' must be true or false");
+                    raw->SetEnabled(enabled->get<bool>());
                 }
                 Pending& p = pending_.emplace_back(Pending{raw, type, {}});
                 pendingOf_[raw] = pending_.size() - 1;
-                if (c.contains("fields")) {
-                    if (!c["fields"].is_object()) Fail(path, typeName + ": 'fields' must be an object");
-                    for (auto it = c["fields"].begin(); it != c["fields"].end(); ++it)
-                        p.fields[it.key()] = FieldSource{&it.value(), scope_, file_, path, ""};
+                if (fields) {
+                    if (!fields->is_object()) FailAt(o, typeName + ": 'fields' must be an object");
+                    for (auto it = fields->begin(); it != fields->end(); ++it)
+                        p.fields.emplace_hint(p.fields.end(), it.key(), FieldSource{&it.value(), scope_, file_, o, ""});
                 }
             }
         }
-        if (j.contains("children")) {
-            if (!j["children"].is_array()) Fail(path, "'children' must be a list");
-            for (const auto& ch : j["children"]) Create(ch, o, path);
+        if (const auto it = j.find("children"); it != j.end()) {
+            if (!it->is_array()) FailAt(o, "'children' must be a list");
+            for (const auto& ch : *it) Create(ch, o, depth + 1);
         }
-        if (j.contains("levels")) CreateLevels(j["levels"], *o, path);
+        if (const auto it = j.find("levels"); it != j.end()) CreateLevels(*it, *o, depth);
         return o;
     }
 
@@ -176,17 +231,18 @@ public:
                 scope_ = source.scope;
                 file_ = source.file;
                 const FieldInfo* f = p.type->FindField(name);
-                if (!f) Fail(source.objectPath, source.prefix + p.type->name + ": unknown field '" + name + "'");
+                if (!f) FailAt(source.object, source.prefix + p.type->name + ": unknown field '" + name + "'");
                 try {
                     f->read(static_cast<void*>(static_cast<EngineObject*>(p.component)), *source.value, *this);
                 } catch (const FieldError& e) {
-                    Fail(source.objectPath, source.prefix + p.type->name + "." + name + ": " + e.what());
+                    FailAt(source.object, source.prefix + p.type->name + "." + name + ": " + e.what());
                 } catch (const nlohmann::json::exception& e) {
-                    Fail(source.objectPath, source.prefix + p.type->name + "." + name + ": " + e.what());
+                    FailAt(source.object, source.prefix + p.type->name + "." + name + ": " + e.what());
                 }
-                if (observer_ && observer_->onField)
-                    observer_->onField(
-                        FieldUse{*source.file, source.objectPath, *p.type, name, *source.value, resolve});
+                if (observer_ && observer_->onField) {
+                    const std::string objectPath = source.object->Path();
+                    observer_->onField(FieldUse{*source.file, objectPath, *p.type, name, *source.value, resolve});
+                }
             }
         }
     }
@@ -195,7 +251,15 @@ public:
 
     [[noreturn]] void Fail(const std::string& objectPath, const std::string& message) {
         if (objectPath.empty()) throw LoadFailure{*file_ + ": " + message};
-        throw LoadFailure{*file_ + ": object '" + objectPath + "': " + message};
+        throw LoadFailure{*file_ + ": object '" + ShortPath(objectPath) + "': " + message};
+    }
+    // Paths are only built for the error: `at` names the object, null for the file itself.
+    [[noreturn]] void FailAt(const SceneObject* at, const std::string& message) {
+        Fail(at ? at->Path() : std::string(), message);
+    }
+    // For an object not made yet: `name` under `parent`.
+    [[noreturn]] void FailIn(const SceneObject* parent, const std::string& name, const std::string& message) {
+        Fail(parent ? parent->Path() + "/" + name : name, message);
     }
 
 private:
@@ -205,8 +269,8 @@ private:
         const nlohmann::json* value;
         std::string scope;
         const std::string* file;
-        std::string objectPath;  // as errors name it
-        std::string prefix;      // "override of 'Inner/Path': " for overridden values
+        const SceneObject* object;  // the object errors name
+        std::string prefix;         // "override of 'Inner/Path': " for overridden values
     };
     struct Pending {
         Component* component;
@@ -215,29 +279,30 @@ private:
     };
 
     // tag, layer, active and transform: what an object and an override may both set.
-    void ReadObjectKeys(const nlohmann::json& j, SceneObject& o, const std::string& path, const std::string& prefix) {
+    // `at` is the object errors name: `o` itself, or the instance root of an override.
+    void ReadObjectKeys(const nlohmann::json& j, SceneObject& o, const SceneObject& at, const std::string& prefix) {
         if (j.contains("tag")) {
-            if (!j["tag"].is_string()) Fail(path, prefix + "'tag' must be a string");
+            if (!j["tag"].is_string()) FailAt(&at, prefix + "'tag' must be a string");
             o.tag = j["tag"].get<std::string>();
         }
         if (j.contains("layer")) {
             if (!j["layer"].is_string())
-                Fail(path, prefix + "'layer' must be a layer name (" + engine_.contentRoot() + "/layers.json)");
+                FailAt(&at, prefix + "'layer' must be a layer name (" + engine_.contentRoot() + "/layers.json)");
             try {
                 o.layer = Layer(j["layer"].get<std::string>());
             } catch (const FieldError& e) {
-                Fail(path, prefix + "layer: " + e.what());
+                FailAt(&at, prefix + "layer: " + e.what());
             }
         }
         if (j.contains("active")) {
-            if (!j["active"].is_boolean()) Fail(path, prefix + "'active' must be true or false");
+            if (!j["active"].is_boolean()) FailAt(&at, prefix + "'active' must be true or false");
             o.SetActive(j["active"].get<bool>());
         }
-        if (j.contains("transform")) ReadTransform(j["transform"], o, path, prefix);
+        if (j.contains("transform")) ReadTransform(j["transform"], o, at, prefix);
     }
 
-    void ReadTransform(const nlohmann::json& t, SceneObject& o, const std::string& path, const std::string& prefix) {
-        if (!t.is_object()) Fail(path, prefix + "'transform' must be an object");
+    void ReadTransform(const nlohmann::json& t, SceneObject& o, const SceneObject& at, const std::string& prefix) {
+        if (!t.is_object()) FailAt(&at, prefix + "'transform' must be an object");
         try {
             for (auto it = t.begin(); it != t.end(); ++it) {
                 if (it.key() == "position") {
@@ -253,53 +318,50 @@ private:
                     FieldCodec<Vec3>::Read(it.value(), s, *this);
                     o.transform().SetLocalScale(s);
                 } else {
-                    Fail(path, prefix + "transform: unknown key '" + it.key() + "'");
+                    FailAt(&at, prefix + "transform: unknown key '" + it.key() + "'");
                 }
             }
         } catch (const FieldError& e) {
-            Fail(path, prefix + "transform: " + e.what());
+            FailAt(&at, prefix + "transform: " + e.what());
         }
     }
 
     // Each prefab file is read once per load, however many instances it has.
-    const SceneDocument& PrefabDocument(const std::string& name, const std::string& parentPath) {
+    const SceneDocument& PrefabDocument(const std::string& name, const SceneObject* parent) {
         auto it = prefabDocs_.find(name);
         if (it != prefabDocs_.end()) return *it->second;
         auto doc = std::make_unique<SceneDocument>();
         std::string error;
         if (!ReadSceneText(engine_.contentRoot() + "/prefabs/" + name + ".json", *doc, error) ||
             !ParseSceneText(*doc, error))
-            Fail(parentPath, "prefab '" + name + "': " + error);
-        if (doc->root["objects"].size() != 1)
-            Fail(parentPath, "prefab '" + name + "' must have exactly one root object");
+            FailAt(parent, "prefab '" + name + "': " + error);
+        if (doc->root["objects"].size() != 1) FailAt(parent, "prefab '" + name + "' must have exactly one root object");
         return *prefabDocs_.emplace(name, std::move(doc)).first->second;
     }
 
     // {"prefab": "Name", "id"?, "name"?, "active"?, "transform"?, "overrides"?}: the one root of
     // content/prefabs/Name.json placed here, its ids reachable from outside as "#id/inner".
-    SceneObject* CreatePrefab(const nlohmann::json& j, SceneObject* parent, const std::string& parentPath,
-                              const std::string* rename) {
+    SceneObject* CreatePrefab(const nlohmann::json& j, SceneObject* parent, int depth, const std::string* rename) {
         static const char* const kKeys[] = {"prefab", "id", "name", "active", "transform", "overrides", "comment"};
         if (const char* key = UnknownKey(j, kKeys))
-            Fail(parentPath, "prefab instance: unknown key '" + std::string(key) + "'");
-        if (!j["prefab"].is_string()) Fail(parentPath, "'prefab' must be a name");
-        if (j.contains("name") && !j["name"].is_string()) Fail(parentPath, "prefab instance: 'name' must be a string");
+            FailAt(parent, "prefab instance: unknown key '" + std::string(key) + "'");
+        if (!j["prefab"].is_string()) FailAt(parent, "'prefab' must be a name");
+        if (j.contains("name") && !j["name"].is_string()) FailAt(parent, "prefab instance: 'name' must be a string");
         // A prefab whose root is itself an instance: the outermost name wins.
         std::string instanceName;
         if (rename) instanceName = *rename;
         else if (j.contains("name")) instanceName = j["name"].get<std::string>();
         const std::string* rootName = rename || j.contains("name") ? &instanceName : nullptr;
         const std::string name = j["prefab"].get<std::string>();
-        if (!SceneManager::IsValidName(name)) Fail(parentPath, "'" + name + "' is not a prefab name");
-        if (depth_ >= kMaxPrefabDepth) Fail(parentPath, "prefabs nested deeper than 8 (a prefab that holds itself?)");
-        const SceneDocument& doc = PrefabDocument(name, parentPath);
+        if (!SceneManager::IsValidName(name)) FailAt(parent, "'" + name + "' is not a prefab name");
+        if (depth_ >= kMaxPrefabDepth) FailAt(parent, "prefabs nested deeper than 8 (a prefab that holds itself?)");
+        const SceneDocument& doc = PrefabDocument(name, parent);
         std::string instanceId;
         if (j.contains("id")) {
             if (!j["id"].is_string() || j["id"].get<std::string>().empty())
-                Fail(parentPath, "'id' must be a non-empty string");
+                FailAt(parent, "'id' must be a non-empty string");
             instanceId = j["id"].get<std::string>();
-            if (instanceId.find_first_of("/:") != std::string::npos)
-                Fail(parentPath, "'id' may not contain '/' or ':'");
+            if (instanceId.find_first_of("/:") != std::string::npos) FailAt(parent, "'id' may not contain '/' or ':'");
         } else {
             instanceId = "~prefab" + std::to_string(++anonymousInstances_);  // unreachable from outside
         }
@@ -308,20 +370,19 @@ private:
         scope_ = outer + instanceId + "/";
         file_ = &doc.path;
         ++depth_;
-        SceneObject* root = Create(doc.root["objects"][0], parent, parentPath, rootName);
+        SceneObject* root = Create(doc.root["objects"][0], parent, depth, rootName);
         --depth_;
         scope_ = outer;
         file_ = outerFile;
-        if (!ids_.emplace(outer + instanceId, root).second) Fail(parentPath, "duplicate id '" + instanceId + "'");
-        const std::string path = root->Path();
+        if (!ids_.emplace(outer + instanceId, root).second) FailAt(parent, "duplicate id '" + instanceId + "'");
         if (j.contains("active")) {
-            if (!j["active"].is_boolean()) Fail(path, "'active' must be true or false");
+            if (!j["active"].is_boolean()) FailAt(root, "'active' must be true or false");
             root->SetActive(j["active"].get<bool>());
         }
-        if (j.contains("transform")) ReadTransform(j["transform"], *root, path, "");
+        if (j.contains("transform")) ReadTransform(j["transform"], *root, *root, "");
         // Inner instances applied theirs while the prefab was built, so these, written further
         // out, win over them.
-        if (j.contains("overrides")) ApplyOverrides(j["overrides"], *root, path);
+        if (j.contains("overrides")) ApplyOverrides(j["overrides"], *root);
         return root;
     }
 
@@ -351,7 +412,8 @@ private:
 
     // "overrides": [{"object": "Inner/Path", "component": "Type", "fields": {...}, "enabled": b},
     //               {"object": "Inner/Path", "name": s, "active": b, "tag": s, "layer": s, "transform": {...}}]
-    void ApplyOverrides(const nlohmann::json& list, SceneObject& root, const std::string& rootPath) {
+    void ApplyOverrides(const nlohmann::json& list, SceneObject& root) {
+        const std::string rootPath = root.Path();
         if (!list.is_array()) Fail(rootPath, "'overrides' must be a list");
         static const char* const kKeys[] = {"object", "name", "component", "fields",    "enabled",
                                             "active", "tag",  "layer",     "transform", "comment"};
@@ -381,7 +443,7 @@ private:
                          prefix + "'name' renames an inner object (the instance's own \"name\" renames its root)");
                 target.name = e["name"].get<std::string>();
             }
-            ReadObjectKeys(e, target, rootPath, prefix);
+            ReadObjectKeys(e, target, root, prefix);
             if (!e.contains("component")) {
                 if (e.contains("fields") || e.contains("enabled"))
                     Fail(rootPath, prefix + "'fields' and 'enabled' need a 'component'");
@@ -413,7 +475,7 @@ private:
             for (auto it = e["fields"].begin(); it != e["fields"].end(); ++it) {
                 if (!p.type->FindField(it.key()))
                     Fail(rootPath, prefix + p.type->name + ": unknown field '" + it.key() + "'");
-                p.fields[it.key()] = FieldSource{&it.value(), scope_, file_, rootPath, prefix};
+                p.fields[it.key()] = FieldSource{&it.value(), scope_, file_, &root, prefix};
             }
         }
     }
@@ -423,37 +485,39 @@ private:
     // Every content/levels/Home/*.json becomes a child of this object, in the order of the levels'
     // indices, and joins the component's list field as {indexField: index, rootField: its root}.
     // Level files share this file's ids, so they reach the place's objects and it reaches theirs.
-    void CreateLevels(const nlohmann::json& spec, SceneObject& owner, const std::string& path) {
+    void CreateLevels(const nlohmann::json& spec, SceneObject& owner, int depth) {
         static const char* const kKeys[] = {"folder", "component", "field", "indexField", "rootField", "comment"};
-        if (!spec.is_object()) Fail(path, "'levels' must be an object");
-        if (const char* key = UnknownKey(spec, kKeys)) Fail(path, "levels: unknown key '" + std::string(key) + "'");
+        if (!spec.is_object()) FailAt(&owner, "'levels' must be an object");
+        if (const char* key = UnknownKey(spec, kKeys)) FailAt(&owner, "levels: unknown key '" + std::string(key) + "'");
         auto text = [&](const char* key) {
             if (!spec.contains(key) || !spec[key].is_string() || spec[key].get<std::string>().empty())
-                Fail(path, std::string("levels: '") + key + "' must be a name");
+                FailAt(&owner, std::string("levels: '") + key + "' must be a name");
             return spec[key].get<std::string>();
         };
         const std::string folder = text("folder"), typeName = text("component"), fieldName = text("field");
         const std::string indexField = text("indexField"), rootField = text("rootField");
-        if (!SceneManager::IsValidName(folder)) Fail(path, "levels: '" + folder + "' is not a folder name");
+        if (!SceneManager::IsValidName(folder)) FailAt(&owner, "levels: '" + folder + "' is not a folder name");
         const TypeInfo* type = Registry().Find(typeName);
         Component* list = nullptr;
         for (const auto& c : owner.components())
             if (type && c->type() && c->type()->IsA(type)) list = c.get();
-        if (!list) Fail(path, "levels: the object has no " + typeName + " to list the levels in");
+        if (!list) FailAt(&owner, "levels: the object has no " + typeName + " to list the levels in");
         const FieldInfo* field = list->type()->FindField(fieldName);
-        if (!field) Fail(path, "levels: " + typeName + " has no field '" + fieldName + "'");
+        if (!field) FailAt(&owner, "levels: " + typeName + " has no field '" + fieldName + "'");
         const size_t pendingIndex = pendingOf_.at(list);  // building the levels below adds to pending_
         if (pending_[pendingIndex].fields.count(fieldName))
-            Fail(path, "levels: " + typeName + "." + fieldName + " is filled from the level files; leave it out here");
+            FailAt(&owner,
+                   "levels: " + typeName + "." + fieldName + " is filled from the level files; leave it out here");
 
         const std::string dir = engine_.contentRoot() + "/levels/" + folder;
         std::vector<std::string> files;
         std::error_code ec;
-        if (!fs::is_directory(dir, ec)) Fail(path, "levels: no level files in " + dir + " (there is no such folder)");
+        if (!fs::is_directory(dir, ec))
+            FailAt(&owner, "levels: no level files in " + dir + " (there is no such folder)");
         for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
             if (it->path().extension() == ".json" && it->is_regular_file(ec)) files.push_back(it->path().string());
-        if (ec) Fail(path, "levels: cannot read the folder " + dir + ": " + ec.message());
-        if (files.empty()) Fail(path, "levels: no level files in " + dir);
+        if (ec) FailAt(&owner, "levels: cannot read the folder " + dir + ": " + ec.message());
+        if (files.empty()) FailAt(&owner, "levels: no level files in " + dir);
         std::sort(files.begin(), files.end());
         if (observer_) observer_->levelFiles.insert(observer_->levelFiles.end(), files.begin(), files.end());
 
@@ -476,13 +540,13 @@ private:
                                   levels[i - 1]->path};
             const std::string* outerFile = file_;
             file_ = &doc.path;
-            SceneObject* root = Create(doc.root["objects"][0], &owner, path);
+            SceneObject* root = Create(doc.root["objects"][0], &owner, depth + 1);
             file_ = outerFile;
             const std::string id = "~levels/" + folder + "/" + fs::path(doc.path).stem().string();
             ids_[scope_ + id] = root;
             entries.push_back({{indexField, index}, {rootField, "#" + id}});
         }
-        pending_[pendingIndex].fields[fieldName] = FieldSource{&entries, scope_, file_, path, "levels: "};
+        pending_[pendingIndex].fields[fieldName] = FieldSource{&entries, scope_, file_, &owner, "levels: "};
     }
 
     Engine& engine_;
@@ -504,19 +568,10 @@ private:
 
 bool ReadSceneText(const std::string& path, SceneDocument& doc, std::string& error) {
     doc.path = path;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot open the scene file";
-        return false;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    doc.text = ss.str();
-    if (doc.text.size() > kMaxSceneBytes) {
-        error = path + ": the scene file is larger than 16 MiB";
-        return false;
-    }
-    return true;
+    std::string why;
+    if (ReadContentText(path, kMaxSceneBytes, doc.text, why)) return true;
+    error = path + ": " + why;
+    return false;
 }
 
 bool ParseSceneText(SceneDocument& doc, std::string& error) { return ParseDocument(doc, error, false); }
@@ -525,7 +580,7 @@ bool BuildSceneObjects(Engine& engine, const SceneDocument& doc, std::vector<Sce
                        SceneLoadObserver* observer) {
     SceneBuildContext ctx(engine, doc, observer);
     try {
-        for (const auto& o : doc.root["objects"]) ctx.Create(o, nullptr, "");
+        for (const auto& o : doc.root["objects"]) ctx.Create(o, nullptr, 1);
         ctx.FillFields();
     } catch (const LoadFailure& f) {
         engine.DiscardStaged(ctx.roots());

@@ -12,11 +12,19 @@ SceneManager::~SceneManager() {
         if (!a->staged_.empty()) engine_.DiscardStaged(a->staged_);
 }
 
-bool SceneManager::IsValidName(const std::string& name) {
-    if (name.empty() || name.size() > 128) return false;
+bool SceneManager::IsValidName(const std::string& name) { return NameProblem(name).empty(); }
+
+std::string SceneManager::NameProblem(const std::string& name) {
+    if (name.empty()) return "it is empty";
+    if (name.size() > 128) return "it is longer than 128 characters";
     for (char c : name)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == ' ' || c == '_' || c == '-')) return false;
-    return true;
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == ' ' || c == '_' || c == '-'))
+            return "it may use only letters, digits, ' ', '_' and '-'";
+    return "";
+}
+
+std::string SceneManager::InvalidNameMessage(const std::string& name) {
+    return "scene name \"" + name + "\" is invalid: " + NameProblem(name);
 }
 
 std::string SceneManager::ScenePath(const std::string& name) const {
@@ -29,6 +37,10 @@ bool SceneManager::Exists(const std::string& name) const {
 }
 
 bool SceneManager::LoadScene(const std::string& name, LoadMode mode) {
+    if (!IsValidName(name)) {
+        engine_.log().Error(InvalidNameMessage(name));
+        return false;
+    }
     if (!Exists(name)) {
         engine_.log().Error("Scene '" + name + "' was not found in " + engine_.contentRoot() + "/scenes");
         return false;
@@ -41,6 +53,13 @@ std::shared_ptr<AsyncLoad> SceneManager::LoadSceneAsync(const std::string& name,
     auto load = std::make_shared<AsyncLoad>();
     load->name_ = name;
     load->mode_ = mode;
+    if (!IsValidName(name)) {
+        load->failed_ = true;
+        load->done_ = true;
+        load->error_ = InvalidNameMessage(name);
+        engine_.log().Error(load->error_);
+        return load;
+    }
     if (!Exists(name)) {
         load->failed_ = true;
         load->done_ = true;
@@ -64,9 +83,14 @@ Scene* SceneManager::LoadSceneNow(const std::string& name, LoadMode mode, std::s
     std::string error;
     SceneDocument doc;
     std::vector<SceneObject*> roots;
-    if (!IsValidName(name)) error = "'" + name + "' is not a scene name";
-    else if (ReadSceneText(ScenePath(name), doc, error) && ParseSceneText(doc, error) &&
-             BuildSceneObjects(engine_, doc, roots, error))
+    if (!IsValidName(name)) {
+        error = InvalidNameMessage(name);
+        engine_.log().Error(error);
+        if (errorOut) *errorOut = error;
+        return nullptr;
+    }
+    if (ReadSceneText(ScenePath(name), doc, error) && ParseSceneText(doc, error) &&
+        BuildSceneObjects(engine_, doc, roots, error))
         return Activate(name, mode, roots);
     engine_.log().Error("Scene '" + name + "' did not load: " + error);
     if (errorOut) *errorOut = error;

@@ -52,6 +52,10 @@ public:
     bool Exists(const std::string& name) const;
     // Scene names are plain names: letters, digits, space, '_' and '-'.
     static bool IsValidName(const std::string& name);
+    // Why `name` is not a scene name, or "" when it is one.
+    static std::string NameProblem(const std::string& name);
+    // `scene name "<name>" is invalid: <why>`, for the log.
+    static std::string InvalidNameMessage(const std::string& name);
 
     void EndOfFrame();
     bool busy() const { return !queued_.empty() || !async_.empty(); }

@@ -194,17 +194,29 @@ TEST_F(SceneLoad, AnAsyncLoadReportsProgressOverFramesThenActivates) {
 
 TEST_F(SceneLoad, MissingScenesAreReportedAndLoadNothing) {
     const size_t live = engine.objects().LiveCount();
-    for (const char* name : {"Nowhere", "../scenes/A", ""}) {
+    struct Case {
+        std::string name;
+        const char* logged;     // by a queued or async load
+        const char* loadedNow;  // in the error of a load at once
+    };
+    const Case cases[] = {{"Nowhere", "was not found", "scenes/Nowhere.json: cannot open: "},
+                          {"../scenes/A", "scene name \"../scenes/A\" is invalid: it may use only letters",
+                           "scene name \"../scenes/A\" is invalid: it may use only letters"},
+                          {"", "scene name \"\" is invalid: it is empty", "scene name \"\" is invalid: it is empty"},
+                          {std::string(129, 'a'), "is invalid: it is longer than 128 characters",
+                           "is invalid: it is longer than 128 characters"}};
+    for (const Case& c : cases) {
+        const std::string& name = c.name;
         SCOPED_TRACE(name);
         engine.log().Clear();
         EXPECT_FALSE(scenes.LoadScene(name));
-        EXPECT_TRUE(engine.log().ContainsSubstring("was not found"));
+        EXPECT_TRUE(engine.log().ContainsSubstring(c.logged));
         auto load = scenes.LoadSceneAsync(name);
         EXPECT_TRUE(load->isDone());
         EXPECT_TRUE(load->failed());
         std::string error;
         EXPECT_EQ(scenes.LoadSceneNow(name, LoadMode::Single, &error), nullptr);
-        EXPECT_FALSE(error.empty());
+        EXPECT_NE(error.find(c.loadedNow), std::string::npos) << error;
     }
     engine.Frame(kDt);
     EXPECT_EQ(engine.objects().LiveCount(), live);
