@@ -16,6 +16,9 @@ public:
     bool preserveAspect = false;
 
     bool IsRaycastTarget() const override { return raycastTarget; }
+    // Looks the sprite up as soon as the image is on, so a missing or broken one is reported
+    // when its scene loads, window or not.
+    void OnEnable() override;
     // Sizes the UIRect to the sprite's pixel size. False, with an error line naming the file, when
     // the sprite cannot be read or the object has no UIRect.
     bool SetNativeSize();

@@ -324,6 +324,11 @@ Box2 Image::DrawScreenRect() const {
     return {center - fit * 0.5f, center + fit * 0.5f};
 }
 
+void Image::OnEnable() {
+    Graphic::OnEnable();
+    if (!sprite.empty()) (void)spriteInfo();
+}
+
 const SpriteInfo* Image::spriteInfo() const {
     if (sprite.empty() || !alive()) return nullptr;
     if (!cached_ || cachedName_ != sprite) {

@@ -686,6 +686,23 @@ TEST_F(UITest, NativeSizeComesFromThePngAndBadSpritesNameTheFile) {
     }
 }
 
+TEST_F(UITest, AMissingSpriteIsReportedWhenTheImageComesOnNotFirstWhenDrawn) {
+    Canvas* canvas = MakeCanvas("Canvas");
+    SceneObject* holder = engine.CreateObject("Holder", &canvas->object());
+    holder->SetActive(false);
+    Image* img = Box(holder, "Icon", {0, 0}, {10, 10})->object().AddComponent<Image>();
+    img->sprite = "ui_test_never_there";
+    engine.log().Clear();
+    holder->SetActive(true);
+    const Lines errors = Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("sprite 'ui_test_never_there': ", 0), 0u) << errors[0];
+    // Said once, however often it comes on again.
+    holder->SetActive(false);
+    holder->SetActive(true);
+    EXPECT_EQ(Errors().size(), 1u);
+}
+
 // ---- Input scripts ---------------------------------------------------------------------------
 
 TEST_F(UITest, InputScriptTapsAButtonByPath) {
