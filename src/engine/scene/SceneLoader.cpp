@@ -514,8 +514,12 @@ private:
         std::error_code ec;
         if (!fs::is_directory(dir, ec))
             FailAt(&owner, "levels: no level files in " + dir + " (there is no such folder)");
-        for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-            if (it->path().extension() == ".json" && it->is_regular_file(ec)) files.push_back(it->path().string());
+        for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+            if (it->path().extension() != ".json") continue;
+            // A level that is a folder, a FIFO or a device is broken content, not a level to skip.
+            if (!it->is_regular_file(ec)) FailAt(&owner, "levels: " + it->path().string() + " is not a regular file");
+            files.push_back(it->path().string());
+        }
         if (ec) FailAt(&owner, "levels: cannot read the folder " + dir + ": " + ec.message());
         if (files.empty()) FailAt(&owner, "levels: no level files in " + dir);
         std::sort(files.begin(), files.end());

@@ -1,6 +1,7 @@
 // A place and its level files, and `kinhold validate`'s checks on a small content folder: each
 // broken fixture fails with an error naming the file, the object and the field.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -194,6 +195,22 @@ TEST_F(ContentFolder, EachBrokenFixtureFailsNamingFileObjectAndField) {
         }
         EXPECT_TRUE(named) << "no error names " << c.file << " and says all it should:\n" << all;
     }
+}
+
+TEST_F(ContentFolder, ALevelThatIsNotARegularFileFailsItsPlace) {
+    test::TempContent content;
+    WriteFiles(content.root(), GoodContent());
+    const std::string fifo = content.root() + "/levels/Yard/d-Pipe.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const ContentValidator::Result result = ValidateFolder(content.root());
+    bool named = false;
+    std::string all;
+    for (const auto& e : result.errors) {
+        all += e + "\n";
+        named = named || (e.rfind(content.root() + "/scenes/Yard.json: ", 0) == 0 &&
+                          e.find(fifo + " is not a regular file") != std::string::npos);
+    }
+    EXPECT_TRUE(named) << all;
 }
 
 }  // namespace
