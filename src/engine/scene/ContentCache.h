@@ -46,8 +46,7 @@ public:
         if (it == entries_.end()) {
             Entry entry;
             if (!IsValidContentName(name)) {
-                entry.error = kind_ + " name '" + std::string(name) +
-                              "' may use only letters, digits, '_', '-' and ' '";
+                entry.error = kind_ + " name '" + CutForLog(name) + "' may use only letters, digits, '_', '-' and ' '";
             } else {
                 auto asset = std::make_shared<T>();
                 if (load_(std::string(name), PathOf(name), *asset, entry.error)) entry.asset = std::move(asset);
