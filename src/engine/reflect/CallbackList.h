@@ -62,7 +62,8 @@ public:
             Call& call = calls_[i];
             EngineObject* target = call.object;
             if (!target) continue;
-            if (!NothingWent() && !Live(records_[i].target, target)) {
+            // A listed target has a table, so table_ is set here.
+            if (table_->DestroyCount() != checked_ && !Live(records_[i].target, target)) {
                 call.object = nullptr;
                 continue;
             }
@@ -104,13 +105,14 @@ private:
     static bool Live(const Ref<EngineObject>& ref, const EngineObject* object) {
         return ref.get() == object && object->alive();
     }
-    // True when no object of the watched table has gone since the raw pointers were last checked.
     // A list whose targets live in more than one table checks every entry on every call.
-    bool NothingWent() const { return table_ && !mixed_ && table_->DestroyCount() == checked_; }
+    static constexpr uint64_t kMixed = UINT64_MAX;
+    // True when no object of the watched table has gone since the raw pointers were last checked.
+    bool NothingWent() const { return table_ && table_->DestroyCount() == checked_; }
     void Watch(ObjectTable* table) {
         if (!table || table == table_) return;
         if (table_) {
-            mixed_ = true;
+            checked_ = kMixed;
             return;
         }
         table_ = table;
@@ -119,7 +121,7 @@ private:
     void DropGoneTargets() {
         for (size_t i = 0; i < calls_.size(); ++i)
             if (EngineObject*& object = calls_[i].object; object && !Live(records_[i].target, object)) object = nullptr;
-        if (table_) checked_ = table_->DestroyCount();
+        if (table_ && checked_ != kMixed) checked_ = table_->DestroyCount();
     }
     void Compact() {
         if (removed_ == 0) return;
@@ -142,8 +144,7 @@ private:
     size_t removed_ = 0;  // removed entries not yet compacted away
     int invoking_ = 0;
     ObjectTable* table_ = nullptr;
-    uint64_t checked_ = 0;  // the table's destroy count when every entry was last checked
-    bool mixed_ = false;
+    uint64_t checked_ = 0;  // the table's destroy count when every entry was last checked, or kMixed
 };
 
 }  // namespace kh

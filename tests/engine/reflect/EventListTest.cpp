@@ -534,7 +534,10 @@ TEST_F(CallbackLists, TargetsFromTwoEnginesAreEachCheckedAgainstTheirOwn) {
     Journal().clear();
     list.Invoke();
     EXPECT_EQ(Journal(), (Lines{"A.Hit", "Far.Hit", "B.Hit"}));
-    other.DestroyImmediate(&far->object());
+    other.DestroyImmediate(&far->object());  // nothing of `engine` went
+    Journal().clear();
+    list.Invoke();
+    EXPECT_EQ(Journal(), (Lines{"A.Hit", "B.Hit"}));
     engine.DestroyImmediate(&a->object());
     Journal().clear();
     list.Invoke();
