@@ -53,6 +53,19 @@ void BM_CallbackList10k(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kCount);
 }
 
+// A frame after something was destroyed: the list checks every entry's handle once more.
+void BM_CallbackList10kAfterADestroy(benchmark::State& state) {
+    World& w = TheWorld();
+    const long before = bench::AllocationCount();
+    for (auto _ : state) {
+        w.engine.objects().CountDestroy();  // as a destroy elsewhere would
+        w.list.Invoke();
+        benchmark::ClobberMemory();
+    }
+    ReportAllocations(state, before);
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
 // Inlined: the compiler may fold the calls into the loop.
 void BM_PlainLoop10k(benchmark::State& state) {
     World& w = TheWorld();
@@ -95,3 +108,4 @@ BENCHMARK(BM_PlainLoop10k);
 BENCHMARK(BM_OutOfLineLoop10k);
 BENCHMARK(BM_HandleLoop10k);
 BENCHMARK(BM_CallbackList10k);
+BENCHMARK(BM_CallbackList10kAfterADestroy);

@@ -38,7 +38,7 @@ std::string PrepareDataFolder(const std::string& flag) {
     std::string folder = ResolveDataFolder(flag);
     std::string error;
     if (folder.empty() || !EnsureFolder(folder, error)) {
-        std::cerr << "kinhold: cannot use the data folder '" << folder << "': " << error << "\n";
+        std::cerr << "kinhold: cannot use the data folder '" << CutForLog(folder) << "': " << error << "\n";
         return {};
     }
     return folder;
@@ -131,7 +131,7 @@ int ValidateContent(const std::string& root) {
     UseGameTypes();
     std::error_code ec;
     if (!fs::is_directory(root, ec)) {
-        std::cerr << "kinhold validate: '" << root << "' is not a folder\n";
+        std::cerr << "kinhold validate: '" << CutForLog(root) << "' is not a folder\n";
         return 2;
     }
     ContentValidator validator;

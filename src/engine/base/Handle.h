@@ -31,6 +31,10 @@ public:
         return slot.generation == id.generation ? slot.object : nullptr;
     }
     size_t LiveCount() const { return live_; }
+    // Goes up whenever an object is erased or marked as going, so a holder of raw pointers to
+    // objects of this table knows whether any of them may have gone since it last looked.
+    uint64_t DestroyCount() const { return destroyCount_; }
+    void CountDestroy() { ++destroyCount_; }
 
 private:
     struct Slot {
@@ -40,6 +44,7 @@ private:
     std::vector<Slot> slots_;
     std::vector<uint32_t> free_;
     size_t live_ = 0;
+    uint64_t destroyCount_ = 0;
 };
 
 // Base of everything a handle can name.
@@ -142,6 +147,7 @@ inline void ObjectTable::Erase(ObjectId id) {
     if (++slot.generation == 0) slot.generation = 1;
     free_.push_back(id.index);
     --live_;
+    ++destroyCount_;
 }
 
 }  // namespace kh

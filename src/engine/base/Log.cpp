@@ -3,7 +3,21 @@
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include "engine/base/Utf8.h"
+
 namespace kh {
+
+std::string CutForLog(std::string_view text, size_t limit) {
+    if (text.size() <= limit) return std::string(text);  // no more bytes than characters allowed
+    size_t chars = 0;
+    size_t cut = text.size();
+    for (size_t i = 0; i < text.size(); i += DecodeUtf8(text, i).bytes) {
+        if (chars == limit) cut = i;
+        ++chars;
+    }
+    if (chars <= limit) return std::string(text);
+    return std::string(text.substr(0, cut)) + "\u2026(" + std::to_string(chars) + " chars)";
+}
 
 Log::Log() = default;
 Log::~Log() = default;

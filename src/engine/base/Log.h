@@ -11,6 +11,11 @@ class logger;
 
 namespace kh {
 
+// Text from content, scripts or the command line (a name, a path) as an error or log line quotes
+// it: whole up to `limit` characters, else its first `limit` characters and "…(N chars)" with its
+// full length. Cuts fall between whole UTF-8 characters; a broken byte counts as one character.
+std::string CutForLog(std::string_view text, size_t limit = 80);
+
 enum class LogLevel { Info, Warning, Error };
 
 struct LogLine {

@@ -136,14 +136,14 @@ InputButtonId Input::DefineButton(ButtonConfig config) {
 InputAxisId Input::AxisId(std::string_view name) const {
     for (size_t i = 0; i < axes_.size(); ++i)
         if (axes_[i].config.name == name) return {static_cast<int>(i)};
-    LogOnce(fmt::format("axis:{}", name), fmt::format("Input: no axis named '{}'", name));
+    LogOnce(fmt::format("axis:{}", name), fmt::format("Input: no axis named '{}'", CutForLog(name)));
     return {};
 }
 
 InputButtonId Input::ButtonId(std::string_view name) const {
     for (size_t i = 0; i < buttons_.size(); ++i)
         if (buttons_[i].config.name == name) return {static_cast<int>(i)};
-    LogOnce(fmt::format("button:{}", name), fmt::format("Input: no button named '{}'", name));
+    LogOnce(fmt::format("button:{}", name), fmt::format("Input: no button named '{}'", CutForLog(name)));
     return {};
 }
 

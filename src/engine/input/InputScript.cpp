@@ -104,13 +104,13 @@ public:
             if (state == "press") return State::Press;
             if (state == "down") return State::Down;
             if (state == "up") return State::Up;
-            throw BadField{"state", "expected \"press\", \"down\" or \"up\", got \"" + state + "\""};
+            throw BadField{"state", "expected \"press\", \"down\" or \"up\", got \"" + CutForLog(state) + "\""};
         }
         if (state == "down") return State::Down;
         if (state == "move") return State::Move;
         if (state == "up") return State::Up;
         if (state == "cancel") return State::Cancel;
-        throw BadField{"state", "expected \"down\", \"move\", \"up\" or \"cancel\", got \"" + state + "\""};
+        throw BadField{"state", "expected \"down\", \"move\", \"up\" or \"cancel\", got \"" + CutForLog(state) + "\""};
     }
 
 private:
@@ -129,7 +129,7 @@ InputAction ReadAction(const json& item, int index) {
     if (!info) {
         std::string all;
         for (const KindInfo& known : kKinds) all += (all.empty() ? "" : ", ") + std::string(known.name);
-        throw BadField{"kind", "unknown kind \"" + kindName + "\" (one of " + all + ")"};
+        throw BadField{"kind", "unknown kind \"" + CutForLog(kindName) + "\" (one of " + all + ")"};
     }
     action.kind = info->kind;
 
@@ -161,7 +161,7 @@ InputAction ReadAction(const json& item, int index) {
             } else {
                 const std::string keyName = reader.String("key");
                 auto code = KeyFromName(keyName);
-                if (!code) throw BadField{"key", "unknown key \"" + keyName + "\""};
+                if (!code) throw BadField{"key", "unknown key \"" + CutForLog(keyName) + "\""};
                 action.key = *code;
             }
             action.state = reader.PressState(false);
@@ -235,7 +235,7 @@ bool ParseInputScript(std::string_view text, const std::string& name, InputScrip
             if (auto kindField = item.find("kind"); kindField != item.end() && kindField->is_string())
                 kind = " (" + kindField->get<std::string>() + ")";
             if (bad.field == "kind") kind.clear();
-            error = fmt::format("{}: action {}{}, field '{}': {}", name, i, kind, bad.field, bad.problem);
+            error = fmt::format("{}: action {}{}, field '{}': {}", name, i, kind, CutForLog(bad.field), bad.problem);
             return false;
         } catch (const json::exception& e) {
             // Out-of-range numbers and the like that slipped past the checks above.
@@ -327,7 +327,7 @@ void InputScriptRunner::Fire(const InputAction& action) {
         case Kind::Axis: {
             const InputAxisId id = input_.AxisId(action.name);
             if (!id) {
-                log.Error(fmt::format("{}: no axis named '{}'; skipped", Where(action), action.name));
+                log.Error(fmt::format("{}: no axis named '{}'; skipped", Where(action), CutForLog(action.name)));
                 return;
             }
             input_.SetVirtualAxis(id, action.value, InputSource::Script);
@@ -338,7 +338,7 @@ void InputScriptRunner::Fire(const InputAction& action) {
         case Kind::Button: {
             const InputButtonId id = input_.ButtonId(action.name);
             if (!id) {
-                log.Error(fmt::format("{}: no button named '{}'; skipped", Where(action), action.name));
+                log.Error(fmt::format("{}: no button named '{}'; skipped", Where(action), CutForLog(action.name)));
                 return;
             }
             owner(buttonOwner_, id.index) = action.index;
@@ -363,13 +363,13 @@ void InputScriptRunner::Fire(const InputAction& action) {
             if (!action.hasPosition) {
                 if (!input_.hasScreenPointResolver()) {
                     log.Error(fmt::format("{}: cannot tap '{}': no UI resolver is set to find it on screen; skipped",
-                                          Where(action), action.name));
+                                          Where(action), CutForLog(action.name)));
                     return;
                 }
                 auto resolved = input_.ResolveScreenPoint(action.name);
                 if (!resolved) {
                     log.Error(fmt::format("{}: cannot tap '{}': no UI object on screen at that path; skipped",
-                                          Where(action), action.name));
+                                          Where(action), CutForLog(action.name)));
                     return;
                 }
                 at = *resolved;

@@ -2,6 +2,7 @@
 #include "engine/reflect/TypeRegistry.h"
 
 #include "engine/base/HexColor.h"
+#include "engine/base/Log.h"
 #include "engine/reflect/TypeRegistrar.h"
 
 namespace kh {
@@ -193,7 +194,7 @@ ArgValue ReadArg(const json* j, const OpInfo& op, LoadContext& ctx) {
                         return arg;
                     }
                 throw FieldError("operation '" + op.name + "': unknown " + op.argType + " value '" +
-                                 j->get<std::string>() + "'");
+                                 CutForLog(j->get<std::string>()) + "'");
             }
             need(j->is_number_integer(), "a whole number");
             arg.i = j->get<int>();
@@ -213,7 +214,7 @@ ArgValue ReadArg(const json* j, const OpInfo& op, LoadContext& ctx) {
             if (object && op.acceptsObject && !op.acceptsObject(object)) {
                 // "#id" given where a component is wanted: the first fitting component on it.
                 EngineObject* fit = object->FirstPartWhere(op.acceptsObject);
-                if (!fit) throw FieldError("'" + j->get<std::string>() + "' is not a " + op.argType);
+                if (!fit) throw FieldError("'" + CutForLog(j->get<std::string>()) + "' is not a " + op.argType);
                 object = fit;
             }
             if (object) {
@@ -240,14 +241,15 @@ void FieldCodec<EventList>::Read(const json& j, EventList& v, LoadContext& ctx) 
                 throw FieldError("expected {\"target\": \"#id:Type\", \"call\": \"Operation\"}");
             for (auto it = item.begin(); it != item.end(); ++it)
                 if (it.key() != "target" && it.key() != "call" && it.key() != "arg")
-                    throw FieldError("unknown key '" + it.key() + "'");
+                    throw FieldError("unknown key '" + CutForLog(it.key()) + "'");
             EngineObject* target = ctx.Resolve(item["target"].get<std::string>());
             if (!target) throw FieldError("target is missing");
             const TypeInfo* type = target->reflectedType();
             const std::string call = item["call"].get<std::string>();
             const OpInfo* op = type ? type->FindOpFor(call, item.contains("arg")) : nullptr;
             if (!op)
-                throw FieldError("no operation '" + call + "' on " + (type ? type->name : std::string("that target")));
+                throw FieldError("no operation '" + CutForLog(call) + "' on " +
+                                 (type ? type->name : std::string("that target")));
             EventEntry entry;
             entry.target = target->id();
             entry.table = target->table();

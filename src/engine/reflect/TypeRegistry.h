@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/base/Handle.h"
+#include "engine/base/Log.h"
 #include "engine/base/Math.h"
 #include "engine/reflect/EventList.h"
 #include "engine/reflect/Hooks.h"
@@ -41,7 +42,9 @@ public:
     virtual EngineObject* Resolve(const std::string& ref) = 0;
     virtual TypeRegistry& registry() = 0;
     // The number of the layer named `name` (content/layers.json). Throws FieldError.
-    virtual int Layer(const std::string& name) { throw FieldError("no layer names here for '" + name + "'"); }
+    virtual int Layer(const std::string& name) {
+        throw FieldError("no layer names here for '" + CutForLog(name) + "'");
+    }
 };
 
 // Maps an object id to its clone's id while a template is cloned.
@@ -184,7 +187,7 @@ struct FieldCodec<E> {
                     v = static_cast<E>(value);
                     return;
                 }
-            throw FieldError("unknown " + info->name + " value '" + j.get<std::string>() + "'");
+            throw FieldError("unknown " + info->name + " value '" + CutForLog(j.get<std::string>()) + "'");
         }
         throw FieldError("expected a number or a name");
     }
@@ -248,7 +251,7 @@ struct FieldCodec<T> {
         if (!j.is_object()) throw FieldError("expected an object of " + info->name);
         for (auto it = j.begin(); it != j.end(); ++it) {
             const FieldInfo* field = info->FindField(it.key());
-            if (!field) throw FieldError("unknown field '" + it.key() + "' of " + info->name);
+            if (!field) throw FieldError("unknown field '" + CutForLog(it.key()) + "' of " + info->name);
             try {
                 field->read(&v, it.value(), ctx);
             } catch (const FieldError& e) {
@@ -479,7 +482,7 @@ void FieldCodec<Ref<T>>::Read(const json& j, Ref<T>& v, LoadContext& ctx) {
             target = dynamic_cast<T*>(
                 resolved->FirstPartWhere([](EngineObject* c) { return dynamic_cast<T*>(c) != nullptr; }));
         }
-        if (!target) throw FieldError("'" + j.get<std::string>() + "' is not a " + Name());
+        if (!target) throw FieldError("'" + CutForLog(j.get<std::string>()) + "' is not a " + Name());
     }
     v = Ref<T>(target);
 }

@@ -46,7 +46,7 @@ public:
         if (it == entries_.end()) {
             Entry entry;
             if (!IsValidContentName(name)) {
-                entry.error = kind_ + " name \"" + std::string(name) +
+                entry.error = kind_ + " name \"" + CutForLog(name) +
                               "\" is invalid: it may use only letters, digits, '_', '-' and ' '";
             } else {
                 auto asset = std::make_shared<T>();

@@ -76,7 +76,7 @@ ContentValidator::Result ContentValidator::Run(const std::string& root) const {
     if (ec) {
         result.unreadable = true;
         ++result.failed;
-        result.errors.push_back("cannot read '" + root + "': " + ec.message());
+        result.errors.push_back("cannot read '" + CutForLog(root) + "': " + ec.message());
         return result;
     }
     std::sort(files.begin(), files.end());
@@ -94,14 +94,15 @@ ContentValidator::Result ContentValidator::Run(const std::string& root) const {
             name.resize(name.size() - ext);
         const std::string file = root + "/" + rule.folder + "/" + name + rule.extension;
         if (!IsValidContentName(name))
-            errors.push_back(where + ": '" + name + "' is not a name of a file in " + rule.folder + "/");
+            errors.push_back(where + ": '" + CutForLog(name) + "' is not a name of a file in " + rule.folder + "/");
         else if (!fs::is_regular_file(file, ec))
             errors.push_back(where + ": no " + rule.folder + " file '" + name + "' (" + file + ")");
     };
     std::vector<std::string> assetErrors;
     SceneLoadObserver observer;
     observer.onField = [&](const FieldUse& use) {
-        const std::string where = use.file + ": object '" + use.objectPath + "': " + use.type.name + "." + use.field;
+        const std::string where = use.file + ": object '" + CutForLog(use.objectPath) + "': " + use.type.name + "." +
+                                  use.field;
         for (const AssetRule& rule : rules_) {
             if (rule.operation || rule.member != use.field || !IsA(&use.type, rule.type)) continue;
             if (use.value.is_string()) checkAsset(rule, use.value.get<std::string>(), where, assetErrors);

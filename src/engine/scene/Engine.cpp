@@ -285,6 +285,7 @@ void Engine::DestroyNow(SceneObject* object) {
         for (SceneObject* child : node->children_) stack.push_back(child);
     }
     for (Component* component : comps) component->destroying_ = true;
+    objects_.CountDestroy();
     for (Component* component : comps)
         if (component->created_) component->OnDestroy();
     DetachFromParentOrScene(object);
@@ -295,6 +296,7 @@ void Engine::DestroyComponentNow(Component* component) {
     if (component->hooksEnabled_) DisableComponent(*component);
     if (auto* script = dynamic_cast<Script*>(component)) routines_.StopAll(script);
     component->destroying_ = true;
+    objects_.CountDestroy();
     if (component->created_) component->OnDestroy();
     CancelInvokes(component);
     for (auto& pending : pendingStart_)

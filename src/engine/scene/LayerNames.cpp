@@ -60,7 +60,7 @@ bool LayerNames::Parse(const std::string& path, const std::string& text, std::st
     if (!root.is_object() || !root.contains("layers") || !root["layers"].is_object())
         return fail("a layers file is {\"layers\": {\"0\": \"Default\", ...}}");
     for (auto it = root.begin(); it != root.end(); ++it)
-        if (it.key() != "layers" && it.key() != "comment") return fail("unknown key '" + it.key() + "'");
+        if (it.key() != "layers" && it.key() != "comment") return fail("unknown key '" + CutForLog(it.key()) + "'");
     for (auto it = root["layers"].begin(); it != root["layers"].end(); ++it) {
         const std::string& key = it.key();
         int number = -1;
@@ -68,13 +68,14 @@ bool LayerNames::Parse(const std::string& path, const std::string& text, std::st
             (key.size() == 1 || key[0] != '0'))
             number = std::stoi(key);
         if (number < 0 || number >= kLayerCount)
-            return fail("layers: '" + key + "' is not a layer number from 0 to 31");
+            return fail("layers: '" + CutForLog(key) + "' is not a layer number from 0 to 31");
         if (!it.value().is_string() || !IsLayerName(it.value().get<std::string>()))
-            return fail("layers." + key + ": a layer name is letters, digits and '_'");
+            return fail("layers." + CutForLog(key) + ": a layer name is letters, digits and '_'");
         const std::string name = it.value().get<std::string>();
         for (int other = 0; other < kLayerCount; ++other)
             if (names_[static_cast<size_t>(other)] == name)
-                return fail("layers." + key + ": '" + name + "' already names layer " + std::to_string(other));
+                return fail("layers." + key + ": '" + CutForLog(name) + "' already names layer " +
+                            std::to_string(other));
         names_[static_cast<size_t>(number)] = name;
     }
     error_.clear();

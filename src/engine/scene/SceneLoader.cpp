@@ -92,7 +92,7 @@ bool ParseDocument(SceneDocument& doc, std::string& error, bool level) {
     }
     for (auto it = doc.root.begin(); it != doc.root.end(); ++it)
         if (it.key() != "objects" && it.key() != "comment" && !(level && it.key() == "index")) {
-            error = doc.path + ": unknown key '" + it.key() + "'";
+            error = doc.path + ": unknown key '" + CutForLog(it.key()) + "'";
             return false;
         }
     if (level) {
@@ -116,28 +116,30 @@ public:
 
     EngineObject* Resolve(const std::string& ref) override {
         if (ref.size() < 2 || ref[0] != '#')
-            throw FieldError("a reference is \"#id\" or \"#id:Type\", not '" + ref + "'");
+            throw FieldError("a reference is \"#id\" or \"#id:Type\", not '" + CutForLog(ref) + "'");
         const size_t colon = ref.find(':');
         // Inside a prefab, ids are the prefab's own; outside, "#instance/inner" reaches into one.
         const std::string id = scope_ + ref.substr(1, colon == std::string::npos ? std::string::npos : colon - 1);
         auto it = ids_.find(id);
-        if (it == ids_.end()) throw FieldError("unknown reference '" + ref + "'");
+        if (it == ids_.end()) throw FieldError("unknown reference '" + CutForLog(ref) + "'");
         SceneObject* o = it->second;
         if (colon == std::string::npos) return o;
         const std::string typeName = ref.substr(colon + 1);
         const TypeInfo* want = Registry().Find(typeName);
-        if (!want) throw FieldError("unknown type '" + typeName + "' in '" + ref + "'");
+        if (!want) throw FieldError("unknown type '" + CutForLog(typeName) + "' in '" + CutForLog(ref) + "'");
         for (const auto& c : o->components())
             if (c->type() && c->type()->IsA(want)) return c.get();
-        throw FieldError("object '" + o->Path() + "' has no " + typeName + " (in '" + ref + "')");
+        throw FieldError("object '" + CutForLog(o->Path()) + "' has no " + CutForLog(typeName) + " (in '" +
+                         CutForLog(ref) + "')");
     }
     TypeRegistry& registry() override { return Registry(); }
     int Layer(const std::string& name) override {
         LayerNames& names = engine_.Service<LayerNames>();
         const int n = names.Find(name);
         if (n >= 0) return n;
-        if (!names.error().empty()) throw FieldError("unknown layer '" + name + "': " + names.error());
-        throw FieldError("unknown layer '" + name + "' (" + engine_.contentRoot() + "/layers.json names the layers)");
+        if (!names.error().empty()) throw FieldError("unknown layer '" + CutForLog(name) + "': " + names.error());
+        throw FieldError("unknown layer '" + CutForLog(name) + "' (" + engine_.contentRoot() +
+                         "/layers.json names the layers)");
     }
 
     // Pass 1: objects, transforms and empty components. `depth` counts objects from the root, 1
@@ -160,7 +162,7 @@ public:
                 "objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels ('children' in 'children')");
         static const char* const kKeys[] = {"id",        "name",       "tag",      "layer",  "active",
                                             "transform", "components", "children", "levels", "comment"};
-        if (const char* key = UnknownKey(j, kKeys)) FailIn(parent, name, "unknown key '" + std::string(key) + "'");
+        if (const char* key = UnknownKey(j, kKeys)) FailIn(parent, name, "unknown key '" + CutForLog(key) + "'");
         if (const auto it = j.find("comment"); it != j.end() && !it->is_string())
             FailIn(parent, name, "'comment' must be a string");
         SceneObject* o = engine_.CreateStagedObject(std::move(name), parent);
@@ -171,7 +173,7 @@ public:
             const std::string& id = it->get_ref<const std::string&>();
             if (id.find(':') != std::string::npos) FailAt(o, "'id' may not contain ':'");
             if (id.find('/') != std::string::npos) FailAt(o, "'id' may not contain '/'");
-            if (!ids_.emplace(scope_ + id, o).second) FailAt(o, "duplicate id '" + id + "'");
+            if (!ids_.emplace(scope_ + id, o).second) FailAt(o, "duplicate id '" + CutForLog(id) + "'");
         }
         ReadObjectKeys(j, *o, *o, "");
         if (const auto compsIt = j.find("components"); compsIt != j.end()) {
@@ -183,7 +185,8 @@ public:
                     FailAt(o, "a component needs a \"type\"");
                 const std::string& typeName = typeIt->get_ref<const std::string&>();
                 const TypeInfo* type = Registry().Find(typeName);
-                if (!type || type->kind != TypeKind::Component) FailAt(o, "unknown component type '" + typeName + "'");
+                if (!type || type->kind != TypeKind::Component)
+                    FailAt(o, "unknown component type '" + CutForLog(typeName) + "'");
                 if (!type->factory) FailAt(o, "'" + typeName + "' cannot be placed in a scene");
                 const nlohmann::json* enabled = nullptr;
                 const nlohmann::json* fields = nullptr;
@@ -194,7 +197,7 @@ public:
                     else if (key == "fields") fields = &it.value();
                     else if (key == "comment") comment = &it.value();
                     else if (key != "type")
-                        FailAt(o, typeName + ": unknown key '" + key + "' (fields go under \"fields\")");
+                        FailAt(o, typeName + ": unknown key '" + CutForLog(key) + "' (fields go under \"fields\")");
                 }
                 if (comment && !comment->is_string()) FailAt(o, typeName + ": 'comment' must be a string");
                 std::unique_ptr<Component> comp = type->factory();
@@ -231,7 +234,8 @@ public:
                 scope_ = source.scope;
                 file_ = source.file;
                 const FieldInfo* f = p.type->FindField(name);
-                if (!f) FailAt(source.object, source.prefix + p.type->name + ": unknown field '" + name + "'");
+                if (!f)
+                    FailAt(source.object, source.prefix + p.type->name + ": unknown field '" + CutForLog(name) + "'");
                 try {
                     f->read(static_cast<void*>(static_cast<EngineObject*>(p.component)), *source.value, *this);
                 } catch (const FieldError& e) {
@@ -251,7 +255,7 @@ public:
 
     [[noreturn]] void Fail(const std::string& objectPath, const std::string& message) {
         if (objectPath.empty()) throw LoadFailure{*file_ + ": " + message};
-        throw LoadFailure{*file_ + ": object '" + ShortPath(objectPath) + "': " + message};
+        throw LoadFailure{*file_ + ": object '" + CutForLog(ShortPath(objectPath)) + "': " + message};
     }
     // Paths are only built for the error: `at` names the object, null for the file itself.
     [[noreturn]] void FailAt(const SceneObject* at, const std::string& message) {
@@ -318,7 +322,7 @@ private:
                     FieldCodec<Vec3>::Read(it.value(), s, *this);
                     o.transform().SetLocalScale(s);
                 } else {
-                    FailAt(&at, prefix + "transform: unknown key '" + it.key() + "'");
+                    FailAt(&at, prefix + "transform: unknown key '" + CutForLog(it.key()) + "'");
                 }
             }
         } catch (const FieldError& e) {
@@ -344,7 +348,7 @@ private:
     SceneObject* CreatePrefab(const nlohmann::json& j, SceneObject* parent, int depth, const std::string* rename) {
         static const char* const kKeys[] = {"prefab", "id", "name", "active", "transform", "overrides", "comment"};
         if (const char* key = UnknownKey(j, kKeys))
-            FailAt(parent, "prefab instance: unknown key '" + std::string(key) + "'");
+            FailAt(parent, "prefab instance: unknown key '" + CutForLog(key) + "'");
         if (!j["prefab"].is_string()) FailAt(parent, "'prefab' must be a name");
         if (j.contains("name") && !j["name"].is_string()) FailAt(parent, "prefab instance: 'name' must be a string");
         // A prefab whose root is itself an instance: the outermost name wins.
@@ -353,7 +357,7 @@ private:
         else if (j.contains("name")) instanceName = j["name"].get<std::string>();
         const std::string* rootName = rename || j.contains("name") ? &instanceName : nullptr;
         const std::string name = j["prefab"].get<std::string>();
-        if (!SceneManager::IsValidName(name)) FailAt(parent, "'" + name + "' is not a prefab name");
+        if (!SceneManager::IsValidName(name)) FailAt(parent, "'" + CutForLog(name) + "' is not a prefab name");
         if (depth_ >= kMaxPrefabDepth) FailAt(parent, "prefabs nested deeper than 8 (a prefab that holds itself?)");
         const SceneDocument& doc = PrefabDocument(name, parent);
         std::string instanceId;
@@ -374,7 +378,8 @@ private:
         --depth_;
         scope_ = outer;
         file_ = outerFile;
-        if (!ids_.emplace(outer + instanceId, root).second) FailAt(parent, "duplicate id '" + instanceId + "'");
+        if (!ids_.emplace(outer + instanceId, root).second)
+            FailAt(parent, "duplicate id '" + CutForLog(instanceId) + "'");
         if (j.contains("active")) {
             if (!j["active"].is_boolean()) FailAt(root, "'active' must be true or false");
             root->SetActive(j["active"].get<bool>());
@@ -399,10 +404,12 @@ private:
             SceneObject* next = nullptr;
             for (SceneObject* c : at->children()) {
                 if (c->name != name) continue;
-                if (next) Fail(rootPath, prefix + "two children of '" + walked + "' are named '" + name + "'");
+                if (next)
+                    Fail(rootPath,
+                         prefix + "two children of '" + CutForLog(walked) + "' are named '" + CutForLog(name) + "'");
                 next = c;
             }
-            if (!next) Fail(rootPath, prefix + "no object '" + name + "' under '" + walked + "'");
+            if (!next) Fail(rootPath, prefix + "no object '" + CutForLog(name) + "' under '" + CutForLog(walked) + "'");
             at = next;
             walked += "/" + name;
             start = slash + 1;
@@ -424,13 +431,14 @@ private:
             const nlohmann::json& e = list[i];
             const std::string at = "overrides[" + std::to_string(i) + "]: ";
             if (!e.is_object()) Fail(rootPath, at + "an override is an object");
-            if (const char* key = UnknownKey(e, kKeys)) Fail(rootPath, at + "unknown key '" + std::string(key) + "'");
+            if (const char* key = UnknownKey(e, kKeys)) Fail(rootPath, at + "unknown key '" + CutForLog(key) + "'");
             std::string inner;
             if (e.contains("object")) {
                 if (!e["object"].is_string()) Fail(rootPath, at + "'object' must be a path such as \"Model/Head\"");
                 inner = e["object"].get<std::string>();
             }
-            prefixes.push_back(inner.empty() ? "override of the instance root: " : "override of '" + inner + "': ");
+            prefixes.push_back(inner.empty() ? "override of the instance root: "
+                                             : "override of '" + CutForLog(inner) + "': ");
             targets.push_back(&FindInside(root, inner, rootPath, prefixes.back()));
         }
         for (size_t i = 0; i < list.size(); ++i) {
@@ -453,18 +461,18 @@ private:
             const std::string typeName = e["component"].get<std::string>();
             const TypeInfo* type = Registry().Find(typeName);
             if (!type || type->kind != TypeKind::Component)
-                Fail(rootPath, prefix + "unknown component type '" + typeName + "'");
+                Fail(rootPath, prefix + "unknown component type '" + CutForLog(typeName) + "'");
             if (!e.contains("fields") && !e.contains("enabled"))
                 Fail(rootPath, prefix + typeName + ": nothing to override");
             Component* found = nullptr;
             for (const auto& c : target.components()) {
                 if (!c->type() || !c->type()->IsA(type)) continue;
                 if (found)
-                    Fail(rootPath, prefix + "'" + target.Path() + "' has more than one " + typeName +
+                    Fail(rootPath, prefix + "'" + CutForLog(target.Path()) + "' has more than one " + typeName +
                                        "; an override cannot tell them apart");
                 found = c.get();
             }
-            if (!found) Fail(rootPath, prefix + "'" + target.Path() + "' has no " + typeName);
+            if (!found) Fail(rootPath, prefix + "'" + CutForLog(target.Path()) + "' has no " + typeName);
             if (e.contains("enabled")) {
                 if (!e["enabled"].is_boolean()) Fail(rootPath, prefix + typeName + ": 'enabled' must be true or false");
                 found->SetEnabled(e["enabled"].get<bool>());
@@ -474,7 +482,7 @@ private:
             Pending& p = pending_[pendingOf_.at(found)];
             for (auto it = e["fields"].begin(); it != e["fields"].end(); ++it) {
                 if (!p.type->FindField(it.key()))
-                    Fail(rootPath, prefix + p.type->name + ": unknown field '" + it.key() + "'");
+                    Fail(rootPath, prefix + p.type->name + ": unknown field '" + CutForLog(it.key()) + "'");
                 p.fields[it.key()] = FieldSource{&it.value(), scope_, file_, &root, prefix};
             }
         }
@@ -488,7 +496,7 @@ private:
     void CreateLevels(const nlohmann::json& spec, SceneObject& owner, int depth) {
         static const char* const kKeys[] = {"folder", "component", "field", "indexField", "rootField", "comment"};
         if (!spec.is_object()) FailAt(&owner, "'levels' must be an object");
-        if (const char* key = UnknownKey(spec, kKeys)) FailAt(&owner, "levels: unknown key '" + std::string(key) + "'");
+        if (const char* key = UnknownKey(spec, kKeys)) FailAt(&owner, "levels: unknown key '" + CutForLog(key) + "'");
         auto text = [&](const char* key) {
             if (!spec.contains(key) || !spec[key].is_string() || spec[key].get<std::string>().empty())
                 FailAt(&owner, std::string("levels: '") + key + "' must be a name");
@@ -496,14 +504,15 @@ private:
         };
         const std::string folder = text("folder"), typeName = text("component"), fieldName = text("field");
         const std::string indexField = text("indexField"), rootField = text("rootField");
-        if (!SceneManager::IsValidName(folder)) FailAt(&owner, "levels: '" + folder + "' is not a folder name");
+        if (!SceneManager::IsValidName(folder))
+            FailAt(&owner, "levels: '" + CutForLog(folder) + "' is not a folder name");
         const TypeInfo* type = Registry().Find(typeName);
         Component* list = nullptr;
         for (const auto& c : owner.components())
             if (type && c->type() && c->type()->IsA(type)) list = c.get();
-        if (!list) FailAt(&owner, "levels: the object has no " + typeName + " to list the levels in");
+        if (!list) FailAt(&owner, "levels: the object has no " + CutForLog(typeName) + " to list the levels in");
         const FieldInfo* field = list->type()->FindField(fieldName);
-        if (!field) FailAt(&owner, "levels: " + typeName + " has no field '" + fieldName + "'");
+        if (!field) FailAt(&owner, "levels: " + CutForLog(typeName) + " has no field '" + CutForLog(fieldName) + "'");
         const size_t pendingIndex = pendingOf_.at(list);  // building the levels below adds to pending_
         if (pending_[pendingIndex].fields.count(fieldName))
             FailAt(&owner,

@@ -24,7 +24,7 @@ std::string SceneManager::NameProblem(const std::string& name) {
 }
 
 std::string SceneManager::InvalidNameMessage(const std::string& name) {
-    return "scene name \"" + name + "\" is invalid: " + NameProblem(name);
+    return "scene name \"" + CutForLog(name) + "\" is invalid: " + NameProblem(name);
 }
 
 std::string SceneManager::ScenePath(const std::string& name) const {
@@ -42,7 +42,7 @@ bool SceneManager::LoadScene(const std::string& name, LoadMode mode) {
         return false;
     }
     if (!Exists(name)) {
-        engine_.log().Error("Scene '" + name + "' was not found in " + engine_.contentRoot() + "/scenes");
+        engine_.log().Error("Scene '" + CutForLog(name) + "' was not found in " + engine_.contentRoot() + "/scenes");
         return false;
     }
     queued_.push_back({name, mode});
@@ -63,7 +63,7 @@ std::shared_ptr<AsyncLoad> SceneManager::LoadSceneAsync(const std::string& name,
     if (!Exists(name)) {
         load->failed_ = true;
         load->done_ = true;
-        load->error_ = "Scene '" + name + "' was not found in " + engine_.contentRoot() + "/scenes";
+        load->error_ = "Scene '" + CutForLog(name) + "' was not found in " + engine_.contentRoot() + "/scenes";
         engine_.log().Error(load->error_);
         return load;
     }
@@ -74,7 +74,7 @@ std::shared_ptr<AsyncLoad> SceneManager::LoadSceneAsync(const std::string& name,
 Scene* SceneManager::Activate(const std::string& name, LoadMode mode, const std::vector<SceneObject*>& roots) {
     if (mode == LoadMode::Single) engine_.UnloadAllScenesExceptKept();
     Scene* scene = engine_.CreateScene(name);
-    engine_.log().Info("Scene '" + name + "' loaded" + (mode == LoadMode::Additive ? " (added)" : ""));
+    engine_.log().Info("Scene '" + CutForLog(name) + "' loaded" + (mode == LoadMode::Additive ? " (added)" : ""));
     engine_.ActivateStagedRoots(*scene, roots);
     return scene;
 }
@@ -92,7 +92,7 @@ Scene* SceneManager::LoadSceneNow(const std::string& name, LoadMode mode, std::s
     if (ReadSceneText(ScenePath(name), doc, error) && ParseSceneText(doc, error) &&
         BuildSceneObjects(engine_, doc, roots, error))
         return Activate(name, mode, roots);
-    engine_.log().Error("Scene '" + name + "' did not load: " + error);
+    engine_.log().Error("Scene '" + CutForLog(name) + "' did not load: " + error);
     if (errorOut) *errorOut = error;
     return nullptr;
 }
@@ -126,7 +126,7 @@ void SceneManager::Step(AsyncLoad& load) {
     }
     load.failed_ = true;
     load.done_ = true;
-    engine_.log().Error("Scene '" + load.name_ + "' did not load: " + load.error_);
+    engine_.log().Error("Scene '" + CutForLog(load.name_) + "' did not load: " + load.error_);
 }
 
 void SceneManager::EndOfFrame() {

@@ -192,7 +192,7 @@ void Script::Invoke(std::string_view op, float delay) {
     if (!alive()) return;
     const OpInfo* info = type() ? type()->FindOp(op) : nullptr;
     if (!info || info->arg != ArgKind::None) {
-        log().Error("Invoke: " + std::string(TypeName()) + " has no operation '" + std::string(op) +
+        log().Error("Invoke: " + std::string(TypeName()) + " has no operation '" + CutForLog(op) +
                     "' without argument");
         return;
     }

@@ -202,6 +202,10 @@ class Listener : public Script {
 public:
     std::string name;
     std::function<void()> onHit;
+    std::function<void()> onDestroy;
+    void OnDestroy() override {
+        if (auto f = onDestroy) f();
+    }
     void Hit() {
         Journal().push_back(name + ".Hit");
         if (auto f = onHit) f();
@@ -421,6 +425,124 @@ TEST_F(CallbackLists, AnEmptyListDoesNothingAndGoneTargetsAreSkipped) {
     Journal().clear();
     list.Invoke();
     EXPECT_EQ(Journal(), (Lines{"A.Hit", "C.Other"}));
+}
+
+// The list calls raw pointers until the engine reports a destroy, so every way a target can go, and
+// every way its slot or memory can come back, must still keep it from being called.
+TEST_F(CallbackLists, TargetsThatGoAreNeverCalledWhateverTakesTheirPlace) {
+    struct Case {
+        const char* name;
+        std::function<void()> act;  // run by B's first call
+        Lines first;
+        Lines second;
+    };
+    const Case cases[] = {
+        {"destroy a later target and make new listeners in its place",
+         [this] {
+             engine.DestroyImmediate(&c->object());
+             for (int i = 0; i < 4; ++i) list.Add<&Listener::Hit>(Make("New"));
+         },
+         {"A.Hit", "B.Hit"},
+         {"A.Hit", "B.Hit", "New.Hit", "New.Hit", "New.Hit", "New.Hit"}},
+        {"destroy only a later target's component",
+         [this] { engine.DestroyImmediate(c); },
+         {"A.Hit", "B.Hit"},
+         {"A.Hit", "B.Hit"}},
+        {"destroy a later target from a nested invocation",
+         [this] {
+             a->onHit = [this] {
+                 a->onHit = nullptr;
+                 engine.DestroyImmediate(&c->object());
+             };
+             list.Invoke();
+         },
+         {"A.Hit", "B.Hit", "A.Hit", "B.Hit"},
+         {"A.Hit", "B.Hit"}},
+        {"destroy a later target, then invoke again from inside",
+         [this] {
+             engine.DestroyImmediate(&c->object());
+             list.Invoke();
+         },
+         {"A.Hit", "B.Hit", "A.Hit", "B.Hit"},
+         {"A.Hit", "B.Hit"}},
+        {"invoke from the OnDestroy of a going target",
+         [this] {
+             c->onDestroy = [this] {
+                 c->onDestroy = nullptr;
+                 list.Invoke();
+             };
+             engine.DestroyImmediate(&c->object());
+         },
+         {"A.Hit", "B.Hit", "A.Hit", "B.Hit"},
+         {"A.Hit", "B.Hit"}},
+        {"destroy a later target at the frame's end",
+         [this] {
+             engine.Destroy(&c->object());
+             engine.Frame(0.02f);
+         },
+         {"A.Hit", "B.Hit"},
+         {"A.Hit", "B.Hit"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        a = Make("A");
+        b = Make("B");
+        c = Make("C");
+        list.Clear();
+        list.Add<&Listener::Hit>(a);
+        list.Add<&Listener::Hit>(b);
+        list.Add<&Listener::Hit>(c);
+        b->onHit = [this, &k] {
+            b->onHit = nullptr;
+            k.act();
+        };
+        Journal().clear();
+        list.Invoke();
+        EXPECT_EQ(Journal(), k.first);
+        Journal().clear();
+        list.Invoke();
+        EXPECT_EQ(Journal(), k.second);
+    }
+}
+
+// Destroyed between invocations, then replaced by objects that reuse its slot (a newer generation)
+// and, as the allocator likes to do, possibly its memory.
+TEST_F(CallbackLists, ATargetDestroyedBetweenInvocationsStaysSkippedAfterItsSlotIsReused) {
+    list.Add<&Listener::Hit>(a);
+    list.Add<&Listener::Hit>(b);
+    list.Invoke();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        engine.DestroyImmediate(&b->object());
+        b = Make("B");                   // not in the list
+        list.Remove<&Listener::Hit>(b);  // names the new object: removes nothing
+        Journal().clear();
+        list.Invoke();
+        EXPECT_EQ(Journal(), (Lines{"A.Hit"}));
+        EXPECT_EQ(list.size(), 2u);
+    }
+}
+
+// Targets of two engines in one list: each is skipped once its own engine destroys it.
+TEST_F(CallbackLists, TargetsFromTwoEnginesAreEachCheckedAgainstTheirOwn) {
+    Engine other;
+    auto* far = other.CreateObject("Far")->AddComponent<Listener>();
+    far->name = "Far";
+    list.Add<&Listener::Hit>(a);
+    list.Add<&Listener::Hit>(far);
+    list.Add<&Listener::Hit>(b);
+    Journal().clear();
+    list.Invoke();
+    EXPECT_EQ(Journal(), (Lines{"A.Hit", "Far.Hit", "B.Hit"}));
+    other.DestroyImmediate(&far->object());  // nothing of `engine` went
+    Journal().clear();
+    list.Invoke();
+    EXPECT_EQ(Journal(), (Lines{"A.Hit", "B.Hit"}));
+    engine.DestroyImmediate(&a->object());
+    Journal().clear();
+    list.Invoke();
+    EXPECT_EQ(Journal(), (Lines{"B.Hit"}));
+    list.Clear();  // before `other` goes
 }
 
 }  // namespace

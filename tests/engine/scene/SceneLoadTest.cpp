@@ -327,5 +327,39 @@ TEST_F(SceneLoad, AFailedLoadNamesTheFileObjectAndFieldAndLeavesNothingBehind) {
     }
 }
 
+// A name of any length in a scene file comes back cut to its first characters in the error, which
+// still says where it is.
+TEST_F(SceneLoad, AVeryLongNameComesBackCutInTheError) {
+    const std::string huge(100000, 'x');
+    const std::string cut = std::string(80, 'x') + "\u2026(100000 chars)";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string mention;  // beside the cut name
+    };
+    const Case cases[] = {
+        {"operation",
+         WithChild(R"([{"type": "TestProbe", "fields": {"onFire": [{"target": "#root:TestProbe", "call": ")" + huge +
+                   R"("}]}}])"),
+         "onFire: [0]: no operation '" + cut + "' on TestProbe"},
+        {"component type", WithChild(R"([{"type": ")" + huge + R"("}])"), "unknown component type '" + cut + "'"},
+        {"field", WithChild(R"([{"type": "TestProbe", "fields": {")" + huge + R"(": 1}}])"),
+         "unknown field '" + cut + "'"},
+        {"reference", WithChild(R"([{"type": "TestProbe", "fields": {"target": "#)" + huge + R"("}}])"),
+         "unknown reference '#" + std::string(79, 'x') + "\u2026(100001 chars)'"},
+        {"object name", R"({"objects": [{"name": ")" + huge + R"(", "components": [{"type": "NoSuchType"}]}]})",
+         "object '" + cut + "': unknown component type 'NoSuchType'"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        content.WriteScene("Long", k.text);
+        std::string error;
+        EXPECT_EQ(scenes.LoadSceneNow("Long", LoadMode::Single, &error), nullptr);
+        EXPECT_NE(error.find(k.mention), std::string::npos) << error.substr(0, 1000);
+        EXPECT_EQ(error.rfind(content.root() + "/scenes/Long.json: ", 0), 0u) << error.substr(0, 1000);
+        EXPECT_LT(error.size(), content.root().size() + 300);
+    }
+}
+
 }  // namespace
 }  // namespace kh
