@@ -35,7 +35,10 @@ void WorldPass::Init(Engine& engine, const ShaderPrograms& programs, const Shape
     meshes_ = &engine.Service<PrimitiveMeshRegistry>();
     lines_ = &engine.Service<LineRendererRegistry>();
     particles_ = &engine.Service<ParticleSystemRegistry>();
+    for (auto& list : opaque_) list.reserve(256);
     translucent_.reserve(256);
+    runs_.reserve(64);
+    instances_.Init();
 }
 
 void WorldPass::FindCamera() {
@@ -87,20 +90,41 @@ void WorldPass::Draw(int width, int height) {
     glDisable(GL_CULL_FACE);  // planes and flipped scales show both sides
     glDisable(GL_BLEND);
 
+    for (auto& list : opaque_) list.clear();
     translucent_.clear();
     for (const PrimitiveMesh* m : meshes_->meshes()) {
         if (!m->object().activeInHierarchy()) continue;
         // Layers can be drawn only so far from the camera (small props, say).
         if (lens && glm::distance(m->object().transform().position(), eye) > lens->CullDistance(m->object().layer))
             continue;
+        const int shape = static_cast<int>(m->shape);
+        if (!shapes_->Of(shape)) continue;  // a bad shape number from scene data draws nothing
         if (m->color.a < 0.999f) translucent_.push_back(m);
-        else DrawMesh(*m, viewProj);
+        else opaque_[shape].push_back(m);
     }
-    if (!translucent_.empty()) {
+
+    instances_.Clear();
+    runs_.clear();
+    for (int s = 0; s < ShapeMeshes::kShapeCount; ++s) {
+        if (opaque_[s].empty()) continue;
+        runs_.push_back({shapes_->Of(s), instances_.size(), opaque_[s].size()});
+        for (const PrimitiveMesh* m : opaque_[s]) AddInstance(*m, viewProj);
+    }
+    const size_t opaqueRuns = runs_.size();
+    for (const PrimitiveMesh* m : translucent_) {
+        const ShapeMeshes::Mesh* shape = shapes_->Of(static_cast<int>(m->shape));
+        if (runs_.size() > opaqueRuns && runs_.back().shape == shape) ++runs_.back().count;
+        else runs_.push_back({shape, instances_.size(), 1});
+        AddInstance(*m, viewProj);
+    }
+    if (instances_.size() > 0) instances_.Upload();
+
+    DrawRuns(0, opaqueRuns);
+    if (opaqueRuns < runs_.size()) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        for (const PrimitiveMesh* m : translucent_) DrawMesh(*m, viewProj);
+        DrawRuns(opaqueRuns, runs_.size());
         glDepthMask(GL_TRUE);
     }
     DrawEffects(viewProj, ct.position(), ct.rotation());
@@ -109,18 +133,19 @@ void WorldPass::Draw(int width, int height) {
     glDisable(GL_BLEND);
 }
 
-void WorldPass::DrawMesh(const PrimitiveMesh& m, const Mat4& viewProj) const {
-    const ShapeMeshes::Mesh* shape = shapes_->Of(static_cast<int>(m.shape));
-    if (!shape) return;  // a bad shape number from scene data draws nothing
-    const ShaderPrograms::Lit& lit = programs_->lit();
+void WorldPass::AddInstance(const PrimitiveMesh& m, const Mat4& viewProj) {
     const Mat4 model = m.object().transform().localToWorld();
-    const Mat4 mvp = viewProj * model;
-    const glm::mat3 normal = glm::inverseTranspose(glm::mat3(model));
-    glUniformMatrix4fv(lit.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
-    glUniformMatrix3fv(lit.normal, 1, GL_FALSE, glm::value_ptr(normal));
-    glUniform4f(lit.color, m.color.r, m.color.g, m.color.b, m.color.a);
-    glBindVertexArray(shape->vao);
-    glDrawElements(GL_TRIANGLES, shape->indexCount, GL_UNSIGNED_SHORT, nullptr);
+    instances_.Add(viewProj * model, glm::inverseTranspose(glm::mat3(model)), m.color);
+}
+
+void WorldPass::DrawRuns(size_t first, size_t end) const {
+    for (size_t r = first; r < end; ++r) {
+        const Run& run = runs_[r];
+        glBindVertexArray(run.shape->vao);
+        instances_.BindFrom(run.first);
+        glDrawElementsInstanced(GL_TRIANGLES, run.shape->indexCount, GL_UNSIGNED_SHORT, nullptr,
+                                static_cast<GLsizei>(run.count));
+    }
 }
 
 void WorldPass::DrawEffects(const Mat4& viewProj, const Vec3& cameraPos, const Quat& cameraRot) {

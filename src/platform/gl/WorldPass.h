@@ -1,10 +1,14 @@
 // Draws the world from the main camera: lit primitive meshes, opaque then translucent, then lines and particles.
+// Meshes go as instanced draws: the opaque ones one draw a shape, the translucent ones one draw for each run of
+// one shape in their order (blending needs it), so the number of draws does not grow with the objects.
 #pragma once
 #include <cstddef>
 #include <vector>
 
 #include "engine/base/Handle.h"
 #include "engine/camera/Camera.h"
+#include "platform/gl/MeshInstances.h"
+#include "platform/gl/ShapeMeshes.h"
 
 namespace kh {
 
@@ -27,8 +31,15 @@ public:
     void Draw(int width, int height);
 
 private:
+    // Consecutive instances of one shape, drawn in one call.
+    struct Run {
+        const ShapeMeshes::Mesh* shape;
+        size_t first, count;
+    };
+
     void FindCamera();
-    void DrawMesh(const PrimitiveMesh& mesh, const Mat4& viewProj) const;
+    void AddInstance(const PrimitiveMesh& mesh, const Mat4& viewProj);
+    void DrawRuns(size_t first, size_t end) const;
     void DrawEffects(const Mat4& viewProj, const Vec3& cameraPos, const Quat& cameraRot);
 
     Engine* engine_ = nullptr;
@@ -45,7 +56,11 @@ private:
     const void* cameraScene_ = nullptr;
     size_t cameraScenes_ = 0;
     int cameraSearchFrame_ = -1000;
-    std::vector<const PrimitiveMesh*> translucent_;  // drawn after the opaque ones; kept to avoid allocating
+    // This frame's meshes to draw; kept from frame to frame so their capacity is reused.
+    std::vector<const PrimitiveMesh*> opaque_[ShapeMeshes::kShapeCount];  // by shape
+    std::vector<const PrimitiveMesh*> translucent_;                       // drawn after the opaque ones
+    std::vector<Run> runs_;
+    MeshInstances instances_;
 };
 
 }  // namespace kh
