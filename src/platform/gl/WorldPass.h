@@ -1,6 +1,7 @@
 // Draws the world from the main camera: lit primitive meshes, opaque then translucent, then lines and particles.
-// Meshes go as instanced draws: the opaque ones one draw a shape, the translucent ones one draw for each run of
-// one shape in their order (blending needs it), so the number of draws does not grow with the objects.
+// Meshes wholly out of view are skipped; the rest go as instanced draws: the opaque ones one draw a shape, the
+// translucent ones one draw for each run of one shape in their order (blending needs it), so the number of draws
+// does not grow with the objects.
 #pragma once
 #include <cstddef>
 #include <vector>
