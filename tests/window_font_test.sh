@@ -30,4 +30,5 @@ check "a truncated font stops the window with exit 1" test "$(cat "$work/truncat
 check "the truncated font's line says so" grep -q "^kinhold: the window cannot draw: font $font: truncated" \
     "$work/truncated.err"
 check "no screenshot is written" test ! -e "$work/empty.png" -a ! -e "$work/truncated.png"
+[ "$fail" -eq 0 ] || for run in empty truncated; do echo "--- $run: exit $(cat "$work/$run.rc")"; cat "$work/$run.log" "$work/$run.err"; done
 finish "window font"
