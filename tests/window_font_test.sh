@@ -12,9 +12,10 @@ cp -r "$src/content" "$work/content"
 font="$work/content/fonts/DejaVuSans.ttf"
 
 run_with_font() {  # run_with_font NAME: the window's run with the font as it is now, into $work/NAME.*
-    in_xvfb 60 "$bin" --content "$work/content" --data-dir "$work/data-$1" \
+    # The game's own exit status: xvfb-run may replace it with one of its own when cleaning up fails.
+    in_xvfb 60 bash -c 'rc_file="$1"; shift; "$@"; echo $? > "$rc_file"' _ "$work/$1.rc" \
+        "$bin" --content "$work/content" --data-dir "$work/data-$1" \
         --scene MainMenu --frames 5 --screenshot "$work/$1.png" > "$work/$1.log" 2> "$work/$1.err"
-    echo $? > "$work/$1.rc"
 }
 
 : > "$font"
