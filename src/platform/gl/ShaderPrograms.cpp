@@ -10,27 +10,23 @@ namespace {
 const char* kLitVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
-// Per instance: see MeshInstances.
-layout(location = 2) in mat4 iMvp;
-layout(location = 6) in mat3 iNormal;
-layout(location = 9) in vec4 iColor;
+uniform mat4 uMvp;
+uniform mat3 uNormal;
 out vec3 vNormal;
-flat out vec4 vColor;
 void main() {
-    vNormal = iNormal * aNormal;
-    vColor = iColor;
-    gl_Position = iMvp * vec4(aPos, 1.0);
+    vNormal = uNormal * aNormal;
+    gl_Position = uMvp * vec4(aPos, 1.0);
 })";
 
 const char* kLitFragment = R"(#version 300 es
 precision mediump float;
 in vec3 vNormal;
-flat in vec4 vColor;
+uniform vec4 uColor;
 uniform vec3 uLight;  // towards the light, world space
 out vec4 fragColor;
 void main() {
     float diffuse = max(dot(normalize(vNormal), uLight), 0.0);
-    fragColor = vec4(vColor.rgb * (0.42 + 0.65 * diffuse), vColor.a);
+    fragColor = vec4(uColor.rgb * (0.42 + 0.65 * diffuse), uColor.a);
 })";
 
 const char* kFxVertex = R"(#version 300 es
@@ -141,6 +137,9 @@ bool ShaderPrograms::Build(std::string& error) {
     if (!lit_.program || !ui_.program || !effects_.program) return false;
     effects_.viewProj = glGetUniformLocation(effects_.program, "uViewProj");
     effects_.disc = glGetUniformLocation(effects_.program, "uDisc");
+    lit_.mvp = glGetUniformLocation(lit_.program, "uMvp");
+    lit_.normal = glGetUniformLocation(lit_.program, "uNormal");
+    lit_.color = glGetUniformLocation(lit_.program, "uColor");
     lit_.light = glGetUniformLocation(lit_.program, "uLight");
     ui_.proj = glGetUniformLocation(ui_.program, "uProj");
     ui_.tex = glGetUniformLocation(ui_.program, "uTex");

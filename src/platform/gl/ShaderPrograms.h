@@ -6,10 +6,10 @@ namespace kh {
 
 class ShaderPrograms {
 public:
-    // Lit primitive meshes, instanced: each instance's transform and colour come from MeshInstances.
+    // Lit primitive meshes.
     struct Lit {
         unsigned program = 0;
-        int light = -1;
+        int mvp = -1, normal = -1, color = -1, light = -1;
     };
     // Unlit, vertex-coloured and blended: line ribbons, and particles as soft discs.
     struct Effects {

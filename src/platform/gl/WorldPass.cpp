@@ -36,10 +36,7 @@ void WorldPass::Init(Engine& engine, const ShaderPrograms& programs, const Shape
     meshes_ = &engine.Service<PrimitiveMeshRegistry>();
     lines_ = &engine.Service<LineRendererRegistry>();
     particles_ = &engine.Service<ParticleSystemRegistry>();
-    for (auto& list : opaque_) list.reserve(256);
     translucent_.reserve(256);
-    runs_.reserve(64);
-    instances_.Init();
 }
 
 void WorldPass::FindCamera() {
@@ -92,15 +89,13 @@ void WorldPass::Draw(int width, int height) {
     glDisable(GL_BLEND);
 
     const ViewFrustum frustum(viewProj);
-    for (auto& list : opaque_) list.clear();
     translucent_.clear();
     for (const PrimitiveMesh* m : meshes_->meshes()) {
         if (!m->object().activeInHierarchy()) continue;
         // Layers can be drawn only so far from the camera (small props, say).
         if (lens && glm::distance(m->object().transform().position(), eye) > lens->CullDistance(m->object().layer))
             continue;
-        const int shape = static_cast<int>(m->shape);
-        const ShapeMeshes::Mesh* mesh = shapes_->Of(shape);
+        const ShapeMeshes::Mesh* mesh = shapes_->Of(static_cast<int>(m->shape));
         if (!mesh) continue;  // a bad shape number from scene data draws nothing
         // Wholly out of view, it would draw no pixel: skip its vertices too.
         const Mat4 model = m->object().transform().localToWorld();
@@ -108,31 +103,13 @@ void WorldPass::Draw(int width, int height) {
             {glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
         if (!frustum.MayShow(Vec3(model[3]), mesh->boundingRadius * scale)) continue;
         if (m->color.a < 0.999f) translucent_.push_back(m);
-        else opaque_[shape].push_back(m);
+        else DrawMesh(*m, viewProj);
     }
-
-    instances_.Clear();
-    runs_.clear();
-    for (int s = 0; s < ShapeMeshes::kShapeCount; ++s) {
-        if (opaque_[s].empty()) continue;
-        runs_.push_back({shapes_->Of(s), instances_.size(), opaque_[s].size()});
-        for (const PrimitiveMesh* m : opaque_[s]) AddInstance(*m, viewProj);
-    }
-    const size_t opaqueRuns = runs_.size();
-    for (const PrimitiveMesh* m : translucent_) {
-        const ShapeMeshes::Mesh* shape = shapes_->Of(static_cast<int>(m->shape));
-        if (runs_.size() > opaqueRuns && runs_.back().shape == shape) ++runs_.back().count;
-        else runs_.push_back({shape, instances_.size(), 1});
-        AddInstance(*m, viewProj);
-    }
-    if (instances_.size() > 0) instances_.Upload();
-
-    DrawRuns(0, opaqueRuns);
-    if (opaqueRuns < runs_.size()) {
+    if (!translucent_.empty()) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        DrawRuns(opaqueRuns, runs_.size());
+        for (const PrimitiveMesh* m : translucent_) DrawMesh(*m, viewProj);
         glDepthMask(GL_TRUE);
     }
     DrawEffects(viewProj, ct.position(), ct.rotation());
@@ -141,19 +118,18 @@ void WorldPass::Draw(int width, int height) {
     glDisable(GL_BLEND);
 }
 
-void WorldPass::AddInstance(const PrimitiveMesh& m, const Mat4& viewProj) {
+void WorldPass::DrawMesh(const PrimitiveMesh& m, const Mat4& viewProj) const {
+    const ShapeMeshes::Mesh* shape = shapes_->Of(static_cast<int>(m.shape));
+    if (!shape) return;  // a bad shape number from scene data draws nothing
+    const ShaderPrograms::Lit& lit = programs_->lit();
     const Mat4 model = m.object().transform().localToWorld();
-    instances_.Add(viewProj * model, glm::inverseTranspose(glm::mat3(model)), m.color);
-}
-
-void WorldPass::DrawRuns(size_t first, size_t end) const {
-    for (size_t r = first; r < end; ++r) {
-        const Run& run = runs_[r];
-        glBindVertexArray(run.shape->vao);
-        instances_.BindFrom(run.first);
-        glDrawElementsInstanced(GL_TRIANGLES, run.shape->indexCount, GL_UNSIGNED_SHORT, nullptr,
-                                static_cast<GLsizei>(run.count));
-    }
+    const Mat4 mvp = viewProj * model;
+    const glm::mat3 normal = glm::inverseTranspose(glm::mat3(model));
+    glUniformMatrix4fv(lit.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
+    glUniformMatrix3fv(lit.normal, 1, GL_FALSE, glm::value_ptr(normal));
+    glUniform4f(lit.color, m.color.r, m.color.g, m.color.b, m.color.a);
+    glBindVertexArray(shape->vao);
+    glDrawElements(GL_TRIANGLES, shape->indexCount, GL_UNSIGNED_SHORT, nullptr);
 }
 
 void WorldPass::DrawEffects(const Mat4& viewProj, const Vec3& cameraPos, const Quat& cameraRot) {

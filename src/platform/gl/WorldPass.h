@@ -1,15 +1,11 @@
 // Draws the world from the main camera: lit primitive meshes, opaque then translucent, then lines and particles.
-// Meshes wholly out of view are skipped; the rest go as instanced draws: the opaque ones one draw a shape, the
-// translucent ones one draw for each run of one shape in their order (blending needs it), so the number of draws
-// does not grow with the objects.
+// Meshes wholly out of the camera's view are skipped before their vertices are sent.
 #pragma once
 #include <cstddef>
 #include <vector>
 
 #include "engine/base/Handle.h"
 #include "engine/camera/Camera.h"
-#include "platform/gl/MeshInstances.h"
-#include "platform/gl/ShapeMeshes.h"
 
 namespace kh {
 
@@ -32,15 +28,8 @@ public:
     void Draw(int width, int height);
 
 private:
-    // Consecutive instances of one shape, drawn in one call.
-    struct Run {
-        const ShapeMeshes::Mesh* shape;
-        size_t first, count;
-    };
-
     void FindCamera();
-    void AddInstance(const PrimitiveMesh& mesh, const Mat4& viewProj);
-    void DrawRuns(size_t first, size_t end) const;
+    void DrawMesh(const PrimitiveMesh& mesh, const Mat4& viewProj) const;
     void DrawEffects(const Mat4& viewProj, const Vec3& cameraPos, const Quat& cameraRot);
 
     Engine* engine_ = nullptr;
@@ -57,11 +46,7 @@ private:
     const void* cameraScene_ = nullptr;
     size_t cameraScenes_ = 0;
     int cameraSearchFrame_ = -1000;
-    // This frame's meshes to draw; kept from frame to frame so their capacity is reused.
-    std::vector<const PrimitiveMesh*> opaque_[ShapeMeshes::kShapeCount];  // by shape
-    std::vector<const PrimitiveMesh*> translucent_;                       // drawn after the opaque ones
-    std::vector<Run> runs_;
-    MeshInstances instances_;
+    std::vector<const PrimitiveMesh*> translucent_;  // drawn after the opaque ones; kept to avoid allocating
 };
 
 }  // namespace kh
