@@ -75,7 +75,7 @@ check "save reset removes the file" test ! -e "$data/Kinhold.Data"
 "$bin" save show --data-dir "$data" > /dev/null 2>&1
 check "save show without a file fails" test $? -ne 0
 
-# validate: shipped content passes; an unknown field fails naming file, object and field.
+# validate: shipped content passes; an unknown field fails naming file, object and field; so does a missing font.
 "$bin" validate "$src/content" > "$work/validate.log" 2>&1
 check "shipped content validates" test $? -eq 0
 bad="$work/content"
@@ -87,6 +87,8 @@ JSON
 "$bin" validate "$bad" > "$work/bad.log" 2>&1
 check "unknown field fails validate" test $? -ne 0
 check "error names file, object and field" grep -q "Broken.json: object 'Root/Keeper': DataManager: unknown field 'Dataa'" "$work/bad.log"
+check "a folder without the font fails validate naming it" \
+    has_line "$work/bad.log" "font $bad/fonts/DejaVuSans.ttf: no such file"
 
 # types --json
 "$bin" types --json > "$work/types.json"

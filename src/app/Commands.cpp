@@ -14,6 +14,7 @@
 #include "engine/base/FileIO.h"
 #include "engine/input/InputScript.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/render/FontFile.h"
 #include "engine/scene/ContentSchema.h"
 #include "engine/scene/ContentValidator.h"
 #include "engine/scene/Engine.h"
@@ -153,7 +154,16 @@ int ValidateContent(const std::string& root) {
         Timeline timeline;
         return LoadTimelineFile(fs::path(path).stem().string(), path, timeline, error);
     });
-    const ContentValidator::Result result = validator.Run(root);
+    ContentValidator::Result result = validator.Run(root);
+    // The UI font is no scene's asset, but the window cannot draw text without it.
+    FontFile font;
+    std::string fontError;
+    if (font.Load(root + "/" + FontFile::kContentPath, fontError)) {
+        ++result.passed;
+    } else {
+        ++result.failed;
+        result.errors.push_back(fontError);
+    }
     for (const auto& e : result.errors) std::cerr << e << "\n";
     if (result.unreadable) return 2;
     std::cout << "validate: " << result.passed << " passed, " << result.failed << " failed\n";

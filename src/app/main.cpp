@@ -28,6 +28,11 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot", run.screenshot,
                    "Window: draw frame N (--frames, default 5) into this PNG file, then quit");
 
+    int benchmarkFrames = 0;
+    app.add_option("--benchmark-frames", benchmarkFrames,
+                   "Window: play N frames unpaced in fixed 1/60 s steps, print frames a second, then quit")
+        ->check(CLI::PositiveNumber);
+
     auto* validate = app.add_subcommand("validate", "Load every content file through the registry");
     std::string validateDir;
     validate->add_option("DIR", validateDir, "Content folder laid out like content/");
@@ -54,10 +59,15 @@ int main(int argc, char** argv) {
     if (*types) return kh::PrintTypes(typesJson, typesSchema, run.contentRoot);
     if (*show) return kh::SaveShow(saveDir);
     if (*reset) return kh::SaveReset(saveDir);
+    if (benchmarkFrames > 0 && (run.headless || !run.screenshot.empty())) {
+        std::cerr << "kinhold: --benchmark-frames measures the window; it goes with neither --headless nor "
+                     "--screenshot\n";
+        return 2;
+    }
     if (run.headless) return kh::RunGame(run);
 #ifdef KINHOLD_WINDOW
     std::string whyNot;
-    const kh::WindowOptions window{run.screenshot, run.frames};
+    const kh::WindowOptions window{run.screenshot, run.frames, benchmarkFrames};
     const auto start = [&run](const std::function<void(kh::Engine&)>& prepare, int& rc) {
         return kh::StartEngine(run, rc, prepare);
     };
@@ -66,11 +76,19 @@ int main(int argc, char** argv) {
         std::cerr << "kinhold: no window for the screenshot: " << whyNot << "\n";
         return 1;
     }
+    if (benchmarkFrames > 0) {
+        std::cerr << "kinhold: no window to measure: " << whyNot << "\n";
+        return 1;
+    }
     std::cout << "kinhold: cannot open a window (" << whyNot << "); playing the headless demo of the first level"
               << std::endl;
 #else
     if (!run.screenshot.empty()) {
         std::cerr << "kinhold: this build has no window for the screenshot\n";
+        return 1;
+    }
+    if (benchmarkFrames > 0) {
+        std::cerr << "kinhold: this build has no window to measure\n";
         return 1;
     }
     std::cout << "kinhold: this build has no window; playing the headless demo of the first level" << std::endl;

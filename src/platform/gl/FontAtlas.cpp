@@ -6,9 +6,8 @@
 
 #include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 
+#include "engine/render/FontFile.h"
 #include "platform/gl/GlTexture.h"
 #include "platform/gl/QuadBatch.h"
 
@@ -16,23 +15,17 @@ namespace kh {
 
 namespace {
 
-constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr int kAtlasSize = 1024;
 
 }  // namespace
 
 FontAtlas::~FontAtlas() { glDeleteTextures(1, &texture_); }
 
-bool FontAtlas::Load(std::string& error) {
-    std::ifstream in(kFontPath, std::ios::binary);
-    if (!in) {
-        error = std::string("cannot open the font ") + kFontPath;
-        return false;
-    }
-    std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+bool FontAtlas::Load(const FontFile& font, std::string& error) {
+    const unsigned char* ttf = font.bytes().data();
     stbtt_fontinfo info;
-    if (!stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
-        error = std::string("broken font ") + kFontPath;
+    if (font.bytes().empty() || !stbtt_InitFont(&info, ttf, font.fontOffset())) {
+        error = "the font was not checked";
         return false;
     }
     int ascent = 0, descent = 0, gap = 0;
@@ -70,7 +63,7 @@ bool FontAtlas::Load(std::string& error) {
         return false;
     }
     stbtt_PackSetOversampling(&pc, 1, 1);
-    stbtt_PackFontRanges(&pc, ttf.data(), 0, packRanges.data(), static_cast<int>(packRanges.size()));
+    stbtt_PackFontRanges(&pc, ttf, 0, packRanges.data(), static_cast<int>(packRanges.size()));
     stbtt_PackEnd(&pc);
 
     glyphs_.resize(total);

@@ -12,6 +12,7 @@
 namespace kh {
 
 class QuadBatch;
+class FontFile;
 
 class FontAtlas {
 public:
@@ -26,9 +27,9 @@ public:
     FontAtlas& operator=(const FontAtlas&) = delete;
     ~FontAtlas();
 
-    // Needs the GL context current. Bakes the font's glyphs for the ranges the game's strings use
-    // into a texture. False with `error` when the font cannot be read.
-    bool Load(std::string& error);
+    // Needs the GL context current. Bakes the checked font's glyphs for the ranges the game's strings
+    // use into a texture. False with `error` when the atlas cannot be made.
+    bool Load(const FontFile& font, std::string& error);
 
     // The glyph of a code point; '?' for one outside the baked ranges.
     const Glyph& GlyphOf(uint32_t codepoint) const;

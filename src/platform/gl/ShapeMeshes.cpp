@@ -3,6 +3,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -133,6 +134,9 @@ void ShapeMeshes::Build() {
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
         glBindVertexArray(0);
         g.indexCount = static_cast<int>(m.indices.size());
+        for (size_t v = 0; v < m.vertices.size(); v += 6)
+            g.boundingRadius = std::max(g.boundingRadius,
+                                        glm::length(Vec3(m.vertices[v], m.vertices[v + 1], m.vertices[v + 2])));
     }
 }
 

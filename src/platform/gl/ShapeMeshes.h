@@ -8,6 +8,7 @@ public:
     struct Mesh {
         unsigned vao = 0, vbo = 0, ibo = 0;
         int indexCount = 0;
+        float boundingRadius = 0;  // of the unscaled shape, about its centre
     };
     static constexpr int kShapeCount = 5;
 

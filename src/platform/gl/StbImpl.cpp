@@ -1,5 +1,3 @@
-// The stb glyph rasteriser and PNG writer the window uses, compiled once here.
-#define STB_TRUETYPE_IMPLEMENTATION
-#include <stb/stb_truetype.h>
+// The PNG writer the window's screenshots use, compiled once here (stb_truetype is compiled with FontFile).
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>

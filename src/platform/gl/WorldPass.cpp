@@ -11,6 +11,7 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/PrimitiveMesh.h"
+#include "engine/render/ViewFrustum.h"
 #include "engine/scene/Engine.h"
 #include "platform/gl/EffectGeometry.h"
 #include "platform/gl/ShaderPrograms.h"
@@ -87,12 +88,20 @@ void WorldPass::Draw(int width, int height) {
     glDisable(GL_CULL_FACE);  // planes and flipped scales show both sides
     glDisable(GL_BLEND);
 
+    const ViewFrustum frustum(viewProj);
     translucent_.clear();
     for (const PrimitiveMesh* m : meshes_->meshes()) {
         if (!m->object().activeInHierarchy()) continue;
         // Layers can be drawn only so far from the camera (small props, say).
         if (lens && glm::distance(m->object().transform().position(), eye) > lens->CullDistance(m->object().layer))
             continue;
+        const ShapeMeshes::Mesh* mesh = shapes_->Of(static_cast<int>(m->shape));
+        if (!mesh) continue;  // a bad shape number from scene data draws nothing
+        // Wholly out of view, it would draw no pixel: skip its vertices too.
+        const Mat4 model = m->object().transform().localToWorld();
+        const float scale = std::max(
+            {glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+        if (!frustum.MayShow(Vec3(model[3]), mesh->boundingRadius * scale)) continue;
         if (m->color.a < 0.999f) translucent_.push_back(m);
         else DrawMesh(*m, viewProj);
     }

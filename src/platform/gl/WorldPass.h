@@ -1,4 +1,5 @@
 // Draws the world from the main camera: lit primitive meshes, opaque then translucent, then lines and particles.
+// Meshes wholly out of the camera's view are skipped before their vertices are sent.
 #pragma once
 #include <cstddef>
 #include <vector>

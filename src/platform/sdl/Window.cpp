@@ -179,7 +179,10 @@ int RunWindow(const WindowOptions& o, const EngineStarter& start, std::string& w
         std::signal(SIGTERM, OnSignal);
 
         const bool screenshot = !o.screenshot.empty();
-        const int lastFrame = screenshot ? (o.frames >= 0 ? o.frames : kDefaultScreenshotFrame) : o.frames;
+        const bool benchmark = !screenshot && o.benchmarkFrames > 0;
+        const int lastFrame = screenshot  ? (o.frames >= 0 ? o.frames : kDefaultScreenshotFrame)
+                              : benchmark ? o.benchmarkFrames
+                                          : o.frames;
         FingerMap fingers;
         // Window points to drawable pixels, origin bottom-left as the game's screen is.
         auto toScreen = [&](float x, float y) {
@@ -256,12 +259,13 @@ int RunWindow(const WindowOptions& o, const EngineStarter& start, std::string& w
             }
             if (!running) break;
 
-            // A screenshot run steps exactly 1/60 s a frame, as headless runs do, so frame N shows the same moment
-            // anywhere.
+            // A screenshot or benchmark run steps exactly 1/60 s a frame, as headless runs do, so frame N shows the
+            // same moment anywhere.
             const Uint64 now = SDL_GetPerformanceCounter();
-            const float dt = screenshot ? 1.0f / 60.0f
-                                        : std::clamp(static_cast<float>(static_cast<double>(now - last) / ticks), 0.0f,
-                                                     kLongestFrame);
+            const float dt = screenshot || benchmark
+                                 ? 1.0f / 60.0f
+                                 : std::clamp(static_cast<float>(static_cast<double>(now - last) / ticks), 0.0f,
+                                              kLongestFrame);
             last = now;
             engine->Frame(dt);
             const Uint64 logicEnd = SDL_GetPerformanceCounter();
@@ -283,7 +287,7 @@ int RunWindow(const WindowOptions& o, const EngineStarter& start, std::string& w
             drawSeconds += static_cast<double>(drawEnd - logicEnd) / ticks;
             if (!screenshot && lastFrame >= 0 && frames >= lastFrame) running = false;
 
-            if (!screenshot) {
+            if (!screenshot && !benchmark) {
                 const int rate = engine->time().targetFrameRate > 0 ? engine->time().targetFrameRate : 60;
                 const double budget = 1.0 / rate;
                 const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / ticks;

@@ -14,6 +14,9 @@ constexpr int kNoWindow = -1000;
 struct WindowOptions {
     std::string screenshot;  // draws frame `frames` (default 5) into this PNG, then quits
     int frames = -1;         // -1: until the game quits
+    // > 0: plays this many frames as fast as they draw (fixed 1/60 s steps, no pacing), prints the
+    // frames a second and the time a frame takes, then quits.
+    int benchmarkFrames = 0;
 };
 
 // Makes the engine once the window is up; `prepare` runs before its first scene loads (screen size,
