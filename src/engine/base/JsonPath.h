@@ -69,7 +69,7 @@ bool ReadContent(const std::string& path, const std::string& text, std::string& 
     json root;
     try {
         root = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // parse errors, and numbers too large for a double
         error = path + ": not valid JSON: " + e.what();
         return false;
     }

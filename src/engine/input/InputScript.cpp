@@ -211,7 +211,7 @@ bool ParseInputScript(std::string_view text, const std::string& name, InputScrip
     json doc;
     try {
         doc = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // parse errors, and numbers too large for a double
         error = fmt::format("{}: not valid JSON: {}", name, e.what());
         return false;
     }

@@ -54,7 +54,7 @@ bool LayerNames::Parse(const std::string& path, const std::string& text, std::st
     nlohmann::json root;
     try {
         root = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {  // parse errors, and numbers too large for a double
         return fail(e.what());
     }
     if (!root.is_object() || !root.contains("layers") || !root["layers"].is_object())

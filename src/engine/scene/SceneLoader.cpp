@@ -81,7 +81,7 @@ bool ParseDocument(SceneDocument& doc, std::string& error, bool level) {
     }
     try {
         doc.root = nlohmann::json::parse(doc.text);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {  // parse errors, and numbers too large for a double
         error = doc.path + ": " + e.what();
         return false;
     }
