@@ -84,6 +84,13 @@ void SdlAudioDevice::Stop(uint32_t voiceId) {
     voiceOn_[static_cast<size_t>(channel)] = 0;
 }
 
+void SdlAudioDevice::SetVolume(uint32_t voiceId, float volume) {
+    const int channel = ChannelOf(voiceId);
+    if (channel < 0) return;
+    volumeOn_[static_cast<size_t>(channel)] = volume;
+    ApplyVolume(channel);
+}
+
 void SdlAudioDevice::SetMasterVolume(float volume) {
     master_ = volume;
     for (int i = 0; i < kChannels; ++i)
