@@ -11,14 +11,15 @@
 
 namespace kh {
 
-namespace {
-
-bool DialogueOpen(Engine& engine) {
-    const DialogueManager* dialogue = engine.Statics<SingletonSlot<DialogueManager>>()._Instance.get();
-    return dialogue && dialogue->isDialoging;
+void MusicPlayer::OnCreate() {
+    audio_ = &engine().Service<AudioService>();
+    dialogue_ = &engine().Statics<SingletonSlot<DialogueManager>>();
 }
 
-}  // namespace
+bool MusicPlayer::DialogueOpen() const {
+    const DialogueManager* dialogue = dialogue_ ? dialogue_->_Instance.get() : nullptr;
+    return dialogue && dialogue->isDialoging;
+}
 
 void MusicPlayer::OnStart() {
     started_ = true;
@@ -49,9 +50,7 @@ void MusicPlayer::Refresh() {
 
 void MusicPlayer::Duck(bool ducked) { ducked_ = ducked; }
 
-float MusicPlayer::Target() const {
-    return (ducked_ || DialogueOpen(engine())) ? std::clamp(duckedVolume, 0.0f, 1.0f) : 1.0f;
-}
+float MusicPlayer::Target() const { return (ducked_ || DialogueOpen()) ? std::clamp(duckedVolume, 0.0f, 1.0f) : 1.0f; }
 
 void MusicPlayer::Start() {
     if (!loaded_) {
@@ -80,13 +79,13 @@ void MusicPlayer::OnFrame() {
 }
 
 void MusicPlayer::StopTune() {
-    if (voice_.id) audio().StopVoice(voice_);
+    if (voice_.id && audio_) audio_->StopVoice(voice_);
     voice_ = {};
 }
 
 void MusicPlayer::OnDisable() { StopTune(); }
 void MusicPlayer::OnDestroy() { StopTune(); }
 
-bool MusicPlayer::isPlaying() const { return voice_.id && engine().Service<AudioService>().IsPlaying(voice_); }
+bool MusicPlayer::isPlaying() const { return voice_.id && audio_ && audio_->IsPlaying(voice_); }
 
 }  // namespace kh

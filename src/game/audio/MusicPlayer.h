@@ -10,6 +10,8 @@
 
 namespace kh {
 
+class DialogueManager;
+
 class MusicPlayer : public Script {
 public:
     static constexpr const char* kMusicOnKey = "MusicOn";          // int 0/1, default 1
@@ -21,6 +23,7 @@ public:
     float fadeSeconds = 1.0f;    // fade in on start, and the time any volume change takes
     float duckedVolume = 0.35f;  // the tune's volume while a dialogue is open or Duck(true)
 
+    void OnCreate() override;
     void OnEnable() override;
     void OnStart() override;
     void OnFrame() override;
@@ -46,11 +49,18 @@ public:
     }
 
 private:
-    AudioService& audio() { return engine().Service<AudioService>(); }
+    AudioService& audio() {
+        if (!audio_) OnCreate();
+        return *audio_;
+    }
+    bool DialogueOpen() const;
     void Start();
     void StopTune();
     float Target() const;
 
+    // Looked up once: the frame reads them without a search.
+    AudioService* audio_ = nullptr;
+    const SingletonSlot<DialogueManager>* dialogue_ = nullptr;
     std::shared_ptr<const AudioClip> clip_;
     bool started_ = false;
     bool loaded_ = false;  // the tune was looked up (and a failure logged) once
