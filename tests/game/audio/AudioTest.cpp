@@ -1,6 +1,7 @@
 // Audio: WAV reading, the clip cache, AudioSource timing and voices, master volume, and the game's two sound scripts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -193,6 +194,32 @@ TEST(AudioFiles, GeneratedSoundsParseWithTheLengthTheirHeaderGives) {
         EXPECT_GT(clip->length(), 0.02);
         EXPECT_LT(clip->length(), 2.0);
     }
+}
+
+// The tunes tools/make-music writes: small, mono, and silent at both ends so they loop cleanly.
+TEST(AudioFiles, GeneratedTunesAreSmallAndLoopFromSilence) {
+    size_t total = 0;
+    for (const char* name : {"music-menu", "music-home", "music-city", "music-office", "music-mall"}) {
+        SCOPED_TRACE(name);
+        const std::string path = std::string(KINHOLD_SOURCE_DIR) + "/content/sounds/" + name + ".wav";
+        std::string error;
+        auto bytes = ReadFileBytes(path, 1 << 20, error);
+        ASSERT_TRUE(bytes) << error;
+        EXPECT_LT(bytes->size(), 400000u);
+        total += bytes->size();
+        auto clip = ParseWav(name, path, *bytes, error);
+        ASSERT_TRUE(clip) << error;
+        EXPECT_EQ(clip->channels, 1);
+        EXPECT_GE(clip->length(), 6.0);
+        EXPECT_LE(clip->length(), 16.0);
+        int peak = 0;
+        for (int16_t v : clip->samples) peak = std::max(peak, std::abs(static_cast<int>(v)));
+        EXPECT_LT(peak, 32000);  // no clipping
+        EXPECT_GT(peak, 3000);   // not silent
+        EXPECT_LT(std::abs(clip->samples.front()), 300);
+        EXPECT_LT(std::abs(clip->samples.back()), 300);
+    }
+    EXPECT_LT(total, 1500000u);
 }
 
 TEST(AudioFiles, SampleFormatsAndChunkLayouts) {
