@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The generated sprites and sounds are what their generators make now: each tool runs into a
+# The generated sprites, sounds and music are what their generators make now: each tool runs into a
 # scratch folder and every file it writes must equal the shipped one, byte for byte.
 set -u
 bin="$1"
@@ -32,9 +32,13 @@ if command -v sox > /dev/null && command -v soxi > /dev/null; then
     bash "$src/tools/make-sounds" "$work/sounds" > /dev/null
     check "make-sounds runs" test $? -eq 0
     check "content/sounds holds what make-sounds makes" same_as_shipped tools/make-sounds "$src/content/sounds" "$work/sounds"
+    bash "$src/tools/make-music" "$work/music" > /dev/null
+    check "make-music runs" test $? -eq 0
+    check "content/sounds holds what make-music makes" same_as_shipped tools/make-music "$src/content/sounds" "$work/music"
 else
-    echo "generated_content_test: sox is not installed (scripts/setup installs it); the sounds are not checked"
+    echo "generated_content_test: sox is not installed (scripts/setup installs it); the sounds and music are not checked"
 fi
 check "content/sounds/README names its generator" grep -q "tools/make-sounds" "$src/content/sounds/README"
+check "content/sounds/README names the music's generator" grep -q "tools/make-music" "$src/content/sounds/README"
 check "content/sprites/README names its generator" grep -q "tools/make-sprites" "$src/content/sprites/README"
 finish generated_content_test

@@ -193,6 +193,16 @@ void AudioService::SetMasterVolume(float volume) {
     device_->SetMasterVolume(master_);
 }
 
+void AudioService::SetMusicVolume(float volume) {
+    if (std::isnan(volume)) {
+        engine_.log().Warning("audio: music volume NaN refused; it stays " + std::to_string(music_));
+        return;
+    }
+    music_ = std::clamp(volume, 0.0f, 1.0f);
+    for (const Voice& v : voices_)
+        if (v.music && Live(v)) device_->SetVolume(v.id, DeviceVolume(v));
+}
+
 void AudioService::SetDevice(std::unique_ptr<AudioDevice> device) {
     for (const Voice& v : voices_)
         if (Live(v)) device_->Stop(v.id);
@@ -221,7 +231,7 @@ void AudioService::RetireFinished() {
 }
 
 AudioService::VoiceRef AudioService::StartVoice(const AudioSource* owner, const std::shared_ptr<const AudioClip>& clip,
-                                                float volume, bool loop, bool main) {
+                                                float volume, bool loop, bool main, bool music) {
     if (!clip) return {};
     size_t slot = voices_.size();
     for (size_t i = 0; i < voices_.size() && slot == voices_.size(); ++i)
@@ -240,7 +250,9 @@ AudioService::VoiceRef AudioService::StartVoice(const AudioSource* owner, const 
     v.end = Now() + clip->length();
     v.loop = loop;
     v.main = main;
-    device_->Start(v.id, clip, volume, loop);
+    v.music = music;
+    v.volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+    device_->Start(v.id, clip, DeviceVolume(v), loop);
     return {static_cast<uint32_t>(slot), v.id};
 }
 
@@ -248,6 +260,14 @@ void AudioService::StopVoice(VoiceRef voice) {
     if (voice.id == 0 || voice.slot >= voices_.size()) return;
     Voice& v = voices_[voice.slot];
     if (v.id == voice.id) Release(v, Live(v));
+}
+
+void AudioService::SetVoiceVolume(VoiceRef voice, float volume) {
+    if (voice.id == 0 || voice.slot >= voices_.size()) return;
+    Voice& v = voices_[voice.slot];
+    if (v.id != voice.id || !Live(v)) return;
+    v.volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+    device_->SetVolume(v.id, DeviceVolume(v));
 }
 
 bool AudioService::IsPlaying(VoiceRef voice) const {

@@ -81,6 +81,9 @@ public:
     virtual void Start(uint32_t voiceId, const std::shared_ptr<const AudioClip>& clip, float volume, bool loop) = 0;
     // Cut the voice now. Ids the device never started or has already finished must be ignored.
     virtual void Stop(uint32_t voiceId) = 0;
+    // Changes a playing voice's volume (0..1, before the master volume). Ids the device does not
+    // play must be ignored.
+    virtual void SetVolume(uint32_t voiceId, float volume) = 0;
     // Scales every voice, playing or yet to start; 0..1.
     virtual void SetMasterVolume(float volume) = 0;
     // The engine's clock says the voice has run its whole length. The device finishes voices on
@@ -96,6 +99,7 @@ public:
         voices_.push_back(voiceId);
     }
     void Stop(uint32_t voiceId) override { Drop(voiceId); }
+    void SetVolume(uint32_t, float) override {}
     void SetMasterVolume(float volume) override { master_ = volume; }
     void Finished(uint32_t voiceId) override { Drop(voiceId); }
 
@@ -122,6 +126,9 @@ public:
     float masterVolume() const { return master_; }
     // Clamped to 0..1; NaN is refused with a warning.
     void SetMasterVolume(float volume);
+    // Scales only the voices started as music, on top of their own volume; 0..1, NaN refused.
+    float musicVolume() const { return music_; }
+    void SetMusicVolume(float volume);
 
     // Replaces the output device (null puts the silent one back). The old device is told to stop
     // every voice; voices keep their timing but the new device only hears those started later.
@@ -139,10 +146,12 @@ public:
         uint32_t id = 0;  // 0: none
     };
     // Starts a voice owned by `owner` (`main`: its own clip, else a one-shot); an empty ref and a
-    // warning when every voice is busy.
+    // warning when every voice is busy. A `music` voice is also scaled by the music volume.
     VoiceRef StartVoice(const AudioSource* owner, const std::shared_ptr<const AudioClip>& clip, float volume, bool loop,
-                        bool main);
+                        bool main, bool music = false);
     void StopVoice(VoiceRef voice);
+    // Changes a playing voice's own volume (clamped to 0..1); a stale ref is ignored.
+    void SetVoiceVolume(VoiceRef voice, float volume);
     bool IsPlaying(VoiceRef voice) const;
     // Every voice of `owner`, or only its one-shots.
     void StopOwned(const AudioSource* owner, bool oneShotsOnly);
@@ -156,7 +165,10 @@ private:
         double end = 0;  // unscaled engine seconds
         bool loop = false;
         bool main = false;  // the source's own clip, not a one-shot
+        bool music = false;
+        float volume = 0;  // its own, before the music and master volumes
     };
+    float DeviceVolume(const Voice& v) const { return v.music ? v.volume * music_ : v.volume; }
     bool Live(const Voice& v) const;
     double Now() const;
     void Release(Voice& v, bool cut);
@@ -168,6 +180,7 @@ private:
     std::vector<Voice> voices_;
     uint32_t nextId_ = 1;
     float master_ = 1;
+    float music_ = 1;
 };
 
 // Plays clips on its object. Sounds run on unscaled time: pausing the game (time scale 0) does

@@ -3,14 +3,47 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace kh {
 
+namespace {
+
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA writes every configuration failure (no card, no "default" device) to stderr, several lines
+// a try. SDL loads the library on demand; loading it first and giving it a silent error handler
+// quiets the copy SDL then gets, since a library is loaded once per process. It is never unloaded.
+void SilenceAlsa() {
+    static const bool done = [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+        if (!alsa) return false;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+        if (set) set(&IgnoreAlsaError);
+        return set != nullptr;
+    }();
+    (void)done;
+}
+
+}  // namespace
+
 std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(std::string& error) {
+    SilenceAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
+        return nullptr;
+    }
+    // The dummy and disk drivers open but nobody hears them: that is no device either.
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (driver && (std::string_view(driver) == "dummy" || std::string_view(driver) == "disk")) {
+        error = std::string("SDL audio driver '") + driver + "' plays to nobody";
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
@@ -82,6 +115,13 @@ void SdlAudioDevice::Stop(uint32_t voiceId) {
     if (channel < 0) return;
     Mix_HaltChannel(channel);
     voiceOn_[static_cast<size_t>(channel)] = 0;
+}
+
+void SdlAudioDevice::SetVolume(uint32_t voiceId, float volume) {
+    const int channel = ChannelOf(voiceId);
+    if (channel < 0) return;
+    volumeOn_[static_cast<size_t>(channel)] = volume;
+    ApplyVolume(channel);
 }
 
 void SdlAudioDevice::SetMasterVolume(float volume) {

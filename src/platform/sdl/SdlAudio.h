@@ -24,6 +24,7 @@ public:
 
     void Start(uint32_t voiceId, const std::shared_ptr<const AudioClip>& clip, float volume, bool loop) override;
     void Stop(uint32_t voiceId) override;
+    void SetVolume(uint32_t voiceId, float volume) override;
     void SetMasterVolume(float volume) override;
     void Finished(uint32_t voiceId) override;
 

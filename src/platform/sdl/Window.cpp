@@ -153,7 +153,7 @@ int RunWindow(const WindowOptions& o, const EngineStarter& start, std::string& w
                 input.SetScreenSize(drawW, drawH);
                 if (auto device = SdlAudioDevice::Open(audioError))
                     e.Service<AudioService>().SetDevice(std::move(device));
-                else std::cout << "window: no sound (" << audioError << "); playing silent" << std::endl;
+                else std::cout << "sound: no audio device (" << audioError << "); playing without sound" << std::endl;
             },
             rc);
         if (!engine) {

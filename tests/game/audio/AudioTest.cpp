@@ -1,6 +1,7 @@
 // Audio: WAV reading, the clip cache, AudioSource timing and voices, master volume, and the game's two sound scripts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -11,12 +12,15 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/base/FileIO.h"
+#include "engine/base/PrefsStore.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Button.h"
 #include "game/audio/AudioHandler.h"
 #include "game/audio/AudioMNGR.h"
+#include "game/audio/MusicPlayer.h"
 #include "game/audio/SoundTypes.h"
+#include "game/world/DialogueManager.h"
 #include "support/TestTypes.h"
 
 namespace kh {
@@ -60,7 +64,8 @@ std::shared_ptr<const AudioClip> Parse(const Bytes& b, std::string& error) {
     return ParseWav("t", "sounds/t.wav", b, error);
 }
 
-// What the device was told, one line per call: "start 3 win 0.5 loop", "stop 3", "end 3", "master 0".
+// What the device was told, one line per call: "start 3 win 0.5 loop", "stop 3", "end 3", "master 0",
+// "volume 3 0.25".
 // It writes to lists the test owns, which outlive the device.
 class RecordingDevice : public AudioDevice {
 public:
@@ -79,6 +84,7 @@ public:
         calls_.push_back("end " + std::to_string(id));
         std::erase(live_, id);
     }
+    void SetVolume(uint32_t id, float v) override { calls_.push_back("volume " + std::to_string(id) + " " + Num(v)); }
     void SetMasterVolume(float v) override { calls_.push_back("master " + Num(v)); }
 
 private:
@@ -188,6 +194,32 @@ TEST(AudioFiles, GeneratedSoundsParseWithTheLengthTheirHeaderGives) {
         EXPECT_GT(clip->length(), 0.02);
         EXPECT_LT(clip->length(), 2.0);
     }
+}
+
+// The tunes tools/make-music writes: small, mono, and silent at both ends so they loop cleanly.
+TEST(AudioFiles, GeneratedTunesAreSmallAndLoopFromSilence) {
+    size_t total = 0;
+    for (const char* name : {"music-menu", "music-home", "music-city", "music-office", "music-mall"}) {
+        SCOPED_TRACE(name);
+        const std::string path = std::string(KINHOLD_SOURCE_DIR) + "/content/sounds/" + name + ".wav";
+        std::string error;
+        auto bytes = ReadFileBytes(path, 1 << 20, error);
+        ASSERT_TRUE(bytes) << error;
+        EXPECT_LT(bytes->size(), 400000u);
+        total += bytes->size();
+        auto clip = ParseWav(name, path, *bytes, error);
+        ASSERT_TRUE(clip) << error;
+        EXPECT_EQ(clip->channels, 1);
+        EXPECT_GE(clip->length(), 6.0);
+        EXPECT_LE(clip->length(), 16.0);
+        int peak = 0;
+        for (int16_t v : clip->samples) peak = std::max(peak, std::abs(static_cast<int>(v)));
+        EXPECT_LT(peak, 32000);  // no clipping
+        EXPECT_GT(peak, 3000);   // not silent
+        EXPECT_LT(std::abs(clip->samples.front()), 300);
+        EXPECT_LT(std::abs(clip->samples.back()), 300);
+    }
+    EXPECT_LT(total, 1500000u);
 }
 
 TEST(AudioFiles, SampleFormatsAndChunkLayouts) {
@@ -533,6 +565,40 @@ TEST_F(AudioTest, MasterVolumeSurvivesSceneLoads) {
     EXPECT_FALSE(engine.FindByPath("Off")->activeSelf());
 }
 
+// Music voices are scaled by the music volume on top of their own; other voices never are.
+TEST_F(AudioTest, MusicVolumeScalesOnlyMusicVoices) {
+    std::string error;
+    auto tune = audio.clips().Get("timer", error);
+    AudioSource* effects = Source("win");
+    const auto music = audio.StartVoice(nullptr, tune, 0.5f, true, true, true);
+    effects->Play();
+    EXPECT_EQ(Calls(), (Lines{"start 1 timer 0.5 loop", "start 2 win 1"}));
+
+    audio.SetMusicVolume(0.5f);
+    EXPECT_EQ(Calls(), (Lines{"volume 1 0.25"}));  // the effect is not touched
+    audio.SetVoiceVolume(music, 0.8f);
+    audio.StartVoice(nullptr, tune, 1.0f, false, false, true);
+    effects->PlayOneShot("click");
+    EXPECT_EQ(Calls(), (Lines{"volume 1 0.4", "start 3 timer 0.5", "start 4 click 1"}));
+
+    struct Case {
+        float set, want;
+    };
+    for (const Case& c : {Case{-1, 0}, Case{7, 1}, Case{NAN, 1}}) {
+        SCOPED_TRACE(c.set);
+        audio.SetMusicVolume(c.set);
+        EXPECT_EQ(audio.musicVolume(), c.want);
+    }
+    EXPECT_TRUE(engine.log().ContainsSubstring("music volume NaN refused"));
+    EXPECT_EQ(audio.masterVolume(), 1.0f);
+
+    // A stopped voice's ref is stale: changing its volume reaches nothing.
+    audio.StopVoice(music);
+    Calls();
+    audio.SetVoiceVolume(music, 0.1f);
+    EXPECT_TRUE(Calls().empty());
+}
+
 // ---- AudioMNGR ------------------------------------------------------------------------------------------
 
 class AudioMNGRTest : public AudioTest {
@@ -730,6 +796,112 @@ TEST_F(AudioHandlerTest, MissingButtonsAreSkipped) {
     EXPECT_EQ(audio.masterVolume(), 0.0f);
     EXPECT_FALSE(off->activeSelf());
     EXPECT_TRUE(engine.log().ContainsSubstring("AudioHandler on 'Toggle': no On button; skipped"));
+}
+
+// ---- MusicPlayer ----------------------------------------------------------------------------------------
+
+class MusicPlayerTest : public AudioTest {
+protected:
+    MusicPlayerTest() { WriteSound("music-home", 2.0); }
+    MusicPlayer* Player(const std::string& tune, float fadeSeconds) {
+        SceneObject* o = engine.CreateObject("Music");
+        auto* m = o->AddComponent<MusicPlayer>();
+        m->tune = tune;
+        m->fadeSeconds = fadeSeconds;
+        Run(1);  // OnStart
+        return m;
+    }
+    size_t LinesWith(const std::string& text) {
+        size_t n = 0;
+        for (const LogLine& l : engine.log().Lines()) n += l.text.find(text) != std::string::npos ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(MusicPlayerTest, PlaysItsTuneLoopingAndFadesInToTheMusicVolume) {
+    MusicPlayer* m = Player("music-home", 0.5f);
+    EXPECT_TRUE(m->isPlaying());
+    EXPECT_EQ(audio.musicVolume(), MusicPlayer::kDefaultMusicVolume);
+    Run(8);  // 1 s: the fade is over
+    const Lines calls = Calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), "start 1 music-home 0 loop");
+    EXPECT_EQ(calls.back(), "volume 1 0.7");
+    EXPECT_EQ(m->currentVolume(), 1.0f);
+    Run(40);  // well past the clip's 2 s: it loops
+    EXPECT_TRUE(m->isPlaying());
+    EXPECT_TRUE(Calls().empty());  // steady: nothing more to tell the device
+
+    // Going away stops the tune.
+    engine.Destroy(&m->object());
+    Run(1);
+    EXPECT_EQ(Calls(), (Lines{"stop 1"}));
+    EXPECT_EQ(audio.ActiveVoices(), 0);
+}
+
+TEST_F(MusicPlayerTest, DuckLowersTheTuneUntilReleased) {
+    MusicPlayer* m = Player("music-home", 0.25f);
+    Run(4);
+    m->Duck(true);
+    Run(1);
+    EXPECT_GT(m->currentVolume(), m->duckedVolume);  // it fades down, not jumps
+    Run(4);
+    EXPECT_EQ(m->currentVolume(), m->duckedVolume);
+    m->Duck(false);
+    Run(4);
+    EXPECT_EQ(m->currentVolume(), 1.0f);
+    EXPECT_TRUE(m->isPlaying());
+
+    // An open dialogue ducks it too, with no wiring in the scene.
+    auto* dialogue = engine.CreateObject("Dialogue")->AddComponent<DialogueManager>();
+    dialogue->isDialoging = true;
+    Run(5);
+    EXPECT_EQ(m->currentVolume(), m->duckedVolume);
+    dialogue->isDialoging = false;
+    Run(5);
+    EXPECT_EQ(m->currentVolume(), 1.0f);
+}
+
+TEST_F(MusicPlayerTest, RefreshFollowsThePreferences) {
+    MusicPlayer* m = Player("music-home", 0);
+    PrefsStore& prefs = engine.prefs();
+    struct Case {
+        int musicOn;
+        const char* volume;  // null: key removed
+        bool playing;
+        float musicVolume;
+    };
+    for (const Case& c : {Case{0, "0.4", false, 0.4f}, Case{1, "0.4", true, 0.4f}, Case{1, "2", true, 1.0f},
+                          Case{1, nullptr, true, 0.7f}, Case{1, "loud", true, 0.7f}, Case{0, nullptr, false, 0.7f},
+                          Case{1, "0", true, 0.0f}}) {
+        SCOPED_TRACE(std::to_string(c.musicOn) + " " + (c.volume ? c.volume : "none"));
+        prefs.SetInt(MusicPlayer::kMusicOnKey, c.musicOn);
+        if (c.volume) prefs.SetString(MusicPlayer::kMusicVolumeKey, c.volume);
+        else prefs.DeleteKey(MusicPlayer::kMusicVolumeKey);
+        m->Refresh();
+        EXPECT_EQ(m->isPlaying(), c.playing);
+        EXPECT_EQ(audio.ActiveVoices(), c.playing ? 1 : 0);
+        EXPECT_EQ(audio.musicVolume(), c.musicVolume);
+    }
+    EXPECT_TRUE(engine.log().ContainsSubstring("MusicVolume 'loud' is not a number"));
+}
+
+TEST_F(MusicPlayerTest, MissingTuneLogsOnceAndPlaysNothing) {
+    for (const char* tune : {"music-none", ""}) {
+        SCOPED_TRACE(tune);
+        MusicPlayer* m = Player(tune, 1);
+        m->Refresh();
+        m->Refresh();
+        Run(2);
+        EXPECT_FALSE(m->isPlaying());
+        engine.Destroy(&m->object());
+        Run(1);
+    }
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_EQ(audio.ActiveVoices(), 0);
+    EXPECT_EQ(LinesWith("tune 'music-none' not played"), 1u);
+    EXPECT_EQ(LinesWith("music-none.wav"), 2u);  // the cache's error, and the player's line quoting it
+    EXPECT_EQ(LinesWith("no tune set"), 1u);
 }
 
 }  // namespace
