@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/audio/Audio.h"
+#include "engine/base/PrefsStore.h"
 #include "engine/input/Input.h"
 #include "game/activities/Activity.h"
 #include "game/activities/ActivityManager.h"
@@ -12,6 +13,7 @@
 #include "game/core/ControllerInputManager.h"
 #include "game/core/DataManager.h"
 #include "game/core/GameManager.h"
+#include "game/core/GameSettings.h"
 #include "game/core/LoadFailureNotice.h"
 
 namespace kh {
@@ -68,6 +70,7 @@ void UIManager::Reflect(TypeBuilder<UIManager>& t) {
         .field("FinishMessage", &UIManager::FinishMessage)
         .field("PauseButton", &UIManager::PauseButton)
         .field("PausePanel", &UIManager::PausePanel)
+        .field("SettingsWindow", &UIManager::SettingsWindow)
         .op("Init", &UIManager::Init)
         .op("SetCoins", &UIManager::SetCoins)
         .op("DoubleReward", &UIManager::DoubleReward)
@@ -256,9 +259,7 @@ void UIManager::Pause() {
     paused_ = true;
     timeScaleBefore_ = engine().time().timeScale;
     engine().time().timeScale = 0;
-    AudioService& audio = engine().Service<AudioService>();
-    volumeBefore_ = audio.masterVolume();
-    audio.SetMasterVolume(0);
+    engine().Service<AudioService>().SetMasterVolume(0);
     GameManager* gm = GameManager::Instance(engine());
     if (ControllerInputManager* controls = gm ? gm->controller() : nullptr) {
         controlsBefore_ = controls->CanControl;
@@ -274,10 +275,12 @@ void UIManager::Resume() {
     if (!paused_) return;
     paused_ = false;
     engine().time().timeScale = timeScaleBefore_;
-    engine().Service<AudioService>().SetMasterVolume(volumeBefore_);
+    // The settings may have changed the sound while paused.
+    engine().Service<AudioService>().SetMasterVolume(GameSettings::Load(engine().prefs(), log()).SoundLevel());
     GameManager* gm = GameManager::Instance(engine());
     if (ControllerInputManager* controls = gm ? gm->controller() : nullptr) controls->CanControl = controlsBefore_;
     if (SceneObject* panel = PausePanel.get()) panel->SetActive(false);
+    if (SceneObject* settings = SettingsWindow.get()) settings->SetActive(false);
     if (SceneObject* button = PauseButton.get()) button->SetActive(true);
     log().Info("Game resumed");
 }
@@ -285,8 +288,10 @@ void UIManager::Resume() {
 void UIManager::BackKey() {
     if (!input_) input_ = &engine().Service<Input>();
     if (!input_->GetKeyUp(KeyCode::Escape)) return;
-    if (paused_) Resume();
-    else Pause();
+    if (!paused_) Pause();
+    else if (SceneObject* settings = SettingsWindow.get(); settings && settings->activeSelf())
+        settings->SetActive(false);
+    else Resume();
 }
 
 void UIManager::StartCountDown(std::string text) {

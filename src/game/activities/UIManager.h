@@ -59,6 +59,7 @@ public:
     Ref<SceneObject> FinishLook;  // inactive child of TaskPanelBtn: the finish button's face
     Ref<SceneObject> PauseButton;
     Ref<SceneObject> PausePanel;
+    Ref<SceneObject> SettingsWindow;  // opened over the pause panel; the back key closes it first
     std::string FinishMessage = "All done! Tap Finish to end the day";
 
     // Seconds between two swells of the finish button.
@@ -96,9 +97,9 @@ public:
     // Stops the game: time scale 0, sound silent, the father's controls off, the pause panel shown.
     // Refused while a scene loads or another panel is up.
     void Pause();
-    // Puts back the time scale, volume and controls the game had when it paused.
+    // Puts back the time scale and controls the game had when it paused, and the sound the settings give.
     void Resume();
-    // Escape (the phone's back key): pauses the game, or resumes it when paused.
+    // Escape (the phone's back key): pauses the game, closes the settings over the pause panel, or resumes.
     void BackKey();
     void StartCountDown(std::string text);
     void ExerciseStartInfo(int totalrep);
@@ -129,7 +130,6 @@ private:
 
     bool paused_ = false;
     float timeScaleBefore_ = 1;
-    float volumeBefore_ = 1;
     bool controlsBefore_ = true;
     Input* input_ = nullptr;  // an engine service: lives as long as the engine
 };

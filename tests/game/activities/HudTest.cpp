@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/audio/Audio.h"
+#include "engine/base/PrefsStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RichText.h"
@@ -312,6 +313,7 @@ TEST(Hud, PlayerControlsStatusSwitchesTheHudsControlGroups) {
     }
 }
 
+// The volume comes back from the settings, which the settings panel may change while paused.
 TEST(Hud, ResumePutsBackTheTimeScaleVolumeAndControlsThePauseFound) {
     struct Case {
         const char* name;
@@ -332,6 +334,7 @@ TEST(Hud, ResumePutsBackTheTimeScaleVolumeAndControlsThePauseFound) {
         ControllerInputManager* controls = GameManager::Instance(e)->controller();
         ASSERT_NE(controls, nullptr);
         e.time().timeScale = k.timeScale;
+        e.prefs().SetString("SoundVolume", std::to_string(k.volume));
         e.Service<AudioService>().SetMasterVolume(k.volume);
         controls->CanControl = k.controls;
 
