@@ -59,6 +59,11 @@ public:
     // no UIRect under a canvas. Input's screen-point resolver.
     std::optional<Vec2> ScreenPointOf(const std::string& path) const;
 
+    // Every label is drawn at its font size times this, whatever the scene says (the player's text size).
+    // Kept for the engine's life, so it holds across scene loads.
+    float textScale() const { return textScale_; }
+    void SetTextScale(float scale) { textScale_ = scale > 0 ? scale : 1.0f; }
+
     // ---- Text focus ----
     InputField* focused() const;
     // Moves the focus; the field that had it ends its edit. Null clears it.
@@ -96,6 +101,7 @@ private:
 
     Engine& engine_;
     Input& input_;
+    float textScale_ = 1;
     std::vector<Node> nodes_;                                            // by object index
     ComponentList<UIBehaviour, &UIBehaviour::targetSlot_> targets_{64};  // enabled raycast targets
     std::array<PointerState, Input::kMaxTouches + 1> pointers_{};

@@ -3,12 +3,17 @@
 
 #include <cmath>
 
+#include "engine/audio/Audio.h"
+#include "engine/base/PrefsStore.h"
+#include "engine/input/Input.h"
 #include "game/activities/Activity.h"
 #include "game/activities/ActivityManager.h"
 #include "game/ads/AdsCalls.h"
 #include "game/audio/AudioMNGR.h"
+#include "game/core/ControllerInputManager.h"
 #include "game/core/DataManager.h"
 #include "game/core/GameManager.h"
+#include "game/core/GameSettings.h"
 #include "game/core/LoadFailureNotice.h"
 
 namespace kh {
@@ -63,6 +68,9 @@ void UIManager::Reflect(TypeBuilder<UIManager>& t) {
         .field("AlertTxt", &UIManager::AlertTxt)
         .field("FinishLook", &UIManager::FinishLook)
         .field("FinishMessage", &UIManager::FinishMessage)
+        .field("PauseButton", &UIManager::PauseButton)
+        .field("PausePanel", &UIManager::PausePanel)
+        .field("SettingsWindow", &UIManager::SettingsWindow)
         .op("Init", &UIManager::Init)
         .op("SetCoins", &UIManager::SetCoins)
         .op("DoubleReward", &UIManager::DoubleReward)
@@ -78,6 +86,8 @@ void UIManager::Reflect(TypeBuilder<UIManager>& t) {
         .op("ActiveAlertPanel", &UIManager::ActiveAlertPanel)
         .op("ShowFinishButton", &UIManager::ShowFinishButton)
         .op("FinishPressed", &UIManager::FinishPressed)
+        .op("Pause", &UIManager::Pause)
+        .op("Resume", &UIManager::Resume)
         .op("StartCountDown", &UIManager::StartCountDown)
         .op("ExerciseStartInfo", &UIManager::ExerciseStartInfo)
         .op("RepCountAnim", &UIManager::RepCountAnim);
@@ -230,6 +240,58 @@ void UIManager::FinishPressed() {
     // The finish alert only told the player to press it; an alert the press itself showed stays.
     Text* label = AlertTxt.get();
     if (SceneObject* alert = AlertPanel.get(); alert && label && label->text == FinishMessage) alert->SetActive(false);
+}
+
+bool UIManager::PanelOpen() const {
+    const SceneObject* panels[] = {MissionCompletePanel.get(), MissionFailedPanel.get(), AlertPanel.get(),
+                                   Loading.get()};
+    for (const SceneObject* panel : panels)
+        if (panel && panel->activeInHierarchy()) return true;
+    return operation && !operation->isDone();
+}
+
+void UIManager::Pause() {
+    if (paused_) return;
+    if (PanelOpen()) {
+        log().Info("Pause refused: another panel is open");
+        return;
+    }
+    paused_ = true;
+    timeScaleBefore_ = engine().time().timeScale;
+    engine().time().timeScale = 0;
+    engine().Service<AudioService>().SetMasterVolume(0);
+    GameManager* gm = GameManager::Instance(engine());
+    if (ControllerInputManager* controls = gm ? gm->controller() : nullptr) {
+        controlsBefore_ = controls->CanControl;
+        controls->CanControl = false;
+    }
+    if (SceneObject* panel = PausePanel.get()) panel->SetActive(true);
+    else log().Error("UIManager: no PausePanel to show");
+    if (SceneObject* button = PauseButton.get()) button->SetActive(false);
+    log().Info("Game paused");
+}
+
+void UIManager::Resume() {
+    if (!paused_) return;
+    paused_ = false;
+    engine().time().timeScale = timeScaleBefore_;
+    // The settings may have changed the sound while paused.
+    engine().Service<AudioService>().SetMasterVolume(GameSettings::Load(engine().prefs(), log()).SoundLevel());
+    GameManager* gm = GameManager::Instance(engine());
+    if (ControllerInputManager* controls = gm ? gm->controller() : nullptr) controls->CanControl = controlsBefore_;
+    if (SceneObject* panel = PausePanel.get()) panel->SetActive(false);
+    if (SceneObject* settings = SettingsWindow.get()) settings->SetActive(false);
+    if (SceneObject* button = PauseButton.get()) button->SetActive(true);
+    log().Info("Game resumed");
+}
+
+void UIManager::BackKey() {
+    if (!input_) input_ = &engine().Service<Input>();
+    if (!input_->GetKeyUp(KeyCode::Escape)) return;
+    if (!paused_) Pause();
+    else if (SceneObject* settings = SettingsWindow.get(); settings && settings->activeSelf())
+        settings->SetActive(false);
+    else Resume();
 }
 
 void UIManager::StartCountDown(std::string text) {

@@ -19,6 +19,7 @@
 namespace kh {
 
 class GameManager;
+class Input;
 
 class UIManager : public HubManager<UIManager>, public IUpdateOptimizer {
 public:
@@ -56,6 +57,9 @@ public:
     Ref<SceneObject> AlertPanel;
     Ref<Text> AlertTxt;
     Ref<SceneObject> FinishLook;  // inactive child of TaskPanelBtn: the finish button's face
+    Ref<SceneObject> PauseButton;
+    Ref<SceneObject> PausePanel;
+    Ref<SceneObject> SettingsWindow;  // opened over the pause panel; the back key closes it first
     std::string FinishMessage = "All done! Tap Finish to end the day";
 
     // Seconds between two swells of the finish button.
@@ -68,7 +72,10 @@ public:
     void OnDisable() override { RemoveUpdate(); }
     void AddUpdate() override { JoinTickUpdate(*this); }
     void RemoveUpdate() override { LeaveTickUpdate(*this); }
-    void TickUpdate() override { HudFader(); }
+    void TickUpdate() override {
+        HudFader();
+        BackKey();
+    }
 
     void Init();
     void SetCoins(int coins);
@@ -87,6 +94,13 @@ public:
     void ShowFinishButton();
     // The finish button was taken: it stops pulsing and takes no more presses.
     void FinishPressed();
+    // Stops the game: time scale 0, sound silent, the father's controls off, the pause panel shown.
+    // Refused while a scene loads or another panel is up.
+    void Pause();
+    // Puts back the time scale and controls the game had when it paused, and the sound the settings give.
+    void Resume();
+    // Escape (the phone's back key): pauses the game, closes the settings over the pause panel, or resumes.
+    void BackKey();
     void StartCountDown(std::string text);
     void ExerciseStartInfo(int totalrep);
     void RepCountAnim(int rep);
@@ -94,6 +108,7 @@ public:
     bool FloatBool(float value, float PositiveValue, float NegativeValue) const;
 
     bool isFocused() const { return isFocus; }
+    bool isPaused() const { return paused_; }
     const AsyncLoad* loading() const { return operation.get(); }
 
     static void Reflect(TypeBuilder<UIManager>& t);
@@ -110,6 +125,13 @@ private:
     [[maybe_unused]] int DoubleCoins = 0;  // kept as the HUD always had it; nothing reads it
     Ref<Tween> TweenTimertxt;
     RoutineHandle finishPulse_;
+    // A panel that takes the screen (a mission panel, an alert, the loading cover) is up.
+    bool PanelOpen() const;
+
+    bool paused_ = false;
+    float timeScaleBefore_ = 1;
+    bool controlsBefore_ = true;
+    Input* input_ = nullptr;  // an engine service: lives as long as the engine
 };
 
 // The loading display: progress / 0.9, clamped, and its whole percentage.

@@ -4,6 +4,9 @@
 #include <type_traits>
 
 #include "engine/audio/Audio.h"
+#include "engine/base/PrefsStore.h"
+#include "game/core/GameSettings.h"
+#include "game/core/SettingsPanel.h"
 
 namespace kh {
 
@@ -28,24 +31,21 @@ void AudioHandler::Show(ButtonRef& button, const char* field, bool shown) {
 }
 
 void AudioHandler::CheckButtonStatus() {
-    if (engine().Service<AudioService>().masterVolume() == 1.0f) Show(Off, "Off", true);
-    else Show(On, "On", true);
+    const bool soundOn = GameSettings::Load(engine().prefs(), log()).soundOn;
+    Show(On, "On", !soundOn);
+    Show(Off, "Off", soundOn);
 }
 
-void AudioHandler::SoundOn() {
-    AudioService& audio = engine().Service<AudioService>();
-    if (audio.masterVolume() != 0.0f) return;
-    audio.SetMasterVolume(1);
-    Show(On, "On", false);
-    Show(Off, "Off", true);
+void AudioHandler::Switch(bool soundOn) {
+    GameSettings settings = GameSettings::Load(engine().prefs(), log());
+    settings.soundOn = soundOn;
+    engine().prefs().SetInt(GameSettings::kSoundOn, soundOn ? 1 : 0);
+    SettingsPanel::Apply(engine(), settings);
+    CheckButtonStatus();
 }
 
-void AudioHandler::SoundOff() {
-    AudioService& audio = engine().Service<AudioService>();
-    if (audio.masterVolume() != 1.0f) return;
-    audio.SetMasterVolume(0);
-    Show(On, "On", true);
-    Show(Off, "Off", false);
-}
+void AudioHandler::SoundOn() { Switch(true); }
+
+void AudioHandler::SoundOff() { Switch(false); }
 
 }  // namespace kh

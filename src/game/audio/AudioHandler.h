@@ -1,4 +1,4 @@
-// The sound on/off toggle: two buttons, one shown for each state of the master volume.
+// The sound on/off toggle: two buttons, one shown for each state of the stored SoundOn setting.
 #pragma once
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/scene/Engine.h"
@@ -15,11 +15,11 @@ public:
 
     void OnStart() override;
 
-    // Master volume exactly 1 shows Off; anything else shows On. The other button is left as is.
+    // Sound on shows Off and hides On; sound off the other way round.
     void CheckButtonStatus();
-    // Only from exactly 0: volume 1, On hidden, Off shown.
+    // Stores SoundOn and plays at the stored sound volume (silent while the game is paused).
     void SoundOn();
-    // Only from exactly 1: volume 0, On shown, Off hidden.
+    // Stores SoundOn off and silences the sound.
     void SoundOff();
 
     static void Reflect(TypeBuilder<AudioHandler>& t) {
@@ -32,6 +32,7 @@ public:
 
 private:
     void Show(ButtonRef& button, const char* field, bool shown);
+    void Switch(bool soundOn);
 };
 
 }  // namespace kh

@@ -1,4 +1,4 @@
-// Registration of save data, the gameplay hub, the fader, movement and the net below the world.
+// Registration of save data, the gameplay hub, the fader, movement, the net below the world and the settings.
 #include "game/core/CoreTypes.h"
 
 #include "engine/reflect/TypeRegistrar.h"
@@ -9,6 +9,7 @@
 #include "game/core/GroundMechanics.h"
 #include "game/core/KillPlane.h"
 #include "game/core/LookAtIKHandler.h"
+#include "game/core/SettingsPanel.h"
 
 namespace kh {
 
@@ -21,6 +22,7 @@ void CoreTypes::Register(TypeRegistrar& r) {
     r.Add<KillPlane, Script>();
     r.Add<ControllerInputManager, Script>();
     r.Add<LookAtIKHandler, Script>();
+    r.Add<SettingsPanel, Script>();
 }
 
 }  // namespace kh

@@ -210,8 +210,9 @@ void UIPass::DrawTree(const SceneObject& o, float scale, const Slider* parentSli
                 rect = n && n->rect ? n->rect : nullptr;
             }
             if (rect)
-                font_->AddText(codepoints_, rich ? &cpColours_ : nullptr, static_cast<float>(text->fontSize) * scale,
-                               rect->ScreenRect(), text->alignment, base, batch_);
+                font_->AddText(codepoints_, rich ? &cpColours_ : nullptr,
+                               static_cast<float>(text->fontSize) * scale * ui_->textScale(), rect->ScreenRect(),
+                               text->alignment, base, batch_);
         }
     }
 

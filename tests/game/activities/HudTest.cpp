@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/Audio.h"
+#include "engine/base/PrefsStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/Slider.h"
 #include "game/activities/ActivityManager.h"
 #include "game/activities/UIManager.h"
+#include "game/core/ControllerInputManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/SaveLoadData.h"
 #include "support/StoryWorld.h"
@@ -307,6 +310,66 @@ TEST(Hud, PlayerControlsStatusSwitchesTheHudsControlGroups) {
         EXPECT_EQ(w.Obj("HUD/Controls/CarControls")->activeSelf(), drive);
         EXPECT_EQ(w.Obj("Father")->activeSelf(), !drive);
         EXPECT_EQ(w.Obj("Car")->activeSelf(), drive);
+    }
+}
+
+// The volume comes back from the settings, which the settings panel may change while paused.
+TEST(Hud, ResumePutsBackTheTimeScaleVolumeAndControlsThePauseFound) {
+    struct Case {
+        const char* name;
+        float timeScale;
+        float volume;
+        bool controls;
+    };
+    const Case cases[] = {
+        {"normal play", 1, 1, true},
+        {"a slowed moment, sound turned down, controls taken by a talk", 0.25f, 0.4f, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        StoryWorld w;
+        ASSERT_TRUE(w.Start(ChoresScene(100)));
+        Engine& e = w.engine();
+        UIManager* hud = UIManager::Instance(e);
+        ControllerInputManager* controls = GameManager::Instance(e)->controller();
+        ASSERT_NE(controls, nullptr);
+        e.time().timeScale = k.timeScale;
+        e.prefs().SetString("SoundVolume", std::to_string(k.volume));
+        e.Service<AudioService>().SetMasterVolume(k.volume);
+        controls->CanControl = k.controls;
+
+        hud->Pause();
+        EXPECT_TRUE(hud->isPaused());
+        EXPECT_EQ(e.time().timeScale, 0);
+        EXPECT_EQ(e.Service<AudioService>().masterVolume(), 0);
+        EXPECT_FALSE(controls->CanControl);
+        EXPECT_TRUE(w.Obj("HUD/PausePanel")->activeSelf());
+        EXPECT_FALSE(w.Obj("HUD/PauseButton")->activeSelf());
+        hud->Pause();  // a second press changes nothing it will put back
+        w.Frames(30);
+
+        hud->Resume();
+        EXPECT_FALSE(hud->isPaused());
+        EXPECT_EQ(e.time().timeScale, k.timeScale);
+        EXPECT_EQ(e.Service<AudioService>().masterVolume(), k.volume);
+        EXPECT_EQ(controls->CanControl, k.controls);
+        EXPECT_FALSE(w.Obj("HUD/PausePanel")->activeSelf());
+        EXPECT_TRUE(w.Obj("HUD/PauseButton")->activeSelf());
+    }
+}
+
+TEST(Hud, PauseIsRefusedWhileAMissionPanelOrAlertIsUp) {
+    for (const char* panel : {"HUD/MissionFailed", "HUD/MissionComplete", "HUD/Alert"}) {
+        SCOPED_TRACE(panel);
+        StoryWorld w;
+        ASSERT_TRUE(w.Start(ChoresScene(100)));
+        UIManager* hud = UIManager::Instance(w.engine());
+        w.Obj(panel)->SetActive(true);
+        hud->Pause();
+        EXPECT_FALSE(hud->isPaused());
+        EXPECT_EQ(w.engine().time().timeScale, 1);
+        EXPECT_FALSE(w.Obj("HUD/PausePanel")->activeSelf());
+        EXPECT_GE(w.Line("Pause refused: another panel is open"), 0);
     }
 }
 

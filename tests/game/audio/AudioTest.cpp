@@ -754,39 +754,46 @@ TEST_F(AudioHandlerTest, TwoSoundOffTapsChangeTheButtonsOnce) {
     EXPECT_EQ(Changes(), (Lines{"On.OnDisable", "Off.OnEnable"}));
 }
 
-// Start shows the button for the current volume and leaves the other as the scene has it.
-TEST_F(AudioHandlerTest, StartShowsTheButtonForTheVolume) {
+// Start shows the button for the stored SoundOn setting, whatever the scene had and whatever the volume.
+TEST_F(AudioHandlerTest, StartShowsTheButtonForTheStoredSetting) {
     struct Case {
-        float volume;
+        const char* name;
+        int stored;              // -1: no key
         bool onShown, offShown;  // before
         bool wantOn, wantOff;
     };
     const Case cases[] = {
-        {1, false, false, false, true}, {1, true, false, true, true},      {0, false, false, true, false},
-        {0, false, true, true, true},   {0.5f, false, false, true, false},
+        {"nothing stored: on", -1, false, false, false, true},
+        {"on, both shown", 1, true, true, false, true},
+        {"off", 0, false, false, true, false},
+        {"off, the wrong one shown", 0, false, true, true, false},
+        {"a stored 7 reads as on", 7, true, false, false, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("volume " + std::to_string(c.volume) + " on " + std::to_string(c.onShown) + " off " +
-                     std::to_string(c.offShown));
-        audio.SetMasterVolume(c.volume);
+        SCOPED_TRACE(c.name);
+        if (c.stored < 0) engine.prefs().DeleteKey("SoundOn");
+        else engine.prefs().SetInt("SoundOn", c.stored);
+        audio.SetMasterVolume(0.5f);
         Toggle(c.onShown, c.offShown);
         Run(1);
         EXPECT_EQ(on->activeSelf(), c.wantOn);
         EXPECT_EQ(off->activeSelf(), c.wantOff);
+        EXPECT_EQ(audio.masterVolume(), 0.5f);  // the toggle shows; it does not set the volume at start
         engine.DestroyImmediate(on);
         engine.DestroyImmediate(off);
     }
 }
 
-TEST_F(AudioHandlerTest, VolumeBetweenDoesNothingOnTaps) {
+TEST_F(AudioHandlerTest, TapsStoreTheSwitchAndPlayAtTheStoredVolume) {
+    engine.prefs().SetString("SoundVolume", "0.5");
     AudioHandler* h = Toggle(false, true);
-    audio.SetMasterVolume(0.5f);
     h->SoundOff();
+    EXPECT_EQ(audio.masterVolume(), 0.0f);
+    EXPECT_EQ(engine.prefs().GetInt("SoundOn", -1), 0);
     h->SoundOn();
     EXPECT_EQ(audio.masterVolume(), 0.5f);
-    EXPECT_TRUE(Changes().empty());
-    h->CheckButtonStatus();
-    EXPECT_EQ(Changes(), (Lines{"On.OnEnable"}));
+    EXPECT_EQ(engine.prefs().GetInt("SoundOn", -1), 1);
+    EXPECT_EQ(engine.prefs().GetString("SoundVolume"), "0.5");
 }
 
 TEST_F(AudioHandlerTest, MissingButtonsAreSkipped) {
