@@ -27,7 +27,15 @@ void MusicPlayer::OnStart() {
 }
 
 void MusicPlayer::OnEnable() {
+    // The player last switched on is the one the settings panel refreshes.
+    engine().Statics<SingletonSlot<MusicPlayer>>()._Instance = Ref<MusicPlayer>(this);
     if (started_) Refresh();  // the first start waits for OnStart, after the scene is built
+}
+
+void MusicPlayer::RefreshCurrent(Engine& engine) {
+    if (MusicPlayer* player = engine.Statics<SingletonSlot<MusicPlayer>>()._Instance.get();
+        player && player->alive() && player->enabled())
+        player->Refresh();
 }
 
 void MusicPlayer::Refresh() {

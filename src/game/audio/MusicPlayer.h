@@ -32,6 +32,8 @@ public:
 
     // Reads MusicOn and MusicVolume again: starts, stops or re-levels the tune.
     void Refresh();
+    // Refresh on the player switched on last, if it is still on: after the settings change.
+    static void RefreshCurrent(Engine& engine);
     // Lowers the tune to duckedVolume (true) or back (false); an open dialogue ducks it as well.
     void Duck(bool ducked);
 

@@ -7,6 +7,7 @@
 #include "engine/camera/VirtualCamera.h"
 #include "engine/ui/UIEventSystem.h"
 #include "game/activities/UIManager.h"
+#include "game/audio/MusicPlayer.h"
 #include "game/world/CameraManager.h"
 
 namespace kh {
@@ -62,6 +63,7 @@ void SettingsPanel::Changed() {
     settings_.Save(engine().prefs());
     Apply(engine(), settings_);
     ApplyCamera();
+    MusicPlayer::RefreshCurrent(engine());
     ShowValues();
     onChanged.Invoke();
 }

@@ -12,6 +12,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/UIEventSystem.h"
 #include "game/activities/UIManager.h"
+#include "game/audio/MusicPlayer.h"
 #include "game/core/SettingsPanel.h"
 #include "support/ScratchDir.h"
 #include "support/StoryWorld.h"
@@ -100,7 +101,8 @@ const char* const kCameraRig = R"(
   {"id":"orbit","name":"PlayerCam","components":[
     {"type":"OrbitCamera","fields":{"priority":10,"follow":"#father",
       "xAxis":{"inputAxisName":"Mouse X","maxSpeed":300},"yAxis":{"value":0.5,"inputAxisName":"Mouse Y","maxSpeed":2}}}]},
-  {"id":"rig","name":"CameraManager","components":[{"type":"CameraManager","fields":{"MainCamera":"#orbit:OrbitCamera"}}]})";
+  {"id":"rig","name":"CameraManager","components":[{"type":"CameraManager","fields":{"MainCamera":"#orbit:OrbitCamera"}}]},
+  {"name":"Music","components":[{"type":"MusicPlayer","fields":{"tune":"music-home"}}]})";
 
 TEST(SettingsPanel, ChangesAreStoredAndAppliedToSoundTextCameraAndTheHudSwitch) {
     StoryWorld w;
@@ -125,10 +127,20 @@ TEST(SettingsPanel, ChangesAreStoredAndAppliedToSoundTextCameraAndTheHudSwitch) 
     EXPECT_EQ(audio.masterVolume(), 0.4f);
     EXPECT_FALSE(w.Obj("HUD/Sound/SoundOn")->activeSelf());
 
+    // The scene's tune follows the music settings at once.
+    auto* music = w.Get<MusicPlayer>("Music");
+    ASSERT_NE(music, nullptr);
+    EXPECT_TRUE(music->musicOn());
     panel->ToggleMusic();
+    EXPECT_FALSE(music->musicOn());
+    EXPECT_FALSE(music->isPlaying());
     panel->MusicVolume->SetValue(0.2f);
     EXPECT_EQ(e.prefs().GetInt("MusicOn", -1), 0);
     EXPECT_EQ(e.prefs().GetString("MusicVolume"), "0.2");
+    panel->ToggleMusic();
+    EXPECT_TRUE(music->musicOn());
+    EXPECT_EQ(e.Service<AudioService>().musicVolume(), 0.2f);
+    panel->ToggleMusic();
 
     const float scales[] = {1.25f, 1.5f, 1.0f};
     for (float scale : scales) {
