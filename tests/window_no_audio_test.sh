@@ -11,8 +11,9 @@ src="$2"
 need_tools "window no audio" xvfb-run
 scratch window-no-audio
 
-# sound_lines FILE: lines of FILE about sound or from a sound library.
-sound_lines() { grep -ciE "sound|audio|alsa|pulse|snd_|pcm" "$1"; }
+# sound_lines FILE: lines of FILE about sound or from a sound library (the game's own line of
+# stored settings is not about the device).
+sound_lines() { grep -viE "^Settings: " "$1" | grep -ciE "sound|audio|alsa|pulse|snd_|pcm"; }
 
 for driver in dummy pulseaudio alsa default; do
     env=(SDL_AUDIODRIVER="$driver" PULSE_SERVER="unix:$work/no-such-socket" ALSA_CARD=kinhold-no-such-card)
