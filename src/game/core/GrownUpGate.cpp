@@ -70,6 +70,11 @@ bool GrownUpGate::Open() {
     return true;
 }
 
+bool GrownUpGate::isOpen() const {
+    const SceneObject* panel = Panel.get();
+    return panel && panel->activeSelf() && (pendingAction_ >= 0 || static_cast<bool>(pendingCall_));
+}
+
 void GrownUpGate::Answer(int choice) {
     if (!isOpen()) {
         log().Warning("GrownUpGate.Answer: no question is open; ignored");

@@ -38,7 +38,8 @@ public:
     // Closes without running anything.
     void Close();
 
-    bool isOpen() const { return pendingAction_ >= 0 || static_cast<bool>(pendingCall_); }
+    // Hiding the panel (the back key does) closes the question too.
+    bool isOpen() const;
     // The answer button holding the right answer while open, else -1.
     int rightChoice() const { return isOpen() ? rightChoice_ : -1; }
 

@@ -88,6 +88,8 @@ TEST_F(ShippedScene, ANewSaveOffersTheFirstLevelAndAnAdvertUnlockOnTheSecond) {
 
 TEST_F(ShippedScene, TheBackKeyClosesOnlyThePrivacyPanel) {
     Load("MainMenu");
+    for (int i = 0; i < 200; ++i) engine.Frame(kDt);  // the key does nothing while the start-up overlay shows
+    ASSERT_FALSE(engine.FindByPath("MenuCanvas/StartOverlay")->activeSelf());
     SceneObject* panel = engine.FindByPath("MenuCanvas/PrivacyPanel");
     ASSERT_NE(panel, nullptr);
     engine.FindByPath("MenuCanvas/Privacy")->GetComponent<Button>()->Press();
@@ -99,6 +101,7 @@ TEST_F(ShippedScene, TheBackKeyClosesOnlyThePrivacyPanel) {
     input.SetKey(KeyCode::Escape, false);
     engine.Frame(kDt);
     EXPECT_FALSE(panel->activeSelf());
+    EXPECT_FALSE(engine.FindByPath("MenuCanvas/QuitQuestion")->activeSelf()) << "one press closes one thing";
     EXPECT_TRUE(engine.FindByPath("MenuCanvas")->activeSelf());
     EXPECT_TRUE(engine.FindByPath("MenuCanvas/Play")->activeSelf());
 }
