@@ -37,6 +37,7 @@ GameData* Record(Engine& engine, const char* op) {
 void ActivitySelection::OnStart() {
     engine().time().timeScale = 1;
     UnlockLevelsChecker();
+    MarkLevels();
     CheckForLevelUnlock();
     ScreenView("Level Selection");
 }
@@ -70,6 +71,24 @@ void ActivitySelection::UnlockLevelsChecker() {
     }
 }
 
+void ActivitySelection::MarkLevels() {
+    SceneObject* parent = ActivityParent.get();
+    if (!parent) {
+        log().Error("MarkLevels: ActivityParent is not set");
+        return;
+    }
+    const GameData* data = Record(engine(), "MarkLevels");
+    const int current = data ? data->UnlockActivity : 0;
+    const auto& levels = parent->children();
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const Button* button = levels[i]->GetComponent<Button>();
+        if (!button) continue;  // UnlockLevelsChecker and CheckForLevelUnlock say so
+        const bool locked = !button->interactable;
+        if (SceneObject* lock = levels[i]->FindChild("Lock")) lock->SetActive(locked);
+        if (SceneObject* tick = levels[i]->FindChild("Tick")) tick->SetActive(!locked && static_cast<int>(i) < current);
+    }
+}
+
 void ActivitySelection::CheckForLevelUnlock() {
     SceneObject* parent = ActivityParent.get();
     if (!parent) {
@@ -99,7 +118,19 @@ void ActivitySelection::CheckForLevelUnlock() {
         // The clone lives under a level button and may outlast this script.
         const int index = static_cast<int>(i);
         shown->onClick.AddListener([self = Ref<ActivitySelection>(this), index] {
-            if (ActivitySelection* screen = self.get()) screen->UnlockPetLevel(index);
+            ActivitySelection* screen = self.get();
+            if (!screen) return;
+            if (!screen->Gate.table()) {  // a screen without a gate
+                screen->UnlockPetLevel(index);
+                return;
+            }
+            if (GrownUpGate* gate = screen->Gate.get()) {
+                gate->AskThen([self, index] {
+                    if (ActivitySelection* passed = self.get()) passed->UnlockPetLevel(index);
+                });
+            } else {
+                screen->log().Error("UnlockPetLevel: the grown-ups' gate is gone; the advert is not offered");
+            }
         });
         return;
     }
@@ -115,6 +146,7 @@ void ActivitySelection::UnlockPetLevel(int levelIndex) {
     level->Unlock = true;
     if (DataManager* dataManager = DataManager::Instance(engine())) dataManager->SaveAndLoad();  // replaces the record
     UnlockLevelsChecker();
+    MarkLevels();
     CheckForLevelUnlock();
     ScreenView("Press Video Ad Button To Unlock Level");
     // The level is granted before the advert, whatever the advert does.

@@ -7,6 +7,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/core/GrownUpGate.h"
 
 namespace kh {
 
@@ -19,11 +20,15 @@ public:
     Ref<Button> AdButton;           // inactive template of the advert-unlock button
     Ref<SceneObject> MessagePanel;  // shown with MessageText when a level does not load
     Ref<Text> MessageText;
+    Ref<GrownUpGate> Gate;  // asked before the advert unlock; without one the advert button unlocks at once
 
     void OnStart() override;
 
     // Makes the buttons of levels 0..UnlockActivity interactable.
     void UnlockLevelsChecker();
+    // Shows each level button's "Lock" child on a locked level and its "Tick" child on a finished one (an unlocked
+    // level before UnlockActivity); the current level shows neither.
+    void MarkLevels();
     // Puts a copy of AdButton on the first button that is not interactable.
     void CheckForLevelUnlock();
     // The advert unlock: level i becomes the furthest unlocked level, saved at once.
@@ -43,8 +48,10 @@ public:
             .field("AdButton", &ActivitySelection::AdButton)
             .field("MessagePanel", &ActivitySelection::MessagePanel)
             .field("MessageText", &ActivitySelection::MessageText)
+            .field("Gate", &ActivitySelection::Gate)
             .op("UnlockLevelsChecker", &ActivitySelection::UnlockLevelsChecker)
             .op("CheckForLevelUnlock", &ActivitySelection::CheckForLevelUnlock)
+            .op("MarkLevels", &ActivitySelection::MarkLevels)
             .op("UnlockPetLevel", &ActivitySelection::UnlockPetLevel)
             .op("selectLevel", &ActivitySelection::selectLevel)
             .op("levelLoadSelection", &ActivitySelection::levelLoadSelection)

@@ -2,11 +2,12 @@
 #pragma once
 #include "engine/reflect/TypeModules.h"
 #include "engine/types/EngineTypes.h"
+#include "game/core/SceneFlowTypes.h"
 
 namespace kh {
 
 struct LevelSelectionTypes {
-    using Needs = TypeModules<EngineTypes>;
+    using Needs = TypeModules<EngineTypes, SceneFlowTypes>;  // the grown-ups' gate
     static void Register(TypeRegistrar& r);
 };
 

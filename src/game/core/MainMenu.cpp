@@ -70,6 +70,11 @@ void MainMenu::Adds() {
     CallAds(engine(), "Ads Error", [](AdsLayer& ads) { ads.ShowInterstitial(); });
 }
 
+void MainMenu::Quit() {
+    log().Info("MainMenu: leaving the game");
+    engine().Quit();
+}
+
 void MainMenu::PrivacyPolicy() { engine().Service<UrlOpener>().Open(PrivacyPolicyURL); }
 
 }  // namespace kh

@@ -30,6 +30,8 @@ public:
     void MoreGames();
     void Adds();
     void PrivacyPolicy();
+    // Leaves the game (the answer to the question the back key asks).
+    void Quit();
 
     // Puts a load's progress on the slider and the percentage label.
     void ShowProgress(float progress);
@@ -48,7 +50,8 @@ public:
             .op("Rating", &MainMenu::Rating)
             .op("MoreGames", &MainMenu::MoreGames)
             .op("Adds", &MainMenu::Adds)
-            .op("PrivacyPolicy", &MainMenu::PrivacyPolicy);
+            .op("PrivacyPolicy", &MainMenu::PrivacyPolicy)
+            .op("Quit", &MainMenu::Quit);
     }
 
 private:

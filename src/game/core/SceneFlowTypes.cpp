@@ -4,6 +4,7 @@
 #include "engine/reflect/TypeRegistrar.h"
 #include "game/core/FadeInScene.h"
 #include "game/core/GoAwayAtEscapeKey.h"
+#include "game/core/GrownUpGate.h"
 #include "game/core/LoadingCover.h"
 #include "game/core/MainMenu.h"
 #include "game/core/MainMenuIH.h"
@@ -18,6 +19,8 @@ void SceneFlowTypes::Register(TypeRegistrar& r) {
     r.Add<MainMenu, Script>();
     r.Add<MainMenuIH, Script>();
     r.Add<GoAwayAtEscapeKey, Script>();
+    r.Record<GatedAction>();
+    r.Add<GrownUpGate, Script>();
     r.Add<FadeInScene, Script>();
     r.Add<SceneHandler, Script>();
 }

@@ -18,6 +18,7 @@
 #include "game/activities/LevelSelectionTypes.h"
 #include "game/core/DataManager.h"
 #include "game/core/GameTypes.h"
+#include "game/core/GrownUpGate.h"
 #include "game/core/SaveLoadData.h"
 #include "support/ScratchDir.h"
 
@@ -31,7 +32,9 @@ constexpr float kDt = 1.0f / 60;
 
 struct SceneSetup {
     int buttons = 11;
-    bool audio = true;  // an AudioMNGR with no source: a click shows up as its warning line
+    bool audio = true;   // an AudioMNGR with no source: a click shows up as its warning line
+    bool icons = false;  // each level button has the "Lock" and "Tick" children the screen switches
+    bool gate = false;   // a grown-ups' gate asked before the advert unlock
 };
 
 json Object(const std::string& id, const std::string& name, json components, bool active = true) {
@@ -42,10 +45,16 @@ json Object(const std::string& id, const std::string& name, json components, boo
 json SelectionScene(const SceneSetup& s) {
     json levels = Object("levels", "Levels", json::array());
     levels["children"] = json::array();
-    for (int i = 0; i < s.buttons; ++i)
-        levels["children"].push_back(
-            Object("level" + std::to_string(i), "Level" + std::to_string(i),
-                   json::array({{{"type", "Button"}, {"fields", {{"interactable", false}}}}})));
+    for (int i = 0; i < s.buttons; ++i) {
+        json level = Object("level" + std::to_string(i), "Level" + std::to_string(i),
+                            json::array({{{"type", "Button"}, {"fields", {{"interactable", false}}}}}));
+        if (s.icons) {
+            // Shown at first, so a mark left alone shows up.
+            level["children"] = json::array({Object("lock" + std::to_string(i), "Lock", json::array()),
+                                             Object("tick" + std::to_string(i), "Tick", json::array())});
+        }
+        levels["children"].push_back(level);
+    }
     json message = Object("message", "Message", json::array(), false);
     message["children"] = json::array({Object("messageText", "Text", json::array({{{"type", "Text"}}}))});
     json loading = Object("loading", "Loading", json::array(), false);
@@ -67,6 +76,22 @@ json SelectionScene(const SceneSetup& s) {
                                {"ImgMaterial", "LevelLocked"},
                                {"AdButton", "#ad:Button"}}}}})),
     });
+    if (s.gate) {
+        json gate = Object("gate", "Gate",
+                           json::array({{{"type", "GrownUpGate"},
+                                         {"fields",
+                                          {{"Panel", "#gatePanel"},
+                                           {"Question", "#question:Text"},
+                                           {"Choices", {"#c0:Text", "#c1:Text", "#c2:Text", "#c3:Text"}}}}}}));
+        json panel = Object("gatePanel", "Panel", json::array(), false);
+        panel["children"] = json::array({Object("question", "Question", json::array({{{"type", "Text"}}}))});
+        for (int i = 0; i < 4; ++i)
+            panel["children"].push_back(
+                Object("c" + std::to_string(i), "Choice" + std::to_string(i), json::array({{{"type", "Text"}}})));
+        gate["children"] = json::array({panel});
+        canvas["children"].push_back(gate);
+        canvas["children"][4]["components"][0]["fields"]["Gate"] = "#gate:GrownUpGate";
+    }
     json objects = json::array({Object("data", "DataManager", json::array({{{"type", "DataManager"}}})), canvas});
     if (s.audio) objects.push_back(Object("audio", "Audio", json::array({{{"type", "AudioMNGR"}}})));
     return json{{"objects", objects}};
@@ -157,6 +182,17 @@ struct ScreenRun : TypesFirst {
     static std::vector<bool> FirstUnlocked(int unlocked, int buttons = 11) {
         std::vector<bool> out(static_cast<size_t>(buttons), false);
         for (int i = 0; i < unlocked && i < buttons; ++i) out[static_cast<size_t>(i)] = true;
+        return out;
+    }
+
+    // Per level button: 'L' lock shown, 'T' tick shown, '.' neither, '?' both.
+    std::string Marks() const {
+        std::string out;
+        for (SceneObject* level : Levels()->children()) {
+            const bool lock = level->FindChild("Lock")->activeSelf();
+            const bool tick = level->FindChild("Tick")->activeSelf();
+            out += lock && tick ? '?' : lock ? 'L' : tick ? 'T' : '.';
+        }
         return out;
     }
 
@@ -329,6 +365,66 @@ TEST_F(LevelSelection, TheAdvertButtonStillWorksAfterTheScreenIsGone) {
     advert->onClick.Invoke();  // nothing to call any more
     engine.Frame(kDt);
     EXPECT_EQ(Dm().Data->UnlockActivity, 0);
+}
+
+// A level is finished once a later one is unlocked; the reached level is the one being played.
+TEST(LevelSelectionRecords, LevelButtonsShowALockOrATick) {
+    struct Case {
+        const char* name;
+        int unlockActivity;
+        std::set<int> unlocked;
+        const char* marks;
+    };
+    const Case cases[] = {
+        {"fresh game", 0, {0}, ".LLLLLLLLLL"},
+        {"three days done", 3, {0, 1, 2, 3}, "TTT.LLLLLLL"},
+        {"days skipped by adverts", 5, {5}, "TTTTT.LLLLL"},
+        {"all unlocked", 10, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, "TTTTTTTTTT."},
+        {"reached level locked in the table", 4, {0, 1, 2, 3}, "LLLLLLLLLLL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenRun t;
+        const GameData saved = SavedRecord(c.unlockActivity, c.unlocked);
+        ASSERT_NE(t.Open({.icons = true}, &saved), nullptr);
+        EXPECT_EQ(t.Marks(), c.marks);
+    }
+}
+
+TEST(LevelSelectionRuns, TheAdvertUnlockMovesTheMarks) {
+    ScreenRun t;
+    const GameData saved = SavedRecord(2, {0, 1, 2});
+    ActivitySelection* s = t.Open({.icons = true}, &saved);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(t.Marks(), "TT.LLLLLLLL");
+    s->UnlockPetLevel(3);
+    EXPECT_EQ(t.Marks(), "TTT.LLLLLLL");
+}
+
+// With a gate, the advert button asks first: only the right answer unlocks the day and shows the advert.
+TEST(LevelSelectionRuns, TheAdvertUnlockWaitsForAGrownUp) {
+    for (const bool right : {false, true}) {
+        SCOPED_TRACE(right ? "right answer" : "wrong answer");
+        ScreenRun t;
+        ActivitySelection* s = t.Open({.gate = true});
+        ASSERT_NE(s, nullptr);
+        ASSERT_NE(s->Gate.get(), nullptr);
+        GrownUpGate& gate = *s->Gate;
+        ASSERT_NE(s->adButtonShown(), nullptr);
+        s->adButtonShown()->onClick.Invoke();
+        ASSERT_TRUE(gate.isOpen());
+        EXPECT_TRUE(gate.Panel->activeSelf());
+        EXPECT_EQ(t.Dm().Data->UnlockActivity, 0) << "nothing before the answer";
+        EXPECT_FALSE(t.engine.log().ContainsSubstring("Ads:"));
+
+        gate.Answer(right ? gate.rightChoice() : (gate.rightChoice() + 1) % GrownUpGate::kChoices);
+        t.engine.Frame(kDt);
+        EXPECT_FALSE(gate.isOpen());
+        EXPECT_FALSE(gate.Panel->activeSelf());
+        EXPECT_EQ(t.Dm().Data->UnlockActivity, right ? 1 : 0);
+        EXPECT_EQ(t.engine.log().ContainsSubstring("Ads: show rewarded video"), right);
+        EXPECT_EQ(t.AdvertsOn(), std::vector<int>{right ? 2 : 1});
+    }
 }
 
 // ---- Bad indices and no record ---------------------------------------------------------------

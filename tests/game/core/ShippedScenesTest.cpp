@@ -7,9 +7,11 @@
 #include "engine/input/Input.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/services/UrlOpener.h"
 #include "engine/ui/Button.h"
 #include "game/activities/ActivitySelection.h"
 #include "game/core/GameTypes.h"
+#include "game/core/GrownUpGate.h"
 #include "game/core/SaveLoadData.h"
 #include "game/world/CameraManager.h"
 #include "game/world/CameraShaker.h"
@@ -67,6 +69,14 @@ TEST_F(ShippedScene, ANewSaveOffersTheFirstLevelAndAnAdvertUnlockOnTheSecond) {
     ASSERT_NE(selection->adButtonShown(), nullptr);
     selection->adButtonShown()->Press();
     engine.Frame(kDt);
+    EXPECT_EQ(Interactable(), expected) << "a grown-up answers first";
+    GrownUpGate* gate = engine.FindObjectOfType<GrownUpGate>();
+    ASSERT_NE(gate, nullptr);
+    ASSERT_TRUE(gate->isOpen());
+    engine.FindByPath("LevelCanvas/GrownUpGate/Panel/Dialog/Choice" + std::to_string(gate->rightChoice()))
+        ->GetComponent<Button>()
+        ->Press();
+    engine.Frame(kDt);
     expected[1] = true;
     EXPECT_EQ(Interactable(), expected);
     EXPECT_EQ(AdButtonOn(), 2);  // moved on to the next locked level
@@ -78,6 +88,8 @@ TEST_F(ShippedScene, ANewSaveOffersTheFirstLevelAndAnAdvertUnlockOnTheSecond) {
 
 TEST_F(ShippedScene, TheBackKeyClosesOnlyThePrivacyPanel) {
     Load("MainMenu");
+    for (int i = 0; i < 200; ++i) engine.Frame(kDt);  // the key does nothing while the start-up overlay shows
+    ASSERT_FALSE(engine.FindByPath("MenuCanvas/StartOverlay")->activeSelf());
     SceneObject* panel = engine.FindByPath("MenuCanvas/PrivacyPanel");
     ASSERT_NE(panel, nullptr);
     engine.FindByPath("MenuCanvas/Privacy")->GetComponent<Button>()->Press();
@@ -89,8 +101,50 @@ TEST_F(ShippedScene, TheBackKeyClosesOnlyThePrivacyPanel) {
     input.SetKey(KeyCode::Escape, false);
     engine.Frame(kDt);
     EXPECT_FALSE(panel->activeSelf());
+    EXPECT_FALSE(engine.FindByPath("MenuCanvas/QuitQuestion")->activeSelf()) << "one press closes one thing";
     EXPECT_TRUE(engine.FindByPath("MenuCanvas")->activeSelf());
     EXPECT_TRUE(engine.FindByPath("MenuCanvas/Play")->activeSelf());
+}
+
+// Everything on the menu that leaves the game waits for a grown-up's answer, and runs once on the right one.
+TEST_F(ShippedScene, TheMenuAsksAGrownUpBeforeLeavingTheGame) {
+    struct Case {
+        const char* button;
+        const char* line;  // what the action logs
+    };
+    const Case cases[] = {
+        {"MenuCanvas/Rate", "Ads: show rating page"},
+        {"MenuCanvas/MoreGames", "Ads: show more games"},
+        {"MenuCanvas/PrivacyPanel/Read", "Opening https://example.com/kinhold/privacy (headless: not opened)"},
+    };
+    Load("MainMenu");
+    engine.Service<UrlOpener>().SetLogOnly(true);
+    engine.FindByPath("MenuCanvas/PrivacyPanel")->SetActive(true);
+    GrownUpGate* gate = engine.FindObjectOfType<GrownUpGate>();
+    ASSERT_NE(gate, nullptr);
+    const auto press = [&](const std::string& path) {
+        SceneObject* o = engine.FindByPath(path);
+        ASSERT_NE(o, nullptr) << path;
+        o->GetComponent<Button>()->Press();
+        engine.Frame(kDt);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        for (const bool right : {false, true}) {
+            engine.log().Clear();
+            press(c.button);
+            ASSERT_TRUE(gate->isOpen());
+            EXPECT_FALSE(engine.log().Contains(c.line)) << "nothing before the answer";
+            const int choice = right ? gate->rightChoice() : (gate->rightChoice() + 1) % GrownUpGate::kChoices;
+            press("MenuCanvas/GrownUpGate/Panel/Dialog/Choice" + std::to_string(choice));
+            EXPECT_FALSE(gate->isOpen());
+            EXPECT_EQ(engine.log().Contains(c.line), right);
+        }
+        press(c.button);
+        press("MenuCanvas/GrownUpGate/Panel/Dialog/Close");
+        EXPECT_FALSE(gate->isOpen());
+        EXPECT_FALSE(engine.FindByPath("MenuCanvas/GrownUpGate/Panel")->activeSelf());
+    }
 }
 
 // The Home camera rig: a camera hit plays "HitCamera" on the orbit camera, whose state jolts its
