@@ -22,6 +22,10 @@ std::string_view Stem(std::string_view name) {
     return name;
 }
 
+// Why a sprite name is refused without opening anything: "../x" would leave the sprites folder,
+// and a NUL would cut the name short.
+constexpr const char* kNotASpriteName = "not a sprite name (letters, digits, '_', '-' and ' ' only)";
+
 constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
 // The header's size, or a reason naming `path` when the PNG is broken or too large to decode.
@@ -81,8 +85,7 @@ const SpriteInfo* SpriteCache::Find(std::string_view name, std::string* error) {
         if (stem.empty()) {
             reason = "no sprite name given";
         } else if (!IsValidContentName(stem)) {
-            // Never opened: "../x" would leave the sprites folder, and a NUL would cut the name short.
-            reason = "not a sprite name (letters, digits, '_', '-' and ' ' only)";
+            reason = kNotASpriteName;
         } else if (ReadPng(entry.info.path, bytes, reason)) {
             int width = 0, height = 0;
             if (ReadPngSize(entry.info.path, bytes, width, height, reason)) {
@@ -108,7 +111,7 @@ bool SpriteCache::LoadPixels(std::string_view name, std::vector<uint8_t>& rgba, 
     const std::string path = PathOf(name);
     std::vector<uint8_t> bytes;
     std::string reason;
-    if (!IsValidContentName(Stem(name))) reason = "not a sprite name (letters, digits, '_', '-' and ' ' only)";
+    if (!IsValidContentName(Stem(name))) reason = kNotASpriteName;
     if (!reason.empty() || !ReadPng(path, bytes, reason) || !ReadPngSize(path, bytes, width, height, reason)) {
         error = "sprite '" + std::string(Stem(name)) + "': " + reason;
         return false;

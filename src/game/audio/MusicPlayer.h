@@ -3,10 +3,12 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/audio/Audio.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/scene/Engine.h"
+#include "game/core/GameSettings.h"
 
 namespace kh {
 
@@ -14,9 +16,10 @@ class DialogueManager;
 
 class MusicPlayer : public Script {
 public:
-    static constexpr const char* kMusicOnKey = "MusicOn";          // int 0/1, default 1
-    static constexpr const char* kMusicVolumeKey = "MusicVolume";  // 0..1 as text, default 0.7
-    static constexpr float kDefaultMusicVolume = 0.7f;
+    // The settings panel writes these; the keys and the default are the settings' own.
+    static constexpr std::string_view kMusicOnKey = GameSettings::kMusicOn;          // int 0/1, default 1
+    static constexpr std::string_view kMusicVolumeKey = GameSettings::kMusicVolume;  // 0..1 as text
+    static constexpr float kDefaultMusicVolume = GameSettings{}.musicVolume;
 
     // ---- Scene fields ----
     std::string tune;            // a clip in content/sounds ("music-home")
