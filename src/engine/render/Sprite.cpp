@@ -6,6 +6,7 @@
 #define STBI_NO_STDIO
 #include <stb_image.h>
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
 
@@ -27,6 +28,28 @@ std::string_view Stem(std::string_view name) {
 constexpr const char* kNotASpriteName = "not a sprite name (letters, digits, '_', '-' and ' ' only)";
 
 constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+uint32_t ReadBigEndian32(const uint8_t* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+// Removes image-data chunks that hold no bytes. They are legal and add nothing to the picture, but
+// stb_image copies from a null buffer when the first one is empty. A chunk list that runs past the
+// end is left as it is for the decoder to refuse.
+void DropEmptyImageDataChunks(std::vector<uint8_t>& bytes) {
+    constexpr size_t kChunkOverhead = 12;  // length, type and CRC
+    size_t at = sizeof kPngSignature;
+    while (bytes.size() - at >= kChunkOverhead) {
+        const uint32_t length = ReadBigEndian32(bytes.data() + at);
+        if (length > bytes.size() - at - kChunkOverhead) return;
+        if (length == 0 && std::memcmp(bytes.data() + at + 4, "IDAT", 4) == 0) {
+            bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                        bytes.begin() + static_cast<std::ptrdiff_t>(at + kChunkOverhead));
+            continue;
+        }
+        at += kChunkOverhead + length;
+    }
+}
 
 // The header's size, or a reason naming `path` when the PNG is broken or too large to decode.
 bool ReadPngSize(const std::string& path, const std::vector<uint8_t>& bytes, int& width, int& height,
@@ -62,6 +85,7 @@ bool ReadPng(const std::string& path, std::vector<uint8_t>& bytes, std::string& 
         return false;
     }
     bytes = std::move(*data);
+    DropEmptyImageDataChunks(bytes);
     return true;
 }
 

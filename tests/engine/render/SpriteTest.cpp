@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,36 @@ TEST(SpriteTest, HeadersLargerThanASpriteAreRefusedBeforeDecoding) {
         }
         EXPECT_NE(pixelsError.find(dir.path("sprites/" + name + ".png")), std::string::npos) << pixelsError;
     }
+}
+
+// Empty image-data chunks are legal; one placed before the real data must neither change the picture
+// nor reach the decoder, which copied from a null buffer for it.
+TEST(SpriteTest, EmptyImageDataChunksDecodeToTheSamePicture) {
+    test::ScratchDir dir("sprites");
+    std::ifstream in(std::string(KINHOLD_SOURCE_DIR) + "/content/sprites/Box.png", std::ios::binary);
+    const std::string original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t idat = original.find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    const std::string emptyChunk("\0\0\0\0IDAT\0\0\0\0", 12);
+    const size_t chunkStart = idat - 4;  // the length field before the type
+    dir.Write("sprites/Plain.png", original);
+    dir.Write("sprites/EmptyFirst.png", original.substr(0, chunkStart) + emptyChunk + original.substr(chunkStart));
+    dir.Write("sprites/EmptyOnly.png", original.substr(0, chunkStart) + emptyChunk + "\0\0\0\0IEND\xae\x42\x60\x82");
+
+    Engine::Options options;
+    options.contentRoot = dir.path();
+    Engine engine(options);
+    SpriteCache sprites(engine);
+    std::vector<uint8_t> plain, withEmpty, onlyEmpty;
+    int w = 0, h = 0, w2 = 0, h2 = 0;
+    std::string error;
+    ASSERT_TRUE(sprites.LoadPixels("Plain", plain, w, h, error)) << error;
+    ASSERT_TRUE(sprites.LoadPixels("EmptyFirst", withEmpty, w2, h2, error)) << error;
+    EXPECT_EQ(w2, w);
+    EXPECT_EQ(h2, h);
+    EXPECT_EQ(withEmpty, plain);
+    EXPECT_FALSE(sprites.LoadPixels("EmptyOnly", onlyEmpty, w2, h2, error));
+    EXPECT_NE(error.find("broken PNG"), std::string::npos) << error;
 }
 
 }  // namespace
