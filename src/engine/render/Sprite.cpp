@@ -33,22 +33,29 @@ uint32_t ReadBigEndian32(const uint8_t* p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
 }
 
-// Removes image-data chunks that hold no bytes. They are legal and add nothing to the picture, but
-// stb_image copies from a null buffer when the first one is empty. A chunk list that runs past the
-// end is left as it is for the decoder to refuse.
-void DropEmptyImageDataChunks(std::vector<uint8_t>& bytes) {
+// Walks the chunk list up to the end chunk. Refuses a chunk whose length runs past the end of the
+// file: the decoder would trust that length and reserve memory for it before finding the data
+// missing. Removes image-data chunks that hold no bytes: they are legal and add nothing to the
+// picture, but the decoder copies from a null buffer when the first one is empty.
+bool CheckPngChunks(std::vector<uint8_t>& bytes, std::string& problem) {
     constexpr size_t kChunkOverhead = 12;  // length, type and CRC
     size_t at = sizeof kPngSignature;
     while (bytes.size() - at >= kChunkOverhead) {
         const uint32_t length = ReadBigEndian32(bytes.data() + at);
-        if (length > bytes.size() - at - kChunkOverhead) return;
-        if (length == 0 && std::memcmp(bytes.data() + at + 4, "IDAT", 4) == 0) {
+        const uint8_t* type = bytes.data() + at + 4;
+        if (length > bytes.size() - at - kChunkOverhead) {
+            problem = "a chunk runs past the end of the file";
+            return false;
+        }
+        if (std::memcmp(type, "IEND", 4) == 0) return true;
+        if (length == 0 && std::memcmp(type, "IDAT", 4) == 0) {
             bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at),
                         bytes.begin() + static_cast<std::ptrdiff_t>(at + kChunkOverhead));
             continue;
         }
         at += kChunkOverhead + length;
     }
+    return true;  // no end chunk: the decoder says what is missing
 }
 
 // The header's size, or a reason naming `path` when the PNG is broken or too large to decode.
@@ -85,7 +92,11 @@ bool ReadPng(const std::string& path, std::vector<uint8_t>& bytes, std::string& 
         return false;
     }
     bytes = std::move(*data);
-    DropEmptyImageDataChunks(bytes);
+    std::string problem;
+    if (!CheckPngChunks(bytes, problem)) {
+        reason = path + ": broken PNG (" + problem + ")";
+        return false;
+    }
     return true;
 }
 

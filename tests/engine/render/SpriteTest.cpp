@@ -69,8 +69,9 @@ TEST(SpriteTest, HeadersLargerThanASpriteAreRefusedBeforeDecoding) {
 }
 
 // Empty image-data chunks are legal; one placed before the real data must neither change the picture
-// nor reach the decoder, which copied from a null buffer for it.
-TEST(SpriteTest, EmptyImageDataChunksDecodeToTheSamePicture) {
+// nor reach the decoder, which copied from a null buffer for it. A chunk claiming more bytes than the
+// file holds is refused before the decoder reserves memory for it (it asked for 2 GB).
+TEST(SpriteTest, ChunkListsAreCheckedBeforeDecoding) {
     test::ScratchDir dir("sprites");
     std::ifstream in(std::string(KINHOLD_SOURCE_DIR) + "/content/sprites/Box.png", std::ios::binary);
     const std::string original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -81,6 +82,8 @@ TEST(SpriteTest, EmptyImageDataChunksDecodeToTheSamePicture) {
     dir.Write("sprites/Plain.png", original);
     dir.Write("sprites/EmptyFirst.png", original.substr(0, chunkStart) + emptyChunk + original.substr(chunkStart));
     dir.Write("sprites/EmptyOnly.png", original.substr(0, chunkStart) + emptyChunk + "\0\0\0\0IEND\xae\x42\x60\x82");
+    dir.Write("sprites/LongChunk.png", original.substr(0, chunkStart) + std::string("\x7f\xff\xff\xf0IDAT", 8) +
+                                           original.substr(chunkStart + 8));
 
     Engine::Options options;
     options.contentRoot = dir.path();
@@ -96,6 +99,12 @@ TEST(SpriteTest, EmptyImageDataChunksDecodeToTheSamePicture) {
     EXPECT_EQ(withEmpty, plain);
     EXPECT_FALSE(sprites.LoadPixels("EmptyOnly", onlyEmpty, w2, h2, error));
     EXPECT_NE(error.find("broken PNG"), std::string::npos) << error;
+
+    std::string findError;
+    EXPECT_EQ(sprites.Find("LongChunk", &findError), nullptr);
+    EXPECT_NE(findError.find("a chunk runs past the end of the file"), std::string::npos) << findError;
+    EXPECT_FALSE(sprites.LoadPixels("LongChunk", onlyEmpty, w2, h2, error));
+    EXPECT_NE(error.find("a chunk runs past the end of the file"), std::string::npos) << error;
 }
 
 }  // namespace
