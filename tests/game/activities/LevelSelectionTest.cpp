@@ -454,13 +454,18 @@ TEST_F(LevelSelection, LevelsOutsideTheTableChangeNothing) {
         for (int i = 0; i < 70; ++i) engine.Frame(kDt);
         EXPECT_TRUE(engine.log().Contains(c.line));
         EXPECT_FALSE(engine.log().ContainsSubstring("Ads:"));
+        ASSERT_NE(Dm().Data, nullptr);
         EXPECT_EQ(Dm().Data->UnlockActivity, 0);
         EXPECT_EQ(Dm().Data->Activity, 0);
-        EXPECT_EQ(SaveLoadData::LoadData(engine)->UnlockActivity, 0);
+        const auto saved = SaveLoadData::LoadData(engine);
+        ASSERT_NE(saved, nullptr);
+        EXPECT_EQ(saved->UnlockActivity, 0);
         EXPECT_EQ(Interactable(), FirstUnlocked(1));
         EXPECT_EQ(AdvertsOn(), std::vector<int>{1});
         EXPECT_EQ(s->RunningRoutines(), 0);
-        EXPECT_FALSE(engine.FindByPath("Canvas/Loading")->activeSelf());
+        const SceneObject* loading = engine.FindByPath("Canvas/Loading");
+        ASSERT_NE(loading, nullptr);
+        EXPECT_FALSE(loading->activeSelf());
         EXPECT_EQ(engine.activeScene()->name, "LevelSelection");
     }
     EXPECT_EQ(views, std::vector<std::string>{"Level Selection"});
