@@ -10,7 +10,7 @@ namespace kh {
 float MainMenuLoadingIndicator::Sweep(float seconds, float period) {
     if (!(period > 0) || !std::isfinite(seconds)) return -1;
     const float phase = std::fmod(std::max(seconds, 0.0f), period) / period;  // 0..1
-    const float there = phase < 0.5f ? phase * 2 : 2 - phase * 2;          // 0..1..0
+    const float there = phase < 0.5f ? phase * 2 : 2 - phase * 2;             // 0..1..0
     // Smoothstep, so the block slows at the ends as if turning round.
     const float eased = there * there * (3 - 2 * there);
     return eased * 2 - 1;

@@ -10,7 +10,7 @@ namespace kh {
 
 class MainMenuLoadingIndicator : public Script {
 public:
-    Ref<UIRect> Runner;  // a child of this object's rect, moved across it
+    Ref<UIRect> Runner;   // a child of this object's rect, moved across it
     float Period = 1.2f;  // seconds for one sweep there and back
 
     void OnEnable() override;
