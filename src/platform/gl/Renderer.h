@@ -2,8 +2,8 @@
 // ES 3.0.
 #pragma once
 #include <string>
-#include "engine/input/ScreenViewport.h"
 
+#include "engine/input/ScreenViewport.h"
 #include "platform/gl/EffectGeometry.h"
 #include "platform/gl/FontAtlas.h"
 #include "platform/gl/ShaderPrograms.h"
