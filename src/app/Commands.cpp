@@ -12,7 +12,9 @@
 #include "engine/anim/AnimatorController.h"
 #include "engine/anim/Timeline.h"
 #include "engine/base/FileIO.h"
+#include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
+#include "engine/input/ScreenViewport.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/FontFile.h"
 #include "engine/scene/ContentSchema.h"
@@ -81,6 +83,9 @@ std::unique_ptr<Engine> StartEngine(const RunOptions& o, int& rc, const std::fun
         rc = 2;
         return nullptr;
     }
+    // A headless run lays its UI out for the window it stands in for; a window's prepare sets the real one.
+    const ScreenViewport screen = ScreenViewport::ForWindow(o.windowWidth, o.windowHeight);
+    engine->Service<Input>().SetScreenSize(screen.width, screen.height);
     if (prepare) prepare(*engine);
     if (!engine->sceneManager().LoadSceneNow(o.scene, LoadMode::Single, &error)) {
         std::cerr << "kinhold: " << error << "\n";
@@ -88,6 +93,22 @@ std::unique_ptr<Engine> StartEngine(const RunOptions& o, int& rc, const std::fun
     }
     rc = 0;
     return engine;
+}
+
+bool ParseWindowSize(const std::string& text, int& width, int& height) {
+    constexpr int kLargest = 16384;
+    const size_t x = text.find_first_of("xX");
+    if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return false;
+    int parsed[2] = {0, 0};
+    const std::string parts[2] = {text.substr(0, x), text.substr(x + 1)};
+    for (int i = 0; i < 2; ++i) {
+        if (parts[i].size() > 5 || parts[i].find_first_not_of("0123456789") != std::string::npos) return false;
+        parsed[i] = std::stoi(parts[i]);
+        if (parsed[i] < 1 || parsed[i] > kLargest) return false;
+    }
+    width = parsed[0];
+    height = parsed[1];
+    return true;
 }
 
 int RunGame(const RunOptions& o) {

@@ -17,7 +17,12 @@ struct RunOptions {
     std::string inputScript;  // --input FILE
     std::string screenshot;   // --screenshot FILE: the window draws frame `frames` (default 5) into it, then quits
     bool mobile = false;      // --mobile: play as on a phone (touch drags turn the camera)
+    // --window-size WxH: the window's size, and the screen a headless run lays its UI out for.
+    int windowWidth = 1280, windowHeight = 720;
 };
+
+// "WxH" with both at least 1 and at most 16384; false for anything else.
+bool ParseWindowSize(const std::string& text, int& width, int& height);
 
 class Engine;
 

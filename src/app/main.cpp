@@ -28,6 +28,15 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot", run.screenshot,
                    "Window: draw frame N (--frames, default 5) into this PNG file, then quit");
 
+    std::string windowSize;
+    app.add_option("--window-size", windowSize,
+                   "The window's size as WxH (default 1280x720); a headless run lays its UI out for it. A portrait "
+                   "window shows the game in a landscape band")
+        ->check([](const std::string& text) {
+            int w = 0, h = 0;
+            return kh::ParseWindowSize(text, w, h) ? std::string() : "expected WxH, such as 1920x1080, each 1 to 16384";
+        });
+
     int benchmarkFrames = 0;
     app.add_option("--benchmark-frames", benchmarkFrames,
                    "Window: play N frames unpaced in fixed 1/60 s steps, print frames a second, then quit")
@@ -53,6 +62,7 @@ int main(int argc, char** argv) {
 
     CLI11_PARSE(app, argc, argv);
 
+    if (!windowSize.empty()) kh::ParseWindowSize(windowSize, run.windowWidth, run.windowHeight);
     run.contentRoot = contentRoot.empty() ? kh::DefaultContentRoot() : contentRoot;
     if (saveDir.empty()) saveDir = run.dataDir;
     if (*validate) return kh::ValidateContent(validateDir.empty() ? run.contentRoot : validateDir);
@@ -67,7 +77,7 @@ int main(int argc, char** argv) {
     if (run.headless) return kh::RunGame(run);
 #ifdef KINHOLD_WINDOW
     std::string whyNot;
-    const kh::WindowOptions window{run.screenshot, run.frames, benchmarkFrames};
+    const kh::WindowOptions window{run.screenshot, run.frames, benchmarkFrames, run.windowWidth, run.windowHeight};
     const auto start = [&run](const std::function<void(kh::Engine&)>& prepare, int& rc) {
         return kh::StartEngine(run, rc, prepare);
     };

@@ -208,7 +208,7 @@ const Canvas::SizeCache& Canvas::Sized() const {
     const Vec2 screen = screenSize();
     SizeCache& c = sizeCache_.value;
     if (c.placement.stamp != 0 && SameBits(c.screen, screen) && SameBits(c.reference, referenceResolution) &&
-        SameBits(c.match, matchWidthOrHeight))
+        SameBits(c.match, matchWidthOrHeight) && c.mode == screenMatchMode)
         return c;
     float scale = 1;
     if (referenceResolution.x > 0 && referenceResolution.y > 0 && screen.x > 0 && screen.y > 0) {
@@ -216,11 +216,16 @@ const Canvas::SizeCache& Canvas::Sized() const {
         const float logWidth = std::log2(screen.x / referenceResolution.x);
         const float logHeight = std::log2(screen.y / referenceResolution.y);
         const float match = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
-        scale = std::exp2(logWidth + (logHeight - logWidth) * match);
+        switch (screenMatchMode) {
+            case ScreenMatchMode::Expand: scale = std::exp2(std::min(logWidth, logHeight)); break;
+            case ScreenMatchMode::Shrink: scale = std::exp2(std::max(logWidth, logHeight)); break;
+            default: scale = std::exp2(logWidth + (logHeight - logWidth) * match); break;
+        }
     }
     c.screen = screen;
     c.reference = referenceResolution;
     c.match = matchWidthOrHeight;
+    c.mode = screenMatchMode;
     c.scaleFactor = scale;
     c.size = screen / scale;
     c.placement.placement = {{{0, 0}, c.size}, {1, 1}, {0, 0}, const_cast<Canvas*>(this)};
@@ -234,6 +239,7 @@ Vec2 Canvas::size() const { return Sized().size; }
 
 void Canvas::Reflect(TypeBuilder<Canvas>& t) {
     t.field("referenceResolution", &Canvas::referenceResolution)
+        .field("screenMatchMode", &Canvas::screenMatchMode)
         .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
         .field("sortingOrder", &Canvas::sortingOrder);
 }

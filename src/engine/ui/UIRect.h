@@ -148,11 +148,19 @@ private:
     mutable FreshOnCopy<PlacementCache> cache_;
 };
 
+// How a canvas turns the screen's ratios to its reference resolution into one scale.
+enum class ScreenMatchMode : uint8_t {
+    MatchWidthOrHeight = 0,  // blends the two by matchWidthOrHeight
+    Expand = 1,              // the smaller ratio: the canvas is never smaller than the reference either way
+    Shrink = 2,              // the larger ratio: the canvas is never larger than the reference either way
+};
+
 // A screen-space canvas that scales with the screen: its size in canvas units is the screen size
 // divided by scaleFactor(), which blends the width and height ratios to the reference resolution.
 class Canvas : public UIBehaviour {
 public:
     Vec2 referenceResolution{1280, 720};
+    ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
     float matchWidthOrHeight = 0;  // 0 follows the width, 1 the height
     int sortingOrder = 0;          // higher draws on top and is hit first
 
@@ -173,6 +181,7 @@ private:
         Vec2 screen{0, 0};
         Vec2 reference{0, 0};
         float match = 0;
+        ScreenMatchMode mode = ScreenMatchMode::MatchWidthOrHeight;
         float scaleFactor = 1;
         Vec2 size{0, 0};
         UIRect::Stamped placement;  // the canvas's own: its whole rectangle

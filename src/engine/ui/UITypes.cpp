@@ -17,6 +17,7 @@ void UITypes::Register(TypeRegistrar& r) {
                         {"LowerLeft", 6},
                         {"LowerCenter", 7},
                         {"LowerRight", 8}});
+    r.Enum<ScreenMatchMode>({{"MatchWidthOrHeight", 0}, {"Expand", 1}, {"Shrink", 2}});
     r.Enum<TweenKind>({{"PunchScale", 0}, {"ScaleIn", 1}, {"Fade", 2}});
     r.Record<RectOffset>();
     r.Add<UIBehaviour, Component>();

@@ -71,6 +71,7 @@ void UIManager::Reflect(TypeBuilder<UIManager>& t) {
         .field("PauseButton", &UIManager::PauseButton)
         .field("PausePanel", &UIManager::PausePanel)
         .field("SettingsWindow", &UIManager::SettingsWindow)
+        .field("CutsceneHidden", &UIManager::CutsceneHidden)
         .op("Init", &UIManager::Init)
         .op("SetCoins", &UIManager::SetCoins)
         .op("DoubleReward", &UIManager::DoubleReward)
@@ -88,6 +89,7 @@ void UIManager::Reflect(TypeBuilder<UIManager>& t) {
         .op("FinishPressed", &UIManager::FinishPressed)
         .op("Pause", &UIManager::Pause)
         .op("Resume", &UIManager::Resume)
+        .op("CutscenePlaying", &UIManager::CutscenePlaying)
         .op("StartCountDown", &UIManager::StartCountDown)
         .op("ExerciseStartInfo", &UIManager::ExerciseStartInfo)
         .op("RepCountAnim", &UIManager::RepCountAnim);
@@ -292,6 +294,40 @@ void UIManager::BackKey() {
     else if (SceneObject* settings = SettingsWindow.get(); settings && settings->activeSelf())
         settings->SetActive(false);
     else Resume();
+}
+
+void UIManager::CutscenePlaying(bool on) {
+    if (on == cutscene_) return;
+    cutscene_ = on;
+    if (!on) {
+        for (const HiddenGroup& h : hidden_) {
+            if (CanvasGroup* group = h.group.get()) {
+                group->alpha = h.alpha;
+                group->interactable = h.interactable;
+                group->blocksRaycasts = h.blocksRaycasts;
+            }
+        }
+        hidden_.clear();
+        return;
+    }
+    // A group rather than switching objects off: the game may show or hide them during the cutscene
+    // (a task ticked, the pause button back after a pause) and that must neither show them early nor
+    // be undone when it ends.
+    hidden_.clear();
+    hidden_.reserve(CutsceneHidden.size());
+    for (size_t i = 0; i < CutsceneHidden.size(); ++i) {
+        SceneObject* object = CutsceneHidden[i].get();
+        if (!object) {
+            log().Error("UIManager: CutsceneHidden entry " + std::to_string(i) + " names no object; left as it is");
+            continue;
+        }
+        CanvasGroup* group = object->GetComponent<CanvasGroup>();
+        if (!group) group = object->AddComponent<CanvasGroup>();
+        hidden_.push_back({Ref<CanvasGroup>(group), group->alpha, group->interactable, group->blocksRaycasts});
+        group->alpha = 0;
+        group->interactable = false;
+        group->blocksRaycasts = false;
+    }
 }
 
 void UIManager::StartCountDown(std::string text) {

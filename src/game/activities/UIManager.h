@@ -60,6 +60,9 @@ public:
     Ref<SceneObject> PauseButton;
     Ref<SceneObject> PausePanel;
     Ref<SceneObject> SettingsWindow;  // opened over the pause panel; the back key closes it first
+    // Hidden while a cutscene plays (the skip button is not among them), and shown again as they were
+    // when it ends or is skipped.
+    std::vector<Ref<SceneObject>> CutsceneHidden;
     std::string FinishMessage = "All done! Tap Finish to end the day";
 
     // Seconds between two swells of the finish button.
@@ -101,6 +104,10 @@ public:
     void Resume();
     // Escape (the phone's back key): pauses the game, closes the settings over the pause panel, or resumes.
     void BackKey();
+    // A cutscene starts or ends: the HUD's CutsceneHidden objects go from the screen at once and take
+    // no touches, then come back. They may be switched on and off meanwhile and still stay hidden.
+    void CutscenePlaying(bool on);
+    bool cutscenePlaying() const { return cutscene_; }
     void StartCountDown(std::string text);
     void ExerciseStartInfo(int totalrep);
     void RepCountAnim(int rep);
@@ -127,6 +134,16 @@ private:
     RoutineHandle finishPulse_;
     // A panel that takes the screen (a mission panel, an alert, the loading cover) is up.
     bool PanelOpen() const;
+
+    // What a hidden object's group held before the cutscene.
+    struct HiddenGroup {
+        Ref<CanvasGroup> group;
+        float alpha = 1;
+        bool interactable = true;
+        bool blocksRaycasts = true;
+    };
+    std::vector<HiddenGroup> hidden_;
+    bool cutscene_ = false;
 
     bool paused_ = false;
     float timeScaleBefore_ = 1;

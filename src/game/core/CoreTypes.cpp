@@ -3,6 +3,7 @@
 
 #include "engine/reflect/TypeRegistrar.h"
 #include "game/core/ControllerInputManager.h"
+#include "game/core/ControlsHint.h"
 #include "game/core/DataManager.h"
 #include "game/core/Fading.h"
 #include "game/core/GameManager.h"
@@ -23,6 +24,7 @@ void CoreTypes::Register(TypeRegistrar& r) {
     r.Add<ControllerInputManager, Script>();
     r.Add<LookAtIKHandler, Script>();
     r.Add<SettingsPanel, Script>();
+    r.Add<ControlsHint, Script>();
 }
 
 }  // namespace kh

@@ -61,8 +61,11 @@ GameSettings GameSettings::Load(PrefsStore& prefs, Log& log) {
         else Refuse(log, kTextSize, std::to_string(stored), "normal");
     }
     s.cameraTurnSpeed = LoadNumber(prefs, log, kCameraTurnSpeed, kMinTurnSpeed, kMaxTurnSpeed, s.cameraTurnSpeed);
+    s.controlsHintShown = LoadSwitch(prefs, log, kControlsHintShown, s.controlsHintShown);
     return s;
 }
+
+void GameSettings::MarkControlsHintShown(PrefsStore& prefs) { prefs.SetInt(kControlsHintShown, 1); }
 
 void GameSettings::Save(PrefsStore& prefs) const {
     prefs.SetInt(kSoundOn, soundOn ? 1 : 0);

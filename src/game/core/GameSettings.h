@@ -16,6 +16,9 @@ struct GameSettings {
     static constexpr std::string_view kMusicVolume = "MusicVolume";
     static constexpr std::string_view kTextSize = "TextSize";
     static constexpr std::string_view kCameraTurnSpeed = "CameraTurnSpeed";
+    // Set once the first walk's controls hint has been seen; written only by MarkControlsHintShown, so
+    // saving the other settings from an open panel never takes it back.
+    static constexpr std::string_view kControlsHintShown = "ControlsHintShown";
 
     enum TextSize : int { Normal = 0, Large = 1, ExtraLarge = 2 };
     static constexpr float kMinTurnSpeed = 0.25f;
@@ -27,11 +30,13 @@ struct GameSettings {
     float musicVolume = 0.7f;
     int textSize = Normal;
     float cameraTurnSpeed = 1;  // times the camera's own turn speeds
+    bool controlsHintShown = false;
 
     // What the store holds; a value that is missing takes its default, one out of range or unreadable
     // takes its default with a warning naming the key.
     static GameSettings Load(PrefsStore& prefs, Log& log);
     void Save(PrefsStore& prefs) const;
+    static void MarkControlsHintShown(PrefsStore& prefs);
 
     // The master volume the sound effects play at.
     float SoundLevel() const { return soundOn ? soundVolume : 0.0f; }

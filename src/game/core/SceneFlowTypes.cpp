@@ -8,6 +8,7 @@
 #include "game/core/LoadingCover.h"
 #include "game/core/MainMenu.h"
 #include "game/core/MainMenuIH.h"
+#include "game/core/MainMenuLoadingIndicator.h"
 #include "game/core/SceneHandler.h"
 #include "game/core/SplashScreen.h"
 
@@ -18,6 +19,7 @@ void SceneFlowTypes::Register(TypeRegistrar& r) {
     r.Add<LoadingCover, Script>();
     r.Add<MainMenu, Script>();
     r.Add<MainMenuIH, Script>();
+    r.Add<MainMenuLoadingIndicator, Script>();
     r.Add<GoAwayAtEscapeKey, Script>();
     r.Record<GatedAction>();
     r.Add<GrownUpGate, Script>();

@@ -50,8 +50,10 @@ void TimelineManager::PlayFromTimelines(PlayableDirector* director) {
 void TimelineManager::isTimeLine(bool on) {
     if (TimelineHandler* handler = Player.get()) handler->IsTimeLine(on);
     else log().Error("TimelineManager: no TimelineHandler on the player to switch cutscene mode");
-    if (UIManager* ui = UIManager::Instance(engine())) ui->Focus(on);
-    else log().Error("TimelineManager: no UIManager to switch the controls");
+    if (UIManager* ui = UIManager::Instance(engine())) {
+        ui->Focus(on);
+        ui->CutscenePlaying(on);
+    } else log().Error("TimelineManager: no UIManager to switch the controls");
     if (!on) return;
     if (CameraManager* cameras = CameraManager::Instance(engine()))
         cameras->ChangeCameraUpdateMode(CameraUpdateMethod::Automatic);

@@ -20,10 +20,20 @@ bool Renderer::Init(Engine& engine, std::string& error) {
     return font_.Load(font, error);
 }
 
-void Renderer::Draw(int width, int height) {
-    glViewport(0, 0, width, height);
-    world_.Draw(width, height);
-    ui_.Draw(width, height);
+void Renderer::Draw(int width, int height, const ScreenViewport& viewport) {
+    const bool bars = viewport.letterboxed(width, height);
+    if (bars) {
+        glViewport(0, 0, width, height);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        // The world clears what it draws on; the scissor keeps that off the bars.
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(viewport.x, viewport.y, viewport.width, viewport.height);
+    }
+    glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+    world_.Draw(viewport.width, viewport.height);
+    ui_.Draw(viewport.width, viewport.height);
+    if (bars) glDisable(GL_SCISSOR_TEST);
 }
 
 }  // namespace kh

@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "engine/input/ScreenViewport.h"
 #include "platform/gl/EffectGeometry.h"
 #include "platform/gl/FontAtlas.h"
 #include "platform/gl/ShaderPrograms.h"
@@ -20,8 +21,9 @@ public:
     // Needs the GL context current. False with `error` when a shader or the font does not load.
     bool Init(Engine& engine, std::string& error);
 
-    // Draws the frame into the current framebuffer of `width` x `height` pixels.
-    void Draw(int width, int height);
+    // Draws the frame into the current framebuffer of `width` x `height` pixels, inside `viewport`
+    // (the game's screen); the rest of the framebuffer is black.
+    void Draw(int width, int height, const ScreenViewport& viewport);
 
 private:
     // The passes draw with the parts above them, so those are made first and go last.

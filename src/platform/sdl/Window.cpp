@@ -17,6 +17,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
+#include "engine/input/ScreenViewport.h"
 #include "engine/scene/Engine.h"
 #include "platform/gl/Renderer.h"
 #include "platform/sdl/SdlAudio.h"
@@ -28,7 +29,6 @@ namespace {
 volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
 
-constexpr int kDefaultWidth = 1280, kDefaultHeight = 720;
 constexpr int kDefaultScreenshotFrame = 5;
 constexpr float kLongestFrame = 0.1f;  // a stall (dragging the window, a breakpoint) counts as this much
 
@@ -121,8 +121,7 @@ int RunWindow(const WindowOptions& o, const EngineStarter& start, std::string& w
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_Window* window = SDL_CreateWindow("Kinhold", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDefaultWidth,
-                                          kDefaultHeight,
+    SDL_Window* window = SDL_CreateWindow("Kinhold", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         whyNot = SDL_GetError();
@@ -142,6 +141,7 @@ int RunWindow(const WindowOptions& o, const EngineStarter& start, std::string& w
     int drawW = 0, drawH = 0, winW = 0, winH = 0;
     SDL_GL_GetDrawableSize(window, &drawW, &drawH);
     SDL_GetWindowSize(window, &winW, &winH);
+    ScreenViewport viewport = ScreenViewport::ForWindow(drawW, drawH);
 
     int rc = 0;
     {
@@ -150,7 +150,7 @@ int RunWindow(const WindowOptions& o, const EngineStarter& start, std::string& w
             [&](Engine& e) {
                 Input& input = e.Service<Input>();
                 input.mouseActsAsTouch = true;
-                input.SetScreenSize(drawW, drawH);
+                input.SetScreenSize(viewport.width, viewport.height);
                 if (auto device = SdlAudioDevice::Open(audioError))
                     e.Service<AudioService>().SetDevice(std::move(device));
                 else std::cout << "sound: no audio device (" << audioError << "); playing without sound" << std::endl;
@@ -184,11 +184,15 @@ int RunWindow(const WindowOptions& o, const EngineStarter& start, std::string& w
                               : benchmark ? o.benchmarkFrames
                                           : o.frames;
         FingerMap fingers;
-        // Window points to drawable pixels, origin bottom-left as the game's screen is.
+        // Window points to the game's screen pixels, origin bottom-left as the game's screen is.
         auto toScreen = [&](float x, float y) {
             const float sx = winW > 0 ? static_cast<float>(drawW) / static_cast<float>(winW) : 1.0f;
             const float sy = winH > 0 ? static_cast<float>(drawH) / static_cast<float>(winH) : 1.0f;
-            return Vec2(x * sx, static_cast<float>(drawH) - y * sy);
+            return viewport.ToGame(Vec2(x * sx, static_cast<float>(drawH) - y * sy));
+        };
+        // Touches come as fractions of the window.
+        auto fingerToScreen = [&](float fx, float fy) {
+            return viewport.ToGame(Vec2(fx * static_cast<float>(drawW), (1 - fy) * static_cast<float>(drawH)));
         };
         const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
         Uint64 last = SDL_GetPerformanceCounter();
@@ -205,7 +209,8 @@ int RunWindow(const WindowOptions& o, const EngineStarter& start, std::string& w
                         if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                             SDL_GL_GetDrawableSize(window, &drawW, &drawH);
                             SDL_GetWindowSize(window, &winW, &winH);
-                            input.SetScreenSize(drawW, drawH);
+                            viewport = ScreenViewport::ForWindow(drawW, drawH);
+                            input.SetScreenSize(viewport.width, viewport.height);
                         }
                         break;
                     case SDL_MOUSEMOTION:
@@ -226,23 +231,18 @@ int RunWindow(const WindowOptions& o, const EngineStarter& start, std::string& w
                     }
                     case SDL_FINGERDOWN: {
                         const int id = fingers.Begin(ev.tfinger.fingerId);
-                        if (id > 0)
-                            input.TouchBegin(id, Vec2(ev.tfinger.x * static_cast<float>(drawW),
-                                                      (1 - ev.tfinger.y) * static_cast<float>(drawH)));
+                        if (id > 0) input.TouchBegin(id, fingerToScreen(ev.tfinger.x, ev.tfinger.y));
                         break;
                     }
                     case SDL_FINGERMOTION: {
                         const int id = fingers.Find(ev.tfinger.fingerId);
-                        if (id > 0)
-                            input.TouchMove(id, Vec2(ev.tfinger.x * static_cast<float>(drawW),
-                                                     (1 - ev.tfinger.y) * static_cast<float>(drawH)));
+                        if (id > 0) input.TouchMove(id, fingerToScreen(ev.tfinger.x, ev.tfinger.y));
                         break;
                     }
                     case SDL_FINGERUP: {
                         const int id = fingers.Find(ev.tfinger.fingerId);
                         if (id > 0) {
-                            input.TouchEnd(id, Vec2(ev.tfinger.x * static_cast<float>(drawW),
-                                                    (1 - ev.tfinger.y) * static_cast<float>(drawH)));
+                            input.TouchEnd(id, fingerToScreen(ev.tfinger.x, ev.tfinger.y));
                             fingers.End(id);
                         }
                         break;
@@ -269,7 +269,7 @@ int RunWindow(const WindowOptions& o, const EngineStarter& start, std::string& w
             last = now;
             engine->Frame(dt);
             const Uint64 logicEnd = SDL_GetPerformanceCounter();
-            renderer->Draw(drawW, drawH);
+            renderer->Draw(drawW, drawH, viewport);
             ++frames;
             if (screenshot && frames >= lastFrame) {
                 glFinish();

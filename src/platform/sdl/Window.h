@@ -17,6 +17,7 @@ struct WindowOptions {
     // > 0: plays this many frames as fast as they draw (fixed 1/60 s steps, no pacing), prints the
     // frames a second and the time a frame takes, then quits.
     int benchmarkFrames = 0;
+    int width = 1280, height = 720;  // the window's size at the start
 };
 
 // Makes the engine once the window is up; `prepare` runs before its first scene loads (screen size,

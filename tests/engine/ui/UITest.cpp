@@ -154,6 +154,7 @@ TEST_F(UITest, RectsFollowAnchorsPivotsAndTheCanvasScaleAtEachScreenSize) {
         int w, h;
         float match;
         float scale;  // expected canvas scale
+        ScreenMatchMode mode = ScreenMatchMode::MatchWidthOrHeight;
     };
     const Case cases[] = {
         {1280, 720, 0, 1},                   // the reference resolution
@@ -161,11 +162,19 @@ TEST_F(UITest, RectsFollowAnchorsPivotsAndTheCanvasScaleAtEachScreenSize) {
         {1280, 1440, 1, 2},                  // taller screen, matching the height
         {1280, 1440, 0, 1},                  // the same screen matching the width
         {2560, 720, 0.5f, std::sqrt(2.0f)},  // halfway in log space
+        // Expand takes the smaller ratio whatever the match, so the canvas holds the whole reference.
+        {2400, 1080, 0.5f, 1.5f, ScreenMatchMode::Expand},  // a phone: 1600x720 units
+        {1024, 768, 1, 0.8f, ScreenMatchMode::Expand},      // 4:3: 1280x960 units
+        {720, 1280, 0, 0.5625f, ScreenMatchMode::Expand},   // portrait: 1280x2275 units
+        // Shrink takes the larger one: the reference holds the whole canvas.
+        {2400, 1080, 0, 1.875f, ScreenMatchMode::Shrink},
     };
     for (const Case& c : cases) {
         input.SetScreenSize(c.w, c.h);
         canvas->matchWidthOrHeight = c.match;
-        const std::string what = std::to_string(c.w) + "x" + std::to_string(c.h) + " match " + std::to_string(c.match);
+        canvas->screenMatchMode = c.mode;
+        const std::string what = std::to_string(c.w) + "x" + std::to_string(c.h) + " match " + std::to_string(c.match) +
+                                 " mode " + std::to_string(static_cast<int>(c.mode));
         EXPECT_NEAR(canvas->scaleFactor(), c.scale, 1e-4f) << what;
         const float s = canvas->scaleFactor();
         const float W = static_cast<float>(c.w) / s, H = static_cast<float>(c.h) / s;  // canvas units
@@ -184,6 +193,7 @@ TEST_F(UITest, RectsFollowAnchorsPivotsAndTheCanvasScaleAtEachScreenSize) {
     // A scaled parent scales its children about its pivot.
     input.SetScreenSize(1280, 720);
     canvas->matchWidthOrHeight = 0;
+    canvas->screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
     panelObj->transform().SetLocalScale({0.5f, 0.5f, 1});
     // Panel: 1240x680 about (640, 360) becomes 620x340 from (330, 190).
     ExpectBox(corner->CanvasRect(), {330 + 5, 530 - 5 - 25}, {330 + 5 + 50, 530 - 5}, "under a half-scale panel");

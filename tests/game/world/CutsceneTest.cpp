@@ -12,6 +12,7 @@
 #include "engine/anim/PlayableDirector.h"
 #include "engine/camera/VirtualCamera.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
 #include "game/activities/UIManager.h"
 #include "game/core/ControllerInputManager.h"
 #include "game/core/GameManager.h"
@@ -259,6 +260,59 @@ TEST(CutsceneSkip, WithNothingPlayedSkipDoesNothing) {
 }
 
 // ---- Cutscene mode -----------------------------------------------------------------------------
+
+TEST(CutsceneMode, TheHudHidesAllButSkipUntilTheCutsceneEndsOrIsSkipped) {
+    // What a player must not see during a cutscene, and what must stay.
+    const char* const hidden[] = {"HUD/Controls/PlayerControls/Stick",
+                                  "HUD/Controls/PlayerControls/Run",
+                                  "HUD/Coins",
+                                  "HUD/PauseButton",
+                                  "HUD/Sound",
+                                  "HUD/TaskPanel",
+                                  "HUD/ActionButton",
+                                  "HUD/ControlsHint"};
+    const char* const kept[] = {"HUD/SkipCutscene", "CutsceneUI/Skip"};
+    for (const bool skipped : {false, true}) {
+        SCOPED_TRACE(skipped ? "skipped" : "played to the end");
+        World s;
+        ASSERT_TRUE(s.Start());
+        UIManager* hud = UIManager::Instance(s.w.engine());
+        s.w.Obj("HUD/TaskPanel")->SetActive(true);
+        s.w.Obj("HUD/ActionButton")->SetActive(true);
+        s.w.Obj("HUD/SkipCutscene")->SetActive(true);
+        s.Run(1.2);  // the controls have faded in
+        auto effect = [&](const char* path) { return CanvasGroup::EffectOn(*s.w.Obj(path)); };
+        for (const char* path : hidden) ASSERT_FLOAT_EQ(effect(path).alpha, 1) << path << " before";
+
+        s.intro->PlayTimeLine();
+        ASSERT_TRUE(hud->cutscenePlaying());
+        for (const char* path : hidden) {
+            EXPECT_EQ(effect(path).alpha, 0) << path << " shows at once";
+            EXPECT_FALSE(effect(path).blocksRaycasts) << path << " takes no touches";
+        }
+        for (const char* path : kept) EXPECT_FLOAT_EQ(effect(path).alpha, 1) << path;
+
+        // A pause and a task ticked meanwhile switch objects on again; they still stay hidden.
+        hud->Pause();
+        hud->Resume();
+        s.w.Obj("HUD/TaskPanel")->SetActive(false);
+        s.w.Obj("HUD/TaskPanel")->SetActive(true);
+        EXPECT_TRUE(s.w.Obj("HUD/PauseButton")->activeSelf());
+        EXPECT_EQ(effect("HUD/PauseButton").alpha, 0);
+        EXPECT_EQ(effect("HUD/TaskPanel").alpha, 0);
+
+        s.Run(0.5);
+        if (skipped) s.skip->Press();
+        s.Run(skipped ? 0.1 + 2 * kDt : 1.5 + 2 * kDt);
+        ASSERT_EQ(s.introDirector->state(), PlayState::Stopped);
+        EXPECT_FALSE(hud->cutscenePlaying());
+        for (const char* path : hidden) {
+            EXPECT_FLOAT_EQ(effect(path).alpha, 1) << path << " back as it was";
+            EXPECT_TRUE(effect(path).blocksRaycasts) << path;
+        }
+        EXPECT_TRUE(s.w.Get<Button>("HUD/PauseButton")->IsInteractable());
+    }
+}
 
 TEST(CutsceneMode, SwitchesThePlayerHudAndCameraAndPutsTheAvatarBack) {
     World s;
