@@ -183,6 +183,7 @@ Vec3 WorldPoint(SceneObject* o, const Vec3& local) {
 
 TEST_F(FamilyPrefabs, EveryStateOfEachAnimatorFindsTheLimbsItPoses) {
     // Each state is held by the parameters that keep it (an action under way, walking, sitting).
+    // The bodies stand apart, so a walk of half a second takes nobody into anybody.
     struct Body {
         const char* path;
         bool person;
@@ -202,9 +203,20 @@ TEST_F(FamilyPrefabs, EveryStateOfEachAnimatorFindsTheLimbsItPoses) {
             animator->SetFloat("Forward", state == "Walk" ? 1.0f : 0.0f);
             if (body.person) animator->SetBool("Action", state != "Idle" && state != "Walk");
             else animator->SetBool("Sit", state == "Sit");
+            // The ground mover sets all of these on whatever body it moves.
+            animator->SetFloat("Turn", 0);
+            animator->SetBool("OnGround", true);
+            animator->SetBool("CanMove", true);
+            animator->SetFloat("JumpHeight", 0);
+            animator->SetFloat("JumpForward", 0);
             animator->Play(state);
+            const Vec3 from = animator->transform().position();
             for (int i = 0; i < 30; ++i) engine.Frame(kDt);
             EXPECT_TRUE(animator->IsCurrentState(0, state));
+            // Walking is what moves the body, forwards; nothing else does.
+            const float moved = glm::dot(animator->transform().position() - from, animator->transform().forward());
+            if (state == "Walk") EXPECT_GT(moved, 0.5f);
+            else EXPECT_NEAR(glm::distance(animator->transform().position(), from), 0, 1e-4f);
         }
     }
     for (int i = 0; i < 30; ++i) engine.Frame(kDt);  // the father stands and breathes
