@@ -22,11 +22,11 @@ void NavGeometry::AddBox(const Mat4& toWorld, const Vec3& center, const Vec3& si
         if (i == 0) base = index;
     }
     // Corner i has bit 0 = +x, bit 1 = +y, bit 2 = +z; each face wound so its outside is counter-clockwise.
-    static constexpr int kFaces[12][3] = {{2, 6, 7}, {2, 7, 3},  // top (+y)
-                                          {0, 1, 5}, {0, 5, 4},  // bottom
-                                          {1, 3, 7}, {1, 7, 5},  // +x
-                                          {0, 4, 6}, {0, 6, 2},  // -x
-                                          {4, 5, 7}, {4, 7, 6},  // +z
+    static constexpr int kFaces[12][3] = {{2, 6, 7}, {2, 7, 3},   // top (+y)
+                                          {0, 1, 5}, {0, 5, 4},   // bottom
+                                          {1, 3, 7}, {1, 7, 5},   // +x
+                                          {0, 4, 6}, {0, 6, 2},   // -x
+                                          {4, 5, 7}, {4, 7, 6},   // +z
                                           {0, 2, 3}, {0, 3, 1}};  // -z
     // A mirrored transform turns every face inside out; Recast only cares about the slope, which a
     // flipped winding would read as a downward normal, so keep the outside up.

@@ -157,8 +157,7 @@ bool NavMesh::Build(const NavBuildSettings& settings, const NavGeometry& geometr
         log.Warning("Navigation: nothing walkable in the place (check the layers and the agent's size)");
         return false;
     }
-    for (int i = 0; i < s.polys->npolys; ++i)
-        s.polys->flags[i] = s.polys->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+    for (int i = 0; i < s.polys->npolys; ++i) s.polys->flags[i] = s.polys->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
 
     dtNavMeshCreateParams params{};
     params.verts = s.polys->verts;

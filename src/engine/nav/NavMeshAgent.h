@@ -10,10 +10,10 @@ class NavMesh;
 
 class NavMeshAgent : public Component {
 public:
-    float speed = 3.5f;         // cruising speed, units per second
-    float angularSpeed = 120;   // degrees per second the object turns toward its motion
-    float acceleration = 8;     // units per second per second
-    float stoppingDistance = 0; // within this of the destination the agent brakes
+    float speed = 3.5f;          // cruising speed, units per second
+    float angularSpeed = 120;    // degrees per second the object turns toward its motion
+    float acceleration = 8;      // units per second per second
+    float stoppingDistance = 0;  // within this of the destination the agent brakes
     float radius = 0.5f;
     float height = 2;
     bool updatePosition = true;  // the agent moves its object
