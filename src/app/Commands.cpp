@@ -13,6 +13,7 @@
 #include "engine/anim/Timeline.h"
 #include "engine/base/FileIO.h"
 #include "engine/input/InputScript.h"
+#include "engine/nav/NavDebugView.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/FontFile.h"
 #include "engine/scene/ContentSchema.h"
@@ -82,6 +83,7 @@ std::unique_ptr<Engine> StartEngine(const RunOptions& o, int& rc, const std::fun
         return nullptr;
     }
     if (prepare) prepare(*engine);
+    if (o.navDebug) engine->Service<NavDebugView>();
     if (!engine->sceneManager().LoadSceneNow(o.scene, LoadMode::Single, &error)) {
         std::cerr << "kinhold: " << error << "\n";
         return nullptr;

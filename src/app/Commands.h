@@ -17,6 +17,7 @@ struct RunOptions {
     std::string inputScript;  // --input FILE
     std::string screenshot;   // --screenshot FILE: the window draws frame `frames` (default 5) into it, then quits
     bool mobile = false;      // --mobile: play as on a phone (touch drags turn the camera)
+    bool navDebug = false;    // --nav-debug: draw the navigation mesh and the agents' routes
 };
 
 class Engine;

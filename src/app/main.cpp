@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
     app.add_flag("--mobile", run.mobile,
                  "Play as on a phone: touches and mouse drags act as fingers, and a drag on the right of the screen "
                  "turns the camera");
+    app.add_flag("--nav-debug", run.navDebug, "Draw the navigation mesh and every agent's route as lines");
     app.add_option("--content", contentRoot, "Content folder (default: the shipped content)");
     app.add_option("--screenshot", run.screenshot,
                    "Window: draw frame N (--frames, default 5) into this PNG file, then quit");

@@ -68,6 +68,7 @@ public:
     // calls it once per frame; tests may call it directly.
     void Step(float dt);
 
+    const dtNavMesh* detour() const { return mesh_.get(); }
     dtCrowd* crowd() const { return crowd_.get(); }
     dtNavMeshQuery* query() const { return query_.get(); }
     const dtQueryFilter& filter() const { return *filter_; }

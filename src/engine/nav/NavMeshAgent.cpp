@@ -116,6 +116,15 @@ Vec3 NavMeshAgent::desiredVelocity() const {
     return ToVec(ag->nvel);
 }
 
+void NavMeshAgent::RouteAhead(std::vector<Vec3>& out) const {
+    out.clear();
+    const dtCrowdAgent* ag = AsAgent(CrowdAgent());
+    if (!ag || ag->targetState != DT_CROWDAGENT_TARGET_VALID) return;
+    out.push_back(ToVec(ag->npos));
+    for (int i = 0; i < ag->ncorners; ++i) out.push_back(ToVec(&ag->cornerVerts[i * 3]));
+    out.push_back(ToVec(ag->targetPos));
+}
+
 bool NavMeshAgent::pathPending() const {
     const dtCrowdAgent* ag = AsAgent(CrowdAgent());
     if (!ag) return false;

@@ -1,5 +1,7 @@
 // A character steered over the navigation mesh: destination, speed, avoidance, arrival.
 #pragma once
+#include <vector>
+
 #include "engine/base/Math.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/scene/Component.h"
@@ -47,6 +49,8 @@ public:
     bool pathPending() const;
     bool hasPath() const;
     bool isOnNavMesh() const;
+    // Where the agent stands, the next corners of its route and its destination; empty without a route.
+    void RouteAhead(std::vector<Vec3>& out) const;
     // Index in the crowd, -1 while not in it.
     int crowdIndex() const { return crowdIndex_; }
 
