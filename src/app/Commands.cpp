@@ -13,6 +13,7 @@
 #include "engine/anim/Timeline.h"
 #include "engine/base/FileIO.h"
 #include "engine/input/InputScript.h"
+#include "engine/nav/BakedNavMesh.h"
 #include "engine/nav/NavDebugView.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/FontFile.h"
@@ -130,6 +131,17 @@ int RunHeadlessDemo(const RunOptions& o) {
     return rc;
 }
 
+int BakeNavMesh(const std::string& contentRoot, const std::vector<std::string>& scenes) {
+    UseGameTypes();
+    std::string written, error;
+    if (!BakePlace(contentRoot, scenes, written, error)) {
+        std::cerr << "kinhold nav bake: " << error << "\n";
+        return 1;
+    }
+    std::cout << "nav bake: wrote " << written << "\n";
+    return 0;
+}
+
 int ValidateContent(const std::string& root) {
     UseGameTypes();
     std::error_code ec;
@@ -155,6 +167,9 @@ int ValidateContent(const std::string& root) {
     validator.AddFileCheck("timelines", [](const std::string& path, std::string& error) {
         Timeline timeline;
         return LoadTimelineFile(fs::path(path).stem().string(), path, timeline, error);
+    });
+    validator.AddFileCheck(BakedNavMesh::kFolder, [&root](const std::string& path, std::string& error) {
+        return CheckBakedNavMesh(root, path, error);
     });
     ContentValidator::Result result = validator.Run(root);
     // The UI font is no scene's asset, but the window cannot draw text without it.

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kh {
 
@@ -30,6 +31,9 @@ std::unique_ptr<Engine> StartEngine(const RunOptions& options, int& rc,
 
 // Where the shipped content lives: $KINHOLD_CONTENT, else content/ beside the build folder, else ./content.
 std::string DefaultContentRoot();
+
+// Bakes the navigation mesh of the place made of `scenes` into the content folder.
+int BakeNavMesh(const std::string& contentRoot, const std::vector<std::string>& scenes);
 
 // Plays without a window at exactly 60 frames a second of game time.
 int RunGame(const RunOptions& options);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "engine/nav/NavGeometry.h"
@@ -184,18 +185,29 @@ bool NavMesh::Build(const NavBuildSettings& settings, const NavGeometry& geometr
     int size = 0;
     if (!dtCreateNavMeshData(&params, &data, &size)) return fail("the Detour data (too many vertices for one tile?)");
 
+    std::string why;
+    if (!Adopt(data, size, why)) return fail(why.c_str());
+    lastBuildMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    log.Info("Navigation: " + std::to_string(s.polys->npolys) + " polygons from " + std::to_string(ntris) +
+             " triangles in " + std::to_string(static_cast<int>(lastBuildMs_ + 0.5)) + " ms");
+    return true;
+}
+
+bool NavMesh::Adopt(unsigned char* data, int size, std::string& error) {
     mesh_.reset(dtAllocNavMesh());
     if (!mesh_ || dtStatusFailed(mesh_->init(data, size, DT_TILE_FREE_DATA))) {
         dtFree(data);
         mesh_.reset();
-        return fail("loading the Detour data");
+        error = "loading the Detour data";
+        return false;
     }
     query_.reset(dtAllocNavMeshQuery());
     crowd_.reset(dtAllocCrowd());
     if (!query_ || dtStatusFailed(query_->init(mesh_.get(), 2048)) || !crowd_ ||
         !crowd_->init(kMaxAgents, kMaxAgentRadius, mesh_.get())) {
         Clear();
-        return fail("the query and crowd set-up");
+        error = "the query and crowd set-up";
+        return false;
     }
     // Avoidance quality: the crowd's medium preset.
     dtObstacleAvoidanceParams avoid = *crowd_->getObstacleAvoidanceParams(0);
@@ -204,13 +216,58 @@ bool NavMesh::Build(const NavBuildSettings& settings, const NavGeometry& geometr
     avoid.adaptiveRings = 2;
     avoid.adaptiveDepth = 2;
     crowd_->setObstacleAvoidanceParams(0, &avoid);
-
     for (NavMeshAgent* a : agents_) JoinCrowd(*a);
     for (NavMeshObstacle* o : obstacles_) JoinCrowd(*o);
-    lastBuildMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    log.Info("Navigation: " + std::to_string(s.polys->npolys) + " polygons from " + std::to_string(ntris) +
-             " triangles in " + std::to_string(static_cast<int>(lastBuildMs_ + 0.5)) + " ms");
     return true;
+}
+
+bool NavMesh::Load(const NavBuildSettings& settings, const std::vector<unsigned char>& bytes, std::string& error) {
+    Clear();
+    settings_ = settings;
+    if (bytes.size() < sizeof(dtMeshHeader)) {
+        error = "too short to be a navigation mesh";
+        return false;
+    }
+    dtMeshHeader header;
+    std::memcpy(&header, bytes.data(), sizeof header);
+    if (header.magic != DT_NAVMESH_MAGIC || header.version != DT_NAVMESH_VERSION) {
+        error = "not a navigation mesh of this Detour version";
+        return false;
+    }
+    auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(bytes.size()), DT_ALLOC_PERM));
+    if (!data) {
+        error = "out of memory";
+        return false;
+    }
+    std::memcpy(data, bytes.data(), bytes.size());
+    return Adopt(data, static_cast<int>(bytes.size()), error);
+}
+
+bool NavMesh::ExportData(std::vector<unsigned char>& out) const {
+    out.clear();
+    const dtMeshTile* tile = mesh_ ? static_cast<const dtNavMesh&>(*mesh_).getTile(0) : nullptr;
+    if (!tile || !tile->data) return false;
+    out.assign(tile->data, tile->data + tile->dataSize);
+    return true;
+}
+
+uint64_t NavMesh::SourceKey(const NavBuildSettings& settings, const NavGeometry& geometry) {
+    // FNV-1a over the settings and every vertex and index, in the order the scene gave them.
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    const float s[] = {settings.agentRadius, settings.agentHeight, settings.agentClimb,
+                       settings.agentSlope,  settings.cellSize,    settings.cellHeight};
+    mix(s, sizeof s);
+    // Rounded to a millimetre, so a float printed and read back in scene data gives the same key.
+    for (float v : geometry.vertices) {
+        const int32_t mm = static_cast<int32_t>(std::lround(v * 1000));
+        mix(&mm, sizeof mm);
+    }
+    mix(geometry.triangles.data(), geometry.triangles.size() * sizeof(int));
+    return h;
 }
 
 bool NavMesh::SamplePosition(const Vec3& p, float range, Vec3& out) const {

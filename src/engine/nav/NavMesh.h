@@ -1,6 +1,8 @@
 // The place's navigation mesh (Recast) with its route queries (Detour) and its crowd of agents (DetourCrowd).
 #pragma once
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/base/Math.h"
@@ -41,6 +43,13 @@ public:
     // Replaces the mesh. False (after logging why) when nothing walkable came out; the old mesh is
     // gone either way, and the registered agents are put back on the new one.
     bool Build(const NavBuildSettings& settings, const NavGeometry& geometry);
+    // Replaces the mesh with one baked earlier (the bytes ExportData gave). False, with the reason,
+    // when the bytes are not a mesh this build can read; the old mesh is gone either way.
+    bool Load(const NavBuildSettings& settings, const std::vector<unsigned char>& bytes, std::string& error);
+    // The current mesh's bytes for baking; false without a mesh.
+    bool ExportData(std::vector<unsigned char>& out) const;
+    // A fingerprint of what a mesh is built from: a baked mesh with another key is out of date.
+    static uint64_t SourceKey(const NavBuildSettings& settings, const NavGeometry& geometry);
     void Clear();
     bool ready() const { return mesh_ != nullptr; }
     // Changes with every Build and Clear, for views that mirror the mesh.
@@ -80,6 +89,8 @@ private:
     void JoinCrowd(NavMeshAgent& agent);
     void JoinCrowd(NavMeshObstacle& obstacle);
     void LeaveCrowd(int& crowdIndex);
+    // Takes `data` (dtAlloc'd) as the one tile, makes the query and the crowd and seats the agents.
+    bool Adopt(unsigned char* data, int size, std::string& error);
 
     Engine& engine_;
     NavBuildSettings settings_;

@@ -1,6 +1,7 @@
 // Building the place's mesh when its scenes have loaded.
 #include "engine/nav/NavMeshSettings.h"
 
+#include "engine/nav/BakedNavMesh.h"
 #include "engine/nav/NavGeometry.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/reflect/TypeRegistrar.h"
@@ -17,6 +18,7 @@ void NavMeshSettings::Reflect(TypeBuilder<NavMeshSettings>& t) {
         .field("cellSize", &NavMeshSettings::cellSize)
         .field("cellHeight", &NavMeshSettings::cellHeight)
         .field("walkableLayers", &NavMeshSettings::walkableLayers)
+        .field("bakedMesh", &NavMeshSettings::bakedMesh)
         .op("Build", &NavMeshSettings::Build);
 }
 
@@ -43,7 +45,24 @@ bool NavMeshSettings::Build() {
     s.agentSlope = agentSlope;
     s.cellSize = cellSize;
     s.cellHeight = cellHeight;
-    return engine().Service<NavMesh>().Build(s, NavGeometry::FromScene(engine(), walkableLayers));
+    const NavGeometry geometry = NavGeometry::FromScene(engine(), walkableLayers);
+    NavMesh& nav = engine().Service<NavMesh>();
+    if (!bakedMesh.empty()) {
+        BakedNavMesh baked;
+        std::string error;
+        const std::string path = BakedNavMesh::PathFor(engine().contentRoot(), bakedMesh);
+        if (!baked.Read(path, error)) {
+            log().Warning("Navigation: " + error + "; building the mesh instead");
+        } else if (baked.source != NavMesh::SourceKey(s, geometry)) {
+            log().Warning("Navigation: " + path + " is out of date with the scene; building the mesh instead");
+        } else if (!nav.Load(s, baked.data, error)) {
+            log().Warning("Navigation: " + path + ": " + error + "; building the mesh instead");
+        } else {
+            log().Info("Navigation: loaded the baked mesh '" + bakedMesh + "'");
+            return true;
+        }
+    }
+    return nav.Build(s, geometry);
 }
 
 }  // namespace kh
