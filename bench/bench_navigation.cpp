@@ -1,16 +1,14 @@
-// Navigation on the Home place: building its mesh at load, what loading the same mesh from baked
-// bytes would cost instead, one route query, and a crowd of 50 agents stepped once a frame with its
+// Navigation on the Home place: building its mesh from the colliders, loading the baked mesh the game
+// ships instead, one route query, and a crowd of 50 agents stepped once a frame with its
 // heap allocations counted (the global allocator is replaced in this program).
 #include <benchmark/benchmark.h>
-#include <recastnavigation/DetourNavMesh.h>
-#include <recastnavigation/DetourNavMeshQuery.h>
 
-#include <cstring>
-#include <memory>
+#include <string>
 #include <vector>
 
 #include "CountingAllocator.h"
 #include "ScratchFolder.h"
+#include "engine/nav/BakedNavMesh.h"
 #include "engine/nav/NavGeometry.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshAgent.h"
@@ -64,23 +62,23 @@ void BM_BuildHomeMesh(benchmark::State& state) {
     state.counters["triangles"] = home.geometry.triangleCount();
 }
 
-// The baked alternative: the same Detour bytes read back into a fresh mesh and query.
+// What the game does instead: read content/navmesh/Home.json and load its bytes.
 void BM_LoadBakedHomeMesh(benchmark::State& state) {
     Home home;
-    const dtMeshTile* tile = home.nav.detour()->getTile(0);
-    const std::vector<unsigned char> baked(tile->data, tile->data + tile->dataSize);
+    kh::NavMeshSettings* settings = home.engine.FindObjectOfType<kh::NavMeshSettings>();
+    const std::string path = kh::BakedNavMesh::PathFor(std::string(KINHOLD_SOURCE_DIR) + "/content",
+                                                       settings->bakedMesh);
+    size_t bytes = 0;
     for (auto _ : state) {
-        auto* bytes = static_cast<unsigned char*>(dtAlloc(static_cast<int>(baked.size()), DT_ALLOC_PERM));
-        std::memcpy(bytes, baked.data(), baked.size());
-        dtNavMesh* mesh = dtAllocNavMesh();
-        mesh->init(bytes, static_cast<int>(baked.size()), DT_TILE_FREE_DATA);
-        dtNavMeshQuery* query = dtAllocNavMeshQuery();
-        query->init(mesh, 2048);
-        benchmark::DoNotOptimize(query);
-        dtFreeNavMeshQuery(query);
-        dtFreeNavMesh(mesh);
+        kh::BakedNavMesh baked;
+        std::string error;
+        if (!baked.Read(path, error) || !home.nav.Load(home.settings, baked.data, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        bytes = baked.data.size();
     }
-    state.counters["bytes"] = static_cast<double>(baked.size());
+    state.counters["bytes"] = static_cast<double>(bytes);
 }
 
 // From the father's start in the garden to the far corner of the kids' room, around the walls.
@@ -141,6 +139,6 @@ void BM_Crowd50Step(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_BuildHomeMesh)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadBakedHomeMesh)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadBakedHomeMesh)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PathQuery)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Crowd50Step)->Unit(benchmark::kMicrosecond);
