@@ -390,11 +390,12 @@ dtCrowdAgentParams AgentParams(float radius, float height, float speed, float ac
 }
 }  // namespace
 
-void NavMesh::JoinCrowd(NavMeshAgent& agent) {
+void NavMesh::JoinCrowd(NavMeshAgent& agent) { JoinCrowd(agent, agent.object().transform().position()); }
+
+void NavMesh::JoinCrowd(NavMeshAgent& agent, const Vec3& at) {
     if (!crowd_ || agent.crowdIndex_ >= 0) return;
     const dtCrowdAgentParams p = AgentParams(agent.radius, agent.height, agent.speed, agent.acceleration);
-    const Vec3 pos = agent.object().transform().position();
-    agent.crowdIndex_ = crowd_->addAgent(Ptr(pos), &p);
+    agent.crowdIndex_ = crowd_->addAgent(Ptr(at), &p);
     if (agent.crowdIndex_ < 0) {
         engine_.log().Error("Navigation: the crowd is full (" + std::to_string(kMaxAgents) + "); agent on '" +
                             agent.object().Path() + "' does not move");

@@ -86,7 +86,8 @@ public:
 
 private:
     friend class NavMeshAgent;
-    void JoinCrowd(NavMeshAgent& agent);
+    void JoinCrowd(NavMeshAgent& agent);  // where its object stands
+    void JoinCrowd(NavMeshAgent& agent, const Vec3& at);
     void JoinCrowd(NavMeshObstacle& obstacle);
     void LeaveCrowd(int& crowdIndex);
     // Takes `data` (dtAlloc'd) as the one tile, makes the query and the crowd and seats the agents.

@@ -72,8 +72,12 @@ bool NavMeshAgent::SetDestination(const Vec3& target) {
     const Vec3 extents = nav_->searchExtents();
     if (dtStatusFailed(nav_->query()->findNearestPoly(&target.x, &extents.x, &nav_->filter(), &ref, nearest)) || !ref)
         return false;
+    // Followers re-issue their destination every frame: the same point keeps the route being walked
+    // instead of planning it again.
+    const Vec3 point = ToVec(nearest);
+    if (hasDestination_ && (hasPath() || pathPending()) && glm::length(point - destination_) < 0.01f) return true;
     if (!nav_->crowd()->requestMoveTarget(crowdIndex_, ref, nearest)) return false;
-    destination_ = ToVec(nearest);
+    destination_ = point;
     hasDestination_ = true;
     return true;
 }
@@ -89,7 +93,7 @@ bool NavMeshAgent::Warp(const Vec3& position) {
     if (!nav_ || !nav_->crowd()) return false;
     if (crowdIndex_ >= 0) nav_->crowd()->removeAgent(crowdIndex_);
     crowdIndex_ = -1;
-    nav_->JoinCrowd(*this);  // re-plans toward the kept destination from here
+    nav_->JoinCrowd(*this, position);  // re-plans toward the kept destination from here
     return isOnNavMesh();
 }
 

@@ -194,6 +194,9 @@ TEST_F(Navigation, AgentWalksAroundTheWallAndStopsShortOfItsDestination) {
     EXPECT_GT(agent->remainingDistance(), 10.0f) << "counted along the route, not across the wall";
     Frames(2);
     EXPECT_GT(glm::length(agent->desiredVelocity()), 0.5f);
+    ASSERT_TRUE(agent->SetDestination(goal));
+    EXPECT_FALSE(agent->pathPending()) << "the same destination again keeps the route";
+    EXPECT_TRUE(agent->hasPath());
 
     float nearestToWall = 100;
     for (int i = 0; i < 60 * 10 && agent->remainingDistance() > agent->stoppingDistance; ++i) {
@@ -245,6 +248,10 @@ TEST_F(Navigation, AgentControlsStopWarpAndLeaveTheObjectAlone) {
     Frames(30);
     EXPECT_EQ(walker->transform().position(), held);
     EXPECT_GT(Flat(agent->nextPosition(), held), 0.5f) << "the agent itself still walks";
+    // A warp without moving the object puts the agent there all the same.
+    EXPECT_TRUE(agent->Warp(Vec3(-6, 0, -6)));
+    EXPECT_EQ(walker->transform().position(), held);
+    EXPECT_LT(Flat(agent->nextPosition(), Vec3(-6, 0, -6)), 0.05f);
 }
 
 // Two agents swapping places along one line, and one passing the player standing in its way: nobody
