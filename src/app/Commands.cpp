@@ -15,6 +15,8 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
 #include "engine/input/ScreenViewport.h"
+#include "engine/nav/BakedNavMesh.h"
+#include "engine/nav/NavDebugView.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/FontFile.h"
 #include "engine/scene/ContentSchema.h"
@@ -87,6 +89,7 @@ std::unique_ptr<Engine> StartEngine(const RunOptions& o, int& rc, const std::fun
     const ScreenViewport screen = ScreenViewport::ForWindow(o.windowWidth, o.windowHeight);
     engine->Service<Input>().SetScreenSize(screen.width, screen.height);
     if (prepare) prepare(*engine);
+    if (o.navDebug) engine->Service<NavDebugView>();
     if (!engine->sceneManager().LoadSceneNow(o.scene, LoadMode::Single, &error)) {
         std::cerr << "kinhold: " << error << "\n";
         return nullptr;
@@ -149,6 +152,17 @@ int RunHeadlessDemo(const RunOptions& o) {
     return rc;
 }
 
+int BakeNavMesh(const std::string& contentRoot, const std::vector<std::string>& scenes) {
+    UseGameTypes();
+    std::string written, error;
+    if (!BakePlace(contentRoot, scenes, written, error)) {
+        std::cerr << "kinhold nav bake: " << error << "\n";
+        return 1;
+    }
+    std::cout << "nav bake: wrote " << written << "\n";
+    return 0;
+}
+
 int ValidateContent(const std::string& root) {
     UseGameTypes();
     std::error_code ec;
@@ -174,6 +188,9 @@ int ValidateContent(const std::string& root) {
     validator.AddFileCheck("timelines", [](const std::string& path, std::string& error) {
         Timeline timeline;
         return LoadTimelineFile(fs::path(path).stem().string(), path, timeline, error);
+    });
+    validator.AddFileCheck(BakedNavMesh::kFolder, [&root](const std::string& path, std::string& error) {
+        return CheckBakedNavMesh(root, path, error);
     });
     ContentValidator::Result result = validator.Run(root);
     // The UI font is no scene's asset, but the window cannot draw text without it.

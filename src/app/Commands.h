@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kh {
 
@@ -17,6 +18,7 @@ struct RunOptions {
     std::string inputScript;  // --input FILE
     std::string screenshot;   // --screenshot FILE: the window draws frame `frames` (default 5) into it, then quits
     bool mobile = false;      // --mobile: play as on a phone (touch drags turn the camera)
+    bool navDebug = false;    // --nav-debug: draw the navigation mesh and the agents' routes
     // --window-size WxH: the window's size, and the screen a headless run lays its UI out for.
     int windowWidth = 1280, windowHeight = 720;
 };
@@ -34,6 +36,9 @@ std::unique_ptr<Engine> StartEngine(const RunOptions& options, int& rc,
 
 // Where the shipped content lives: $KINHOLD_CONTENT, else content/ beside the build folder, else ./content.
 std::string DefaultContentRoot();
+
+// Bakes the navigation mesh of the place made of `scenes` into the content folder.
+int BakeNavMesh(const std::string& contentRoot, const std::vector<std::string>& scenes);
 
 // Plays without a window at exactly 60 frames a second of game time.
 int RunGame(const RunOptions& options);

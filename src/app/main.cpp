@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
     app.add_flag("--mobile", run.mobile,
                  "Play as on a phone: touches and mouse drags act as fingers, and a drag on the right of the screen "
                  "turns the camera");
+    app.add_flag("--nav-debug", run.navDebug, "Draw the navigation mesh and every agent's route as lines");
     app.add_option("--content", contentRoot, "Content folder (default: the shipped content)");
     app.add_option("--screenshot", run.screenshot,
                    "Window: draw frame N (--frames, default 5) into this PNG file, then quit");
@@ -46,6 +47,13 @@ int main(int argc, char** argv) {
     std::string validateDir;
     validate->add_option("DIR", validateDir, "Content folder laid out like content/");
 
+    auto* nav = app.add_subcommand("nav", "Navigation meshes");
+    auto* bake = nav->add_subcommand("bake", "Bake the mesh of a place into content/navmesh/");
+    std::vector<std::string> bakeScenes;
+    bake->add_option("SCENES", bakeScenes, "The place's scenes: the one loaded first, then the ones it adds")
+        ->required();
+    nav->require_subcommand(1);
+
     auto* types = app.add_subcommand("types", "Print the script and record types scenes can use");
     bool typesJson = false, typesSchema = false;
     types->add_flag("--json", typesJson, "As JSON");
@@ -66,6 +74,7 @@ int main(int argc, char** argv) {
     run.contentRoot = contentRoot.empty() ? kh::DefaultContentRoot() : contentRoot;
     if (saveDir.empty()) saveDir = run.dataDir;
     if (*validate) return kh::ValidateContent(validateDir.empty() ? run.contentRoot : validateDir);
+    if (*bake) return kh::BakeNavMesh(run.contentRoot, bakeScenes);
     if (*types) return kh::PrintTypes(typesJson, typesSchema, run.contentRoot);
     if (*show) return kh::SaveShow(saveDir);
     if (*reset) return kh::SaveReset(saveDir);

@@ -196,6 +196,17 @@ void MeshCollider::SetPrimitive(std::string name) {
     MarkChanged();
 }
 
+bool MeshCollider::LocalMesh(const std::vector<Vec3>*& vertices, const std::vector<int>*& triangles) const {
+    vertices = &vertices_;
+    triangles = &triangles_;
+    if (primitive_.empty()) return true;
+    const Primitive* primitive = FindPrimitive(primitive_);
+    if (!primitive) return false;
+    vertices = &primitive->vertices;
+    triangles = &primitive->triangles;
+    return true;
+}
+
 bool MeshCollider::BuildShape(const Vec3& scale, ColliderShape& out) {
     const std::vector<Vec3>* vertices = &vertices_;
     const std::vector<int>* triangles = &triangles_;

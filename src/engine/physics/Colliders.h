@@ -177,6 +177,8 @@ public:
     const std::string& primitive() const { return primitive_; }
     void SetMesh(std::vector<Vec3> vertices, std::vector<int> triangles);
     void SetPrimitive(std::string name);
+    // The mesh in local space, its own or the named primitive's; false for an unknown primitive.
+    bool LocalMesh(const std::vector<Vec3>*& vertices, const std::vector<int>*& triangles) const;
     static void Reflect(TypeBuilder<MeshCollider>& t);
 
 protected:

@@ -7,6 +7,7 @@
 #include "engine/camera/CameraTypes.h"
 #include "engine/camera/VirtualCameraTypes.h"
 #include "engine/input/InputTypes.h"
+#include "engine/nav/NavTypes.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/reflect/TypeModules.h"
 #include "engine/render/LineRendererTypes.h"
@@ -21,7 +22,7 @@ namespace kh {
 struct EngineTypes {
     using Needs = TypeModules<SceneTypes, PhysicsTypes, AnimatorTypes, IKTypes, InputTypes, UITypes, AudioTypes,
                               TimelineTypes, ParticleTypes, PrimitiveMeshTypes, CameraTypes, VirtualCameraTypes,
-                              LineRendererTypes, OnScreenControlTypes>;
+                              LineRendererTypes, OnScreenControlTypes, NavTypes>;
     static void Register(TypeRegistrar&) {}  // its modules hold every type
 };
 

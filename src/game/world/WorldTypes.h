@@ -5,11 +5,12 @@
 #include "game/world/CutsceneTypes.h"
 #include "game/world/DialogueTypes.h"
 #include "game/world/FocusTypes.h"
+#include "game/world/GuidanceTypes.h"
 
 namespace kh {
 
 struct WorldTypes {
-    using Needs = TypeModules<CameraRigTypes, FocusTypes, DialogueTypes, CutsceneTypes>;
+    using Needs = TypeModules<CameraRigTypes, FocusTypes, GuidanceTypes, DialogueTypes, CutsceneTypes>;
     static void Register(TypeRegistrar& r);
 };
 

@@ -1,0 +1,98 @@
+// A character steered over the navigation mesh: destination, speed, avoidance, arrival.
+#pragma once
+#include <vector>
+
+#include "engine/base/Math.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "engine/scene/Component.h"
+
+namespace kh {
+
+class NavMesh;
+
+class NavMeshAgent : public Component {
+public:
+    float speed = 3.5f;          // cruising speed, units per second
+    float angularSpeed = 120;    // degrees per second the object turns toward its motion
+    float acceleration = 8;      // units per second per second
+    float stoppingDistance = 0;  // within this of the destination the agent brakes
+    float radius = 0.5f;
+    float height = 2;
+    bool updatePosition = true;  // the agent moves its object
+    bool updateRotation = true;  // the agent turns its object
+    bool isStopped = false;
+
+    NavMeshAgent() = default;
+    NavMeshAgent(const NavMeshAgent& other);
+    ~NavMeshAgent() override;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // Asks for a route to `target` from where the agent stands; the route is planned by the next
+    // crowd step (pathPending until then). False when the point is nowhere near the mesh or the
+    // agent is not on it; the agent then keeps its last destination.
+    bool SetDestination(const Vec3& target);
+    void ResetPath();
+    // Moves the agent to `position` at once, dropping its current route but keeping its destination.
+    bool Warp(const Vec3& position);
+    // Puts the agent's simulated position at `position` (a short move along the mesh surface).
+    void SetNextPosition(const Vec3& position);
+
+    Vec3 destination() const { return destination_; }
+    Vec3 nextPosition() const;
+    Vec3 velocity() const;
+    // The steering velocity after avoidance.
+    Vec3 desiredVelocity() const;
+    // Along the route to the destination, as of the last crowd step; 0 without a route.
+    float remainingDistance() const { return remaining_; }
+    bool pathPending() const;
+    bool hasPath() const;
+    bool isOnNavMesh() const;
+    // Where the agent stands, the next corners of its route and its destination; empty without a route.
+    void RouteAhead(std::vector<Vec3>& out) const;
+    // Index in the crowd, -1 while not in it.
+    int crowdIndex() const { return crowdIndex_; }
+
+    static void Reflect(TypeBuilder<NavMeshAgent>& t);
+
+private:
+    friend class NavMesh;
+    const void* CrowdAgent() const;
+    void AfterStep(float dt);
+
+    NavMesh* nav_ = nullptr;  // the service outlives every component
+    int crowdIndex_ = -1;
+    int slot_ = -1;  // index in the service's agent list
+    Vec3 destination_{0};
+    bool hasDestination_ = false;
+    float remaining_ = 0;
+};
+
+// Something agents steer around that moves on its own (the player): it follows its object.
+class NavMeshObstacle : public Component {
+public:
+    float radius = 0.4f;
+    float height = 1.8f;
+
+    NavMeshObstacle() = default;
+    NavMeshObstacle(const NavMeshObstacle& other) : Component(other), radius(other.radius), height(other.height) {}
+    ~NavMeshObstacle() override;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    int crowdIndex() const { return crowdIndex_; }
+
+    static void Reflect(TypeBuilder<NavMeshObstacle>& t) {
+        t.field("radius", &NavMeshObstacle::radius).field("height", &NavMeshObstacle::height);
+    }
+
+private:
+    friend class NavMesh;
+    NavMesh* nav_ = nullptr;
+    int crowdIndex_ = -1;
+    int slot_ = -1;
+    Vec3 lastPosition_{0};
+};
+
+}  // namespace kh

@@ -1,0 +1,65 @@
+// The guidance ribbon: the walking route from the father to the active target, shown, faded, and
+// optionally chased by a marker with a particle trail.
+#pragma once
+#include <vector>
+
+#include "engine/base/Math.h"
+#include "engine/nav/NavMeshPath.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/scene/Engine.h"
+#include "game/world/LineMaterial.h"
+#include "game/world/PathTarget.h"
+
+namespace kh {
+
+class NavMesh;
+
+class PathManager : public Script {
+public:
+    Ref<SceneObject> m_PlayerNode;
+    Ref<SceneObject> m_TargetNode;
+    float pathOffset = 0;
+    float pathWidth = 0;
+    float pathTime = 2;
+    float pathAlpha = 0.5f;
+    float followSpeed = 5;
+    LineMaterial pathMaterial;
+    LineTextureMode textreMode = LineTextureMode::Stretch;
+    bool hasFollowTrail = false;
+    Ref<SceneObject> followObject;
+    std::vector<Vec3> corners;
+    NavMeshPath path;
+    Ref<LineRenderer> pathLine;
+    bool canFindPath = true;
+    Ref<ParticleSystem> pathTrail;
+    std::vector<Ref<PathTarget>> pathtargets;
+
+    // Find-on-demand.
+    static PathManager* Instance(Engine& engine) { return FindOnDemand<PathManager>(engine); }
+
+    PathManager() { corners.reserve(NavMeshPath::kMaxCorners); }
+
+    void OnStart() override;
+
+    void InitPath();
+    void FindPath();
+    void AssignPath(SceneObject* source, SceneObject* destination);
+    void AssignPath();
+    void DeletePath();
+    Routine ChangePathAlpha();
+    Routine FollowObject();
+
+    static void Reflect(TypeBuilder<PathManager>& t);
+
+private:
+    // Steps 1 to 5 of showing a route: a fresh ribbon along the route between the two points.
+    void ShowRoute(const Vec3& from, const Vec3& to);
+    void PlayTrail();
+    void StopTrail();
+
+    NavMesh* nav_ = nullptr;  // the engine's service, kept once found
+};
+
+}  // namespace kh
