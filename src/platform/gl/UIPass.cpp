@@ -104,7 +104,7 @@ void UIPass::Draw(int width, int height) {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_DEPTH_TEST);
     batch_.Bind();
-    for (Canvas* c : drawOrder_) DrawTree(c->object(), c->scaleFactor(), nullptr);
+    for (Canvas* c : drawOrder_) DrawTree(c->object(), c->scaleFactor(), nullptr, Squeeze{});
     batch_.Flush();
     glBindVertexArray(0);
     glDisable(GL_BLEND);
@@ -141,7 +141,9 @@ void UIPass::AppendCodepoints(std::string_view s, const Vec4& colour) {
     }
 }
 
-void UIPass::DrawTree(const SceneObject& o, float scale, const Slider* parentSlider) {
+Box2 UIPass::Squeeze::Apply(const Box2& b) const { return {b.min * scale + offset, b.max * scale + offset}; }
+
+void UIPass::DrawTree(const SceneObject& o, float scale, const Slider* parentSlider, Squeeze squeeze) {
     if (!o.activeInHierarchy()) return;
     const Image* image = nullptr;
     const Text* text = nullptr;
@@ -171,8 +173,24 @@ void UIPass::DrawTree(const SceneObject& o, float scale, const Slider* parentSli
         }
     }
 
+    // A held control darkens and a held button shrinks with all it holds, easing back once let go
+    // (a slider or field being dragged stays put under the finger).
+    float press = 0;
+    if (selectable && selectable->IsInteractable()) {
+        const float a = selectable->pressAmount();
+        press = a * a * (3 - 2 * a);
+        const UIEventSystem::Node* n = press > 0 && !slider && !field ? ui_->NodeOf(o) : nullptr;
+        if (n && n->rect) {
+            const Box2 r = squeeze.Apply(n->rect->ScreenRect());
+            const Vec2 centre = (r.min + r.max) * 0.5f;
+            const float f = 1 - kPressShrink * press;
+            squeeze.scale *= f;
+            squeeze.offset = squeeze.offset * f + centre * (1 - f);
+        }
+    }
+
     if (image) {
-        Box2 r = image->DrawScreenRect();
+        Box2 r = squeeze.Apply(image->DrawScreenRect());
         // A slider's Fill child shows the value: its rectangle cut to that share from the left.
         if (parentSlider && o.name == "Fill")
             r.max.x = r.min.x + (r.max.x - r.min.x) * std::clamp(parentSlider->normalizedValue(), 0.0f, 1.0f);
@@ -181,11 +199,12 @@ void UIPass::DrawTree(const SceneObject& o, float scale, const Slider* parentSli
             if (!selectable->IsInteractable()) {
                 const float grey = (c.x + c.y + c.z) / 3.0f;
                 c = Vec4(glm::mix(Vec3(c), Vec3(grey), 0.7f) * 0.8f, c.w * 0.6f);
-            } else if (selectable->pressed()) {
-                c = Vec4(Vec3(c) * 0.72f, c.w);
+            } else if (press > 0) {
+                c = Vec4(Vec3(c) * (1 - kPressDarken * press), c.w);
             }
         }
-        if (c.w > 0.002f && r.max.x > r.min.x && r.max.y > r.min.y) DrawImage(image->spriteInfo(), r, c, scale);
+        if (c.w > 0.002f && r.max.x > r.min.x && r.max.y > r.min.y)
+            DrawImage(image->spriteInfo(), r, c, scale * squeeze.scale);
     }
 
     if (text) {
@@ -211,27 +230,28 @@ void UIPass::DrawTree(const SceneObject& o, float scale, const Slider* parentSli
             }
             if (rect)
                 font_->AddText(codepoints_, rich ? &cpColours_ : nullptr,
-                               static_cast<float>(text->fontSize) * scale * ui_->textScale(), rect->ScreenRect(),
-                               text->alignment, base, batch_);
+                               static_cast<float>(text->fontSize) * scale * ui_->textScale() * squeeze.scale,
+                               squeeze.Apply(rect->ScreenRect()), text->alignment, base, batch_);
         }
     }
 
     if (field) {
         const UIEventSystem::Node* n = ui_->NodeOf(o);
         if (n && n->rect) {
-            const Box2 r = n->rect->ScreenRect();
+            const Box2 r = squeeze.Apply(n->rect->ScreenRect());
             codepoints_.clear();
             cpColours_.clear();
             const Vec4 ink(0.1f, 0.1f, 0.12f, CanvasGroup::EffectOn(o).alpha);
             AppendCodepoints(field->text, ink);
             if (field->isFocused()) codepoints_.push_back('|');
-            const float pad = 10 * scale;
-            font_->AddText(codepoints_, nullptr, 24 * scale, Box2{{r.min.x + pad, r.min.y}, {r.max.x - pad, r.max.y}},
-                           TextAnchor::MiddleLeft, ink, batch_);
+            const float pad = 10 * scale * squeeze.scale;
+            font_->AddText(codepoints_, nullptr, 24 * scale * squeeze.scale,
+                           Box2{{r.min.x + pad, r.min.y}, {r.max.x - pad, r.max.y}}, TextAnchor::MiddleLeft, ink,
+                           batch_);
         }
     }
 
-    for (const SceneObject* child : o.children()) DrawTree(*child, scale, slider);
+    for (const SceneObject* child : o.children()) DrawTree(*child, scale, slider, squeeze);
 }
 
 }  // namespace kh

@@ -36,10 +36,18 @@ public:
 
 private:
     enum class UIKind : uint8_t { Other, Image, Text, RichText, Selectable, Slider, InputField };
+    // A pressed control's subtree drawn smaller about its centre: p * scale + offset, in pixels.
+    struct Squeeze {
+        float scale = 1;
+        Vec2 offset{0, 0};
+        Box2 Apply(const Box2& b) const;
+    };
+    // How much smaller a held control is drawn, and how much darker its image.
+    static constexpr float kPressShrink = 0.06f, kPressDarken = 0.28f;
 
     void CollectCanvases();
     UIKind KindOf(const TypeInfo* type);
-    void DrawTree(const SceneObject& o, float scale, const Slider* parentSlider);
+    void DrawTree(const SceneObject& o, float scale, const Slider* parentSlider, Squeeze squeeze);
     void DrawImage(const SpriteInfo* sprite, const Box2& rect, const Vec4& colour, float scale);
     // Appends `utf8`'s code points to codepoints_, each with `colour` in cpColours_.
     void AppendCodepoints(std::string_view utf8, const Vec4& colour);
