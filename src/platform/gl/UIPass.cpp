@@ -30,6 +30,8 @@ void UIPass::Init(Engine& engine, const ShaderPrograms& programs, FontAtlas& fon
     selectableType_ = r.Find<Selectable>();
     sliderType_ = r.Find<Slider>();
     inputFieldType_ = r.Find<InputField>();
+    countUpType_ = r.Find<CountUp>();
+    confettiType_ = r.Find<Confetti>();
     canvases_.reserve(16);
     drawOrder_.reserve(16);
     codepoints_.reserve(1024);
@@ -46,6 +48,8 @@ UIPass::UIKind UIPass::KindOf(const TypeInfo* type) {
     else if (sliderType_ && type->IsA(sliderType_)) k = UIKind::Slider;
     else if (inputFieldType_ && type->IsA(inputFieldType_)) k = UIKind::InputField;
     else if (selectableType_ && type->IsA(selectableType_)) k = UIKind::Selectable;
+    else if (countUpType_ && type->IsA(countUpType_)) k = UIKind::CountUp;
+    else if (confettiType_ && type->IsA(confettiType_)) k = UIKind::Confetti;
     kinds_.emplace(type, k);
     return k;
 }
@@ -151,6 +155,8 @@ void UIPass::DrawTree(const SceneObject& o, float scale, const Slider* parentSli
     const Selectable* selectable = nullptr;
     const Slider* slider = nullptr;
     const InputField* field = nullptr;
+    const CountUp* countUp = nullptr;
+    const Confetti* confetti = nullptr;
     for (const auto& c : o.components()) {
         if (!c->alive() || !c->enabled()) continue;
         switch (KindOf(c->type())) {
@@ -169,6 +175,8 @@ void UIPass::DrawTree(const SceneObject& o, float scale, const Slider* parentSli
                 field = static_cast<const InputField*>(c.get());
                 selectable = field;
                 break;
+            case UIKind::CountUp: countUp = static_cast<const CountUp*>(c.get()); break;
+            case UIKind::Confetti: confetti = static_cast<const Confetti*>(c.get()); break;
             case UIKind::Other: break;
         }
     }
@@ -213,14 +221,15 @@ void UIPass::DrawTree(const SceneObject& o, float scale, const Slider* parentSli
             const Vec4 base(text->color.r, text->color.g, text->color.b, alpha);
             codepoints_.clear();
             cpColours_.clear();
+            const std::string& shown = countUp ? countUp->Shown(text->text) : text->text;
             if (rich) {
                 // The font has one face at one size: bold, italic and sizes show as plain text.
-                for (const RichTextParser::Run& run : richText_.Split(text->text)) {
+                for (const RichTextParser::Run& run : richText_.Split(shown)) {
                     const Color& tag = run.style.color;
                     AppendCodepoints(run.text, run.style.hasColor ? Vec4(tag.r, tag.g, tag.b, tag.a * alpha) : base);
                 }
             } else {
-                AppendCodepoints(text->text, base);
+                AppendCodepoints(shown, base);
             }
             // The UIRect's rectangle (the object's own, or the nearest one above).
             const UIRect* rect = nullptr;
@@ -251,7 +260,33 @@ void UIPass::DrawTree(const SceneObject& o, float scale, const Slider* parentSli
         }
     }
 
+    if (confetti) DrawConfetti(*confetti, o, scale, squeeze);
+
     for (const SceneObject* child : o.children()) DrawTree(*child, scale, slider, squeeze);
+}
+
+void UIPass::DrawConfetti(const Confetti& confetti, const SceneObject& o, float scale, const Squeeze& squeeze) {
+    if (!confetti.playing()) return;
+    const UIRect* rect = nullptr;
+    for (const SceneObject* p = &o; p && !rect; p = p->parent()) {
+        const UIEventSystem::Node* n = ui_->NodeOf(*p);
+        rect = n && n->rect ? n->rect : nullptr;
+    }
+    if (!rect) return;
+    const Box2 r = squeeze.Apply(rect->ScreenRect());
+    const Vec2 centre = (r.min + r.max) * 0.5f;
+    const float alpha = CanvasGroup::EffectOn(o).alpha;
+    const float k = scale * squeeze.scale;  // canvas units to pixels
+    const SpriteInfo* sprite = confetti.spriteInfo();
+    const unsigned texture = textures_->For(sprite).texture;
+    Confetti::Piece piece;
+    for (int i = 0; i < confetti.pieces(); ++i) {
+        if (!confetti.PieceAt(i, piece)) continue;
+        const Vec2 at = centre + piece.offset * k;
+        const float half = piece.size * k * 0.5f;
+        const Vec4 c(piece.color.r, piece.color.g, piece.color.b, piece.color.a * alpha);
+        if (c.w > 0.002f) batch_.Add(texture, false, at.x - half, at.y - half, at.x + half, at.y + half, 0, 0, 1, 1, c);
+    }
 }
 
 }  // namespace kh
