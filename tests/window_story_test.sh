@@ -36,8 +36,8 @@ def near(c, want, tol=30):
     return all(abs(a - b) <= tol for a, b in zip(c, want))
 
 failed = []
-# The skip button (#374151) shows during the cutscene, top right.
-c = colour(sys.argv[2], 1130, 115)
+# The skip button (#374151) shows during the cutscene, top right (below its glossy top strip).
+c = colour(sys.argv[2], 1130, 145)
 if not near(c, (55, 65, 81)): failed.append("no skip button in the cutscene: %s" % (c,))
 # The dialogue box (#fffbeb) is up, with the speaker's tab (#f59e0b) on it.
 c = colour(sys.argv[3], 600, 535)

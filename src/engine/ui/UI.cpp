@@ -282,7 +282,23 @@ bool Selectable::IsInteractable() const {
 void Selectable::OnDisable() {
     hovers_ = 0;
     pressed_ = false;
+    pressFrom_ = 0;  // back up at once: nothing eases out of sight
+    pressChanged_ = -1e9;
     UIBehaviour::OnDisable();
+}
+
+double Selectable::Now() const { return object().alive() ? engine().time().unscaledTime : 0.0; }
+
+float Selectable::pressAmount() const {
+    const float since = static_cast<float>(Now() - pressChanged_);
+    return pressed_ ? std::min(1.0f, pressFrom_ + since / kPressIn) : std::max(0.0f, pressFrom_ - since / kPressOut);
+}
+
+void Selectable::SetPressed(bool pressed) {
+    if (pressed == pressed_) return;
+    pressFrom_ = pressAmount();
+    pressChanged_ = Now();
+    pressed_ = pressed;
 }
 
 void Button::Press() {

@@ -2,6 +2,8 @@
 #include "engine/ui/UITypes.h"
 
 #include "engine/reflect/TypeRegistrar.h"
+#include "engine/ui/Confetti.h"
+#include "engine/ui/CountUp.h"
 #include "engine/ui/Tween.h"
 #include "engine/ui/UI.h"
 
@@ -36,6 +38,8 @@ void UITypes::Register(TypeRegistrar& r) {
     r.Add<HorizontalLayoutGroup, LayoutGroup>();
     r.Add<VerticalLayoutGroup, LayoutGroup>();
     r.Add<Tween, Component>();
+    r.Add<CountUp, Component>();
+    r.Add<Confetti, Component>();
 }
 
 }  // namespace kh

@@ -52,6 +52,7 @@ void SettingsPanel::Close() {
 
 void SettingsPanel::ShowValues() {
     if (Text* label = SoundLabel.get()) label->text = settings_.soundOn ? "Sound: On" : "Sound: Off";
+    if (Image* icon = SoundIcon.get()) icon->sprite = settings_.soundOn ? "SoundOn" : "SoundOff";
     if (Text* label = MusicLabel.get()) label->text = settings_.musicOn ? "Music: On" : "Music: Off";
     if (Text* label = TextSizeLabel.get()) label->text = GameSettings::TextSizeName(settings_.textSize);
     if (Slider* slider = SoundVolume.get()) slider->SetValueWithoutNotify(settings_.soundVolume);

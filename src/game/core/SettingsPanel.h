@@ -4,6 +4,7 @@
 #include "engine/reflect/EventList.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/scene/Engine.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/core/GameSettings.h"
@@ -16,6 +17,7 @@ class SettingsPanel : public Script {
 public:
     Ref<SceneObject> Window;  // what Open shows and Close hides; the panel's own object stays active
     Ref<Text> SoundLabel;
+    Ref<Image> SoundIcon;  // optional: shows the speaker on or crossed out
     Ref<Slider> SoundVolume;
     Ref<Text> MusicLabel;
     Ref<Slider> MusicVolume;
@@ -40,6 +42,7 @@ public:
     static void Reflect(TypeBuilder<SettingsPanel>& t) {
         t.field("Window", &SettingsPanel::Window)
             .field("SoundLabel", &SettingsPanel::SoundLabel)
+            .field("SoundIcon", &SettingsPanel::SoundIcon)
             .field("SoundVolume", &SettingsPanel::SoundVolume)
             .field("MusicLabel", &SettingsPanel::MusicLabel)
             .field("MusicVolume", &SettingsPanel::MusicVolume)

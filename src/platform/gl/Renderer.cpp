@@ -9,7 +9,7 @@
 namespace kh {
 
 bool Renderer::Init(Engine& engine, std::string& error) {
-    FontFile font;  // checked before any GL work, and dropped once baked
+    FontFile font;  // checked before any GL work; the atlas keeps a copy of its bytes to bake from
     if (!font.Load(engine.contentRoot() + "/" + FontFile::kContentPath, error)) return false;
     if (!programs_.Build(error)) return false;
     shapes_.Build();

@@ -30,6 +30,8 @@ void UIPass::Init(Engine& engine, const ShaderPrograms& programs, FontAtlas& fon
     selectableType_ = r.Find<Selectable>();
     sliderType_ = r.Find<Slider>();
     inputFieldType_ = r.Find<InputField>();
+    countUpType_ = r.Find<CountUp>();
+    confettiType_ = r.Find<Confetti>();
     canvases_.reserve(16);
     drawOrder_.reserve(16);
     codepoints_.reserve(1024);
@@ -46,6 +48,8 @@ UIPass::UIKind UIPass::KindOf(const TypeInfo* type) {
     else if (sliderType_ && type->IsA(sliderType_)) k = UIKind::Slider;
     else if (inputFieldType_ && type->IsA(inputFieldType_)) k = UIKind::InputField;
     else if (selectableType_ && type->IsA(selectableType_)) k = UIKind::Selectable;
+    else if (countUpType_ && type->IsA(countUpType_)) k = UIKind::CountUp;
+    else if (confettiType_ && type->IsA(confettiType_)) k = UIKind::Confetti;
     kinds_.emplace(type, k);
     return k;
 }
@@ -104,7 +108,7 @@ void UIPass::Draw(int width, int height) {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_DEPTH_TEST);
     batch_.Bind();
-    for (Canvas* c : drawOrder_) DrawTree(c->object(), c->scaleFactor(), nullptr);
+    for (Canvas* c : drawOrder_) DrawTree(c->object(), c->scaleFactor(), nullptr, Squeeze{});
     batch_.Flush();
     glBindVertexArray(0);
     glDisable(GL_BLEND);
@@ -141,7 +145,9 @@ void UIPass::AppendCodepoints(std::string_view s, const Vec4& colour) {
     }
 }
 
-void UIPass::DrawTree(const SceneObject& o, float scale, const Slider* parentSlider) {
+Box2 UIPass::Squeeze::Apply(const Box2& b) const { return {b.min * scale + offset, b.max * scale + offset}; }
+
+void UIPass::DrawTree(const SceneObject& o, float scale, const Slider* parentSlider, Squeeze squeeze) {
     if (!o.activeInHierarchy()) return;
     const Image* image = nullptr;
     const Text* text = nullptr;
@@ -149,6 +155,8 @@ void UIPass::DrawTree(const SceneObject& o, float scale, const Slider* parentSli
     const Selectable* selectable = nullptr;
     const Slider* slider = nullptr;
     const InputField* field = nullptr;
+    const CountUp* countUp = nullptr;
+    const Confetti* confetti = nullptr;
     for (const auto& c : o.components()) {
         if (!c->alive() || !c->enabled()) continue;
         switch (KindOf(c->type())) {
@@ -167,12 +175,30 @@ void UIPass::DrawTree(const SceneObject& o, float scale, const Slider* parentSli
                 field = static_cast<const InputField*>(c.get());
                 selectable = field;
                 break;
+            case UIKind::CountUp: countUp = static_cast<const CountUp*>(c.get()); break;
+            case UIKind::Confetti: confetti = static_cast<const Confetti*>(c.get()); break;
             case UIKind::Other: break;
         }
     }
 
+    // A held control darkens and a held button shrinks with all it holds, easing back once let go
+    // (a slider or field being dragged stays put under the finger).
+    float press = 0;
+    if (selectable && selectable->IsInteractable()) {
+        const float a = selectable->pressAmount();
+        press = a * a * (3 - 2 * a);
+        const UIEventSystem::Node* n = press > 0 && !slider && !field ? ui_->NodeOf(o) : nullptr;
+        if (n && n->rect) {
+            const Box2 r = squeeze.Apply(n->rect->ScreenRect());
+            const Vec2 centre = (r.min + r.max) * 0.5f;
+            const float f = 1 - kPressShrink * press;
+            squeeze.scale *= f;
+            squeeze.offset = squeeze.offset * f + centre * (1 - f);
+        }
+    }
+
     if (image) {
-        Box2 r = image->DrawScreenRect();
+        Box2 r = squeeze.Apply(image->DrawScreenRect());
         // A slider's Fill child shows the value: its rectangle cut to that share from the left.
         if (parentSlider && o.name == "Fill")
             r.max.x = r.min.x + (r.max.x - r.min.x) * std::clamp(parentSlider->normalizedValue(), 0.0f, 1.0f);
@@ -181,11 +207,12 @@ void UIPass::DrawTree(const SceneObject& o, float scale, const Slider* parentSli
             if (!selectable->IsInteractable()) {
                 const float grey = (c.x + c.y + c.z) / 3.0f;
                 c = Vec4(glm::mix(Vec3(c), Vec3(grey), 0.7f) * 0.8f, c.w * 0.6f);
-            } else if (selectable->pressed()) {
-                c = Vec4(Vec3(c) * 0.72f, c.w);
+            } else if (press > 0) {
+                c = Vec4(Vec3(c) * (1 - kPressDarken * press), c.w);
             }
         }
-        if (c.w > 0.002f && r.max.x > r.min.x && r.max.y > r.min.y) DrawImage(image->spriteInfo(), r, c, scale);
+        if (c.w > 0.002f && r.max.x > r.min.x && r.max.y > r.min.y)
+            DrawImage(image->spriteInfo(), r, c, scale * squeeze.scale);
     }
 
     if (text) {
@@ -194,14 +221,15 @@ void UIPass::DrawTree(const SceneObject& o, float scale, const Slider* parentSli
             const Vec4 base(text->color.r, text->color.g, text->color.b, alpha);
             codepoints_.clear();
             cpColours_.clear();
+            const std::string& shown = countUp ? countUp->Shown(text->text) : text->text;
             if (rich) {
                 // The font has one face at one size: bold, italic and sizes show as plain text.
-                for (const RichTextParser::Run& run : richText_.Split(text->text)) {
+                for (const RichTextParser::Run& run : richText_.Split(shown)) {
                     const Color& tag = run.style.color;
                     AppendCodepoints(run.text, run.style.hasColor ? Vec4(tag.r, tag.g, tag.b, tag.a * alpha) : base);
                 }
             } else {
-                AppendCodepoints(text->text, base);
+                AppendCodepoints(shown, base);
             }
             // The UIRect's rectangle (the object's own, or the nearest one above).
             const UIRect* rect = nullptr;
@@ -211,27 +239,54 @@ void UIPass::DrawTree(const SceneObject& o, float scale, const Slider* parentSli
             }
             if (rect)
                 font_->AddText(codepoints_, rich ? &cpColours_ : nullptr,
-                               static_cast<float>(text->fontSize) * scale * ui_->textScale(), rect->ScreenRect(),
-                               text->alignment, base, batch_);
+                               static_cast<float>(text->fontSize) * scale * ui_->textScale() * squeeze.scale,
+                               squeeze.Apply(rect->ScreenRect()), text->alignment, base, batch_);
         }
     }
 
     if (field) {
         const UIEventSystem::Node* n = ui_->NodeOf(o);
         if (n && n->rect) {
-            const Box2 r = n->rect->ScreenRect();
+            const Box2 r = squeeze.Apply(n->rect->ScreenRect());
             codepoints_.clear();
             cpColours_.clear();
             const Vec4 ink(0.1f, 0.1f, 0.12f, CanvasGroup::EffectOn(o).alpha);
             AppendCodepoints(field->text, ink);
             if (field->isFocused()) codepoints_.push_back('|');
-            const float pad = 10 * scale;
-            font_->AddText(codepoints_, nullptr, 24 * scale, Box2{{r.min.x + pad, r.min.y}, {r.max.x - pad, r.max.y}},
-                           TextAnchor::MiddleLeft, ink, batch_);
+            const float pad = 10 * scale * squeeze.scale;
+            font_->AddText(codepoints_, nullptr, 24 * scale * squeeze.scale,
+                           Box2{{r.min.x + pad, r.min.y}, {r.max.x - pad, r.max.y}}, TextAnchor::MiddleLeft, ink,
+                           batch_);
         }
     }
 
-    for (const SceneObject* child : o.children()) DrawTree(*child, scale, slider);
+    if (confetti) DrawConfetti(*confetti, o, scale, squeeze);
+
+    for (const SceneObject* child : o.children()) DrawTree(*child, scale, slider, squeeze);
+}
+
+void UIPass::DrawConfetti(const Confetti& confetti, const SceneObject& o, float scale, const Squeeze& squeeze) {
+    if (!confetti.playing()) return;
+    const UIRect* rect = nullptr;
+    for (const SceneObject* p = &o; p && !rect; p = p->parent()) {
+        const UIEventSystem::Node* n = ui_->NodeOf(*p);
+        rect = n && n->rect ? n->rect : nullptr;
+    }
+    if (!rect) return;
+    const Box2 r = squeeze.Apply(rect->ScreenRect());
+    const Vec2 centre = (r.min + r.max) * 0.5f;
+    const float alpha = CanvasGroup::EffectOn(o).alpha;
+    const float k = scale * squeeze.scale;  // canvas units to pixels
+    const SpriteInfo* sprite = confetti.spriteInfo();
+    const unsigned texture = textures_->For(sprite).texture;
+    Confetti::Piece piece;
+    for (int i = 0; i < confetti.pieces(); ++i) {
+        if (!confetti.PieceAt(i, piece)) continue;
+        const Vec2 at = centre + piece.offset * k;
+        const float half = piece.size * k * 0.5f;
+        const Vec4 c(piece.color.r, piece.color.g, piece.color.b, piece.color.a * alpha);
+        if (c.w > 0.002f) batch_.Add(texture, false, at.x - half, at.y - half, at.x + half, at.y + half, 0, 0, 1, 1, c);
+    }
 }
 
 }  // namespace kh

@@ -25,6 +25,7 @@ struct Box2;
 class ShaderPrograms;
 class FontAtlas;
 class SpriteTextures;
+class Confetti;
 
 class UIPass {
 public:
@@ -35,12 +36,21 @@ public:
     void Draw(int width, int height);
 
 private:
-    enum class UIKind : uint8_t { Other, Image, Text, RichText, Selectable, Slider, InputField };
+    enum class UIKind : uint8_t { Other, Image, Text, RichText, Selectable, Slider, InputField, CountUp, Confetti };
+    // A pressed control's subtree drawn smaller about its centre: p * scale + offset, in pixels.
+    struct Squeeze {
+        float scale = 1;
+        Vec2 offset{0, 0};
+        Box2 Apply(const Box2& b) const;
+    };
+    // How much smaller a held control is drawn, and how much darker its image.
+    static constexpr float kPressShrink = 0.06f, kPressDarken = 0.28f;
 
     void CollectCanvases();
     UIKind KindOf(const TypeInfo* type);
-    void DrawTree(const SceneObject& o, float scale, const Slider* parentSlider);
+    void DrawTree(const SceneObject& o, float scale, const Slider* parentSlider, Squeeze squeeze);
     void DrawImage(const SpriteInfo* sprite, const Box2& rect, const Vec4& colour, float scale);
+    void DrawConfetti(const Confetti& confetti, const SceneObject& o, float scale, const Squeeze& squeeze);
     // Appends `utf8`'s code points to codepoints_, each with `colour` in cpColours_.
     void AppendCodepoints(std::string_view utf8, const Vec4& colour);
 
@@ -64,6 +74,8 @@ private:
     const TypeInfo* selectableType_ = nullptr;
     const TypeInfo* sliderType_ = nullptr;
     const TypeInfo* inputFieldType_ = nullptr;
+    const TypeInfo* countUpType_ = nullptr;
+    const TypeInfo* confettiType_ = nullptr;
 
     // Scratch for labels, kept to avoid allocating each frame.
     RichTextParser richText_;

@@ -1,6 +1,8 @@
 // UI: rect layout, hit order, clicks, drags, pointer-over, sliders, input fields, layout groups, sprites, taps by path.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -329,6 +331,65 @@ TEST_F(UITest, AClickNeedsDownAndUpOnTheSameInteractableButton) {
     input.SetMouseButton(0, false);
     Frames();
     EXPECT_EQ(clicks, 2) << "a mouse click";
+}
+
+TEST_F(UITest, APressedButtonEasesIntoItsPressedLookAndBackFromWhereItWas) {
+    Canvas* canvas = MakeCanvas("Canvas");
+    Button* b = MakeButton(&canvas->object(), "Play", {0, 0}, {200, 100}, nullptr);
+    const Vec2 on{640, 360};
+    EXPECT_EQ(b->pressAmount(), 0.0f);
+
+    input.TouchBegin(0, on);
+    Frames(2);  // the press lands in the first; one frame of time has gone by after the second
+    const float afterOneFrame = b->pressAmount();
+    EXPECT_GT(afterOneFrame, 0.0f);
+    EXPECT_LT(afterOneFrame, 1.0f) << "eases in, no jump";
+    Frames(static_cast<int>(Button::kPressIn / kDt) + 1);
+    EXPECT_EQ(b->pressAmount(), 1.0f) << "held";
+
+    engine.time().timeScale = 0;  // a paused game's buttons still answer
+    input.TouchEnd(0, on);
+    Frames(2);
+    const float released = b->pressAmount();
+    EXPECT_LT(released, 1.0f);
+    EXPECT_GT(released, 0.5f) << "eases out, slower than in";
+    Frames(static_cast<int>(Button::kPressOut / kDt) + 1);
+    EXPECT_EQ(b->pressAmount(), 0.0f) << "back up";
+    engine.time().timeScale = 1;
+
+    // A tap shorter than the ease-in goes back from where it got to, not from fully pressed.
+    input.TouchBegin(0, on);
+    Frames(2);
+    const float reached = b->pressAmount();
+    ASSERT_LT(reached, 0.5f);
+    input.TouchEnd(0, on);
+    Frames(2);
+    EXPECT_GT(b->pressAmount(), 0.0f);
+    EXPECT_LT(b->pressAmount(), 0.6f) << "a release from fully held would still be near 1";
+
+    // Presses that must leave no pressed look behind.
+    const auto nothing = [] {};
+    struct Case {
+        const char* what;
+        std::function<void()> before, whileHeld;
+    };
+    const Case cases[] = {
+        {"switched off while held", nothing, [&] { b->object().SetActive(false); }},
+        {"not interactable", [&] { b->interactable = false; }, nothing},
+    };
+    for (const Case& c : cases) {
+        Frames(30);
+        c.before();
+        input.TouchBegin(0, on);
+        Frames(10);
+        c.whileHeld();
+        EXPECT_EQ(b->pressAmount(), 0.0f) << c.what;
+        input.TouchEnd(0, on);
+        Frames();
+        b->object().SetActive(true);
+        b->interactable = true;
+        EXPECT_EQ(b->pressAmount(), 0.0f) << c.what << ", then back";
+    }
 }
 
 TEST_F(UITest, RemovingListenersLeavesTheSceneEntries) {

@@ -10,6 +10,8 @@
 #include "engine/base/PrefsStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Confetti.h"
+#include "engine/ui/CountUp.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/Slider.h"
 #include "game/activities/ActivityManager.h"
@@ -72,6 +74,37 @@ TEST(Hud, MissionCompleteAndTheDoubleRewardPayAndSave) {
         EXPECT_EQ(w.Data().m_PlayerData->PlayerCoins, k.balance + 3 * k.cash);
         EXPECT_EQ(hud->PlayerCoinsTxt->text, "$" + std::to_string(k.balance + 3 * k.cash));
     }
+}
+
+TEST(Hud, TheRewardCountsUpAndTheConfettiFliesWhenThePanelShows) {
+    StoryWorld w;
+    ASSERT_TRUE(w.Start(ChoresScene(100)));
+    w.Get<ActivityManager>("Level")->Init();
+    UIManager* hud = UIManager::Instance(w.engine());
+    auto* count = w.Get<CountUp>("HUD/MissionComplete/Reward");
+    auto* stars = w.Get<Confetti>("HUD/MissionComplete/Stars");
+    ASSERT_NE(count, nullptr);
+    ASSERT_NE(stars, nullptr);
+
+    hud->MissionComplete(100, false);
+    EXPECT_EQ(hud->MissionRewardTxt->text, "X100");
+    EXPECT_EQ(count->Shown(hud->MissionRewardTxt->text), "X0");
+    EXPECT_TRUE(stars->playing());
+    w.Frames(30);
+    const std::string half = count->Shown(hud->MissionRewardTxt->text);
+    EXPECT_NE(half, "X0");
+    EXPECT_NE(half, "X100");
+    w.Frames(40);
+    EXPECT_EQ(count->Shown(hud->MissionRewardTxt->text), "X100");
+
+    // The double reward bursts the stars again and counts on to the new reward.
+    w.Frames(120);
+    EXPECT_FALSE(stars->playing());
+    w.Get<Button>("HUD/MissionComplete/DoubleReward")->Press();
+    EXPECT_TRUE(stars->playing());
+    EXPECT_EQ(count->Shown(hud->MissionRewardTxt->text), "X100");
+    w.Frames(70);
+    EXPECT_EQ(count->Shown(hud->MissionRewardTxt->text), "X200");
 }
 
 TEST(Hud, TheDoubleRewardButtonPaysOnceEachTimeThePanelShows) {

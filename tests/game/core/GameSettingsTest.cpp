@@ -120,9 +120,12 @@ TEST(SettingsPanel, ChangesAreStoredAndAppliedToSoundTextCameraAndTheHudSwitch) 
     EXPECT_EQ(audio.masterVolume(), 0.0f);
     EXPECT_EQ(e.prefs().GetInt("SoundOn", -1), 0);
     EXPECT_EQ(panel->SoundLabel->text, "Sound: Off");
+    ASSERT_NE(panel->SoundIcon.get(), nullptr);
+    EXPECT_EQ(panel->SoundIcon->sprite, "SoundOff");
     EXPECT_TRUE(w.Obj("HUD/Sound/SoundOn")->activeSelf());  // the HUD's switch follows
     EXPECT_FALSE(w.Obj("HUD/Sound/SoundOff")->activeSelf());
     panel->ToggleSound();
+    EXPECT_EQ(panel->SoundIcon->sprite, "SoundOn");
     panel->SoundVolume->SetValue(0.4f);
     EXPECT_EQ(audio.masterVolume(), 0.4f);
     EXPECT_FALSE(w.Obj("HUD/Sound/SoundOn")->activeSelf());
