@@ -43,13 +43,17 @@ bool Overlap(const Box2& a, const Box2& b) {
     return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
 }
 
-// Every active rect at and under `o` lies on the screen (half a pixel of slack for rounding).
+// Every active rect at and under `o` lies on the screen (half a pixel of slack for rounding), but for
+// one that covers all of it, as a dimming backdrop does.
 void ExpectOnScreen(const SceneObject& o, Vec2 screen, const std::string& where) {
     if (!o.activeInHierarchy()) return;
     if (const UIRect* r = o.GetComponent<UIRect>()) {
         const Box2 b = r->ScreenRect();
-        EXPECT_TRUE(b.min.x >= -0.5f && b.min.y >= -0.5f && b.max.x <= screen.x + 0.5f && b.max.y <= screen.y + 0.5f)
-            << where << ": " << Describe(o.Path(), b) << " is cut off a " << screen.x << "x" << screen.y << " screen";
+        const bool inside = b.min.x >= -0.5f && b.min.y >= -0.5f && b.max.x <= screen.x + 0.5f &&
+                            b.max.y <= screen.y + 0.5f;
+        const bool coversAll = b.min.x <= 0 && b.min.y <= 0 && b.max.x >= screen.x && b.max.y >= screen.y;
+        EXPECT_TRUE(inside || coversAll) << where << ": " << Describe(o.Path(), b) << " is cut off a " << screen.x
+                                         << "x" << screen.y << " screen";
     }
     for (const SceneObject* child : o.children()) ExpectOnScreen(*child, screen, where);
 }
