@@ -1,15 +1,16 @@
-// The world scripts: cameras, focus, dialogue, cutscenes and the sliding panel.
+// The world scripts: cameras, focus, dialogue, cutscenes, the props and the sliding panel.
 #pragma once
 #include "engine/reflect/TypeModules.h"
 #include "game/world/CameraRigTypes.h"
 #include "game/world/CutsceneTypes.h"
 #include "game/world/DialogueTypes.h"
 #include "game/world/FocusTypes.h"
+#include "game/world/PropTypes.h"
 
 namespace kh {
 
 struct WorldTypes {
-    using Needs = TypeModules<CameraRigTypes, FocusTypes, DialogueTypes, CutsceneTypes>;
+    using Needs = TypeModules<CameraRigTypes, FocusTypes, DialogueTypes, CutsceneTypes, PropTypes>;
     static void Register(TypeRegistrar& r);
 };
 
