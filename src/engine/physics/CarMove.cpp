@@ -108,9 +108,10 @@ btRigidBody* CarMove::Chassis() {
         body = object().GetComponent<Rigidbody>();
         rigidbody_ = Ref<Rigidbody>(body);
     }
-    if (!body || body->isKinematic()) return nullptr;
-    btRigidBody* live = body->live();
-    return live && live->getBroadphaseHandle() ? live : nullptr;
+    if (!body || body->isKinematic() || body->slot_ < 0) return nullptr;
+    // Not live(): this runs inside Bullet's step, where bodies must not come and go.
+    btRigidBody* bullet = body->body_.get();
+    return bullet && bullet->getBroadphaseHandle() ? bullet : nullptr;
 }
 
 void CarMove::DropVehicle() {
