@@ -104,9 +104,13 @@ void CarMove::OnDisable() {
 
 btRigidBody* CarMove::Chassis() {
     Rigidbody* body = rigidbody_.get();
-    if (!body) {
+    if (!body && !lookedAgain_) {
+        // Added after this was switched on: look once more, not every step.
+        lookedAgain_ = true;
         body = object().GetComponent<Rigidbody>();
         rigidbody_ = Ref<Rigidbody>(body);
+        if (!body)
+            log().Error("CarMove on '" + object().Path() + "' has no Rigidbody on its object; the car cannot drive");
     }
     if (!body || body->isKinematic() || body->slot_ < 0) return nullptr;
     // Not live(): this runs inside Bullet's step, where bodies must not come and go.

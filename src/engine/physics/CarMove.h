@@ -87,6 +87,7 @@ private:
 
     PhysicsWorld* world_ = nullptr;
     Ref<Rigidbody> rigidbody_;
+    bool lookedAgain_ = false;
     btRigidBody* chassis_ = nullptr;  // the body the vehicle was built on
     std::unique_ptr<WheelRaycaster> raycaster_;
     std::unique_ptr<btRaycastVehicle> vehicle_;

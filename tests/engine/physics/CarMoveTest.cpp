@@ -244,6 +244,8 @@ TEST_F(Car, ACarWithoutFourWheelsOrADynamicBodySaysSoAndStandsStill) {
     EXPECT_EQ(move->currentSpeed(), 0);
     EXPECT_EQ(move->wheelsOnGround(), 0);
     EXPECT_LT(std::abs(Position().z), 0.05f);
+    EXPECT_TRUE(
+        engine.log().ContainsSubstring("needs 4 wheels (front left, front right, rear left, rear right), has 3"));
 
     car->SetActive(false);
     car = MakeCar({-10, 0.45f, 0}, Quat(1, 0, 0, 0));
@@ -252,6 +254,13 @@ TEST_F(Car, ACarWithoutFourWheelsOrADynamicBodySaysSoAndStandsStill) {
     Run(1);
     EXPECT_EQ(move->currentSpeed(), 0);
     EXPECT_LT(std::abs(Position().z), 0.05f);
+
+    SceneObject* cart = engine.CreateObject("Cart");
+    auto* bare = cart->AddComponent<CarMove>();
+    bare->Move(1, 1, 0, 0);
+    Run(0.5f);
+    EXPECT_EQ(bare->currentSpeed(), 0);
+    EXPECT_TRUE(engine.log().ContainsSubstring("'Cart' has no Rigidbody"));
 }
 
 TEST_F(Car, WheelsHangOnTheirSpringsSteerAndRoll) {
