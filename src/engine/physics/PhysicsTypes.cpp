@@ -1,6 +1,7 @@
-// Registration of the colliders, the rigid body and their enums.
+// Registration of the colliders, the rigid body, the car's movement and their enums.
 #include "engine/physics/PhysicsTypes.h"
 
+#include "engine/physics/CarMove.h"
 #include "engine/physics/Colliders.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
@@ -17,6 +18,7 @@ void PhysicsTypes::Register(TypeRegistrar& r) {
     r.Add<CapsuleCollider, Collider>();
     r.Add<MeshCollider, Collider>();
     r.Add<Rigidbody, Component>();
+    r.Add<CarMove, Component>();
 }
 
 }  // namespace kh

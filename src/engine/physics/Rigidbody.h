@@ -81,6 +81,7 @@ public:
 private:
     friend class PhysicsWorld;
     friend class Collider;
+    friend class CarMove;  // builds its vehicle on the Bullet body
     void ApplyMassAndFlags();
     void ApplyDamping(float dt);
     btRigidBody* live() const;  // the body once it is in the world, else null

@@ -1,6 +1,7 @@
 // An activity's start, task list, completion check, completion, skip and failure.
 #include "game/activities/Activity.h"
 
+#include "engine/physics/CarMove.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Button.h"
 #include "game/activities/Task.h"
@@ -118,9 +119,12 @@ void Activity::CheckerForTask() {
     if (CarOnComplete) {
         log().Info("dasgj");
         if (gm) {
-            if (SceneObject* car = gm->Car.get())
+            SceneObject* car = gm->Car.get();
+            if (car)
                 if (Rigidbody* body = car->GetComponent<Rigidbody>()) body->SetVelocity(Vec3(0));
             gm->SetCarPosition(CarOnComplete);
+            if (car)
+                if (CarMove* move = car->GetComponent<CarMove>()) move->SetCurrentSpeed(0);
         }
     }
     UIManager* ui = Hud();

@@ -6,6 +6,7 @@
 #include "game/core/ControllerInputManager.h"
 #include "game/core/Fading.h"
 #include "game/world/CameraManager.h"
+#include "game/world/CarDoors.h"
 
 namespace kh {
 
@@ -35,17 +36,30 @@ void GameManager::SetControlls(bool value) {
 
 void GameManager::PlayerControlsStatus(bool status) {
     // true = driving, false = walking.
-    if (Animator* player = Player.get()) player->object().SetActive(!status);
+    SceneObject* car = Car.get();
+    Animator* player = Player.get();
+    const bool wasDriving = car && car->activeSelf() && !(player && player->object().activeSelf());
+    // Getting out: the father steps out by the driver's door while the car is still there to read.
+    if (!status && wasDriving && player)
+        if (CarDoors* doors = car->GetComponent<CarDoors>()) doors->GetOut(player->object());
+    if (player) player->object().SetActive(!status);
     if (UIManager* ui = UIManager::Instance(engine())) {
         if (SceneObject* walk = ui->PlayerControls.get()) walk->SetActive(!status);
         if (SceneObject* drive = ui->CarControls.get()) drive->SetActive(status);
     }
-    if (SceneObject* car = Car.get()) car->SetActive(status);
+    if (car) car->SetActive(status);
     if (CameraManager* cameras = CameraManager::Instance(engine())) {
         if (VehicleCamera* chase = cameras->vehicleCamera.get()) chase->SetEnabled(status);
         // Above the orbit camera while driving; the brain blends over to it.
         if (VirtualCamera* carCam = cameras->Car_VCam.get()) carCam->priority = status ? 11 : 0;
     }
+    if (status == wasDriving || !car) return;
+    // A real change of seat: the driver's door swings, and a quick fade hides the swap.
+    if (status)
+        if (CarDoors* doors = car->GetComponent<CarDoors>()) doors->GetIn();
+    // A fade already under way (the scene's own, as it loads) already hides it.
+    Fading* fading = Fading::Instance(engine());
+    if (fading && fading->RunningRoutines() == 0) fading->DoFading(FadingMode::FadeOut, kSeatFadeSpeed, 0);
 }
 
 void GameManager::SetPlayerPosition(Ref<SceneObject> target) {

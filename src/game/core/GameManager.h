@@ -14,6 +14,7 @@ class ControllerInputManager;
 
 class GameManager : public Script {
 public:
+    static constexpr float kSeatFadeSpeed = 3;  // getting in or out fades back in over a third of a second
     m_InitAll m_InitAllBehavior;
     TickUpdate m_TickUpdate;
     FixedTickUpdate m_FixedTickUpdate;

@@ -1,4 +1,4 @@
-// The world scripts: cameras, focus, dialogue, cutscenes and the sliding panel.
+// The world scripts: cameras, focus, dialogue, cutscenes, the props and the sliding panel.
 #pragma once
 #include "engine/reflect/TypeModules.h"
 #include "game/world/CameraRigTypes.h"
@@ -6,11 +6,12 @@
 #include "game/world/DialogueTypes.h"
 #include "game/world/FocusTypes.h"
 #include "game/world/GuidanceTypes.h"
+#include "game/world/PropTypes.h"
 
 namespace kh {
 
 struct WorldTypes {
-    using Needs = TypeModules<CameraRigTypes, FocusTypes, GuidanceTypes, DialogueTypes, CutsceneTypes>;
+    using Needs = TypeModules<CameraRigTypes, FocusTypes, GuidanceTypes, DialogueTypes, CutsceneTypes, PropTypes>;
     static void Register(TypeRegistrar& r);
 };
 
