@@ -215,14 +215,10 @@ public:
                     if (!enabled.is_boolean()) FailAt(o, type->name + ": 'enabled' must be true or false");
                     raw->SetEnabled(enabled.boolean());
                 }
-                Pending& p = pending_.emplace_back(Pending{raw, type, {}});
+                if (fields.exists() && !fields.is_object()) FailAt(o, type->name + ": 'fields' must be an object");
+                pending_.push_back(
+                    Pending{raw, type, fields, FieldSource{{}, nullptr, scope_, file_, o, &kNoPrefix}, {}});
                 pendingOf_[raw] = pending_.size() - 1;
-                if (fields.exists()) {
-                    if (!fields.is_object()) FailAt(o, type->name + ": 'fields' must be an object");
-                    p.fields.reserve(fields.size());
-                    for (auto it = fields.begin(); it != fields.end(); ++it)
-                        p.fields.push_back({it.key(), FieldSource{it.value(), nullptr, scope_, file_, o, &kNoPrefix}});
-                }
             }
         }
         if (const JsonTree::Node children = j["children"]; children.exists()) {
@@ -239,7 +235,23 @@ public:
         };
         nlohmann::json converted;
         for (const auto& p : pending_) {
-            for (const auto& [name, source] : p.fields) {
+            // The written fields and the overrides, both in name order, merged; an override wins.
+            size_t written = 0, overridden = 0;
+            FieldSource source = p.written;
+            while (written < p.fields.size() || overridden < p.overrides.size()) {
+                std::string_view name;
+                const bool takeOverride = written == p.fields.size() ||
+                                          (overridden < p.overrides.size() &&
+                                           p.overrides[overridden].first <= p.fields.key(written));
+                if (takeOverride) {
+                    if (written < p.fields.size() && p.overrides[overridden].first == p.fields.key(written)) ++written;
+                    name = p.overrides[overridden].first;
+                    source = p.overrides[overridden++].second;
+                } else {
+                    name = p.fields.key(written);
+                    source = p.written;
+                    source.value = p.fields[written++];
+                }
                 scope_ = source.scope;
                 file_ = source.file;
                 const FieldInfo* f = p.type->FindField(name);
@@ -294,7 +306,9 @@ private:
     struct Pending {
         Component* component;
         const TypeInfo* type;
-        FieldList fields;  // read in name order, as JSON objects list them
+        JsonTree::Node fields;  // as written with the component: read in name order, as JSON objects list them
+        FieldSource written;    // where those come from (its value unused)
+        FieldList overrides;    // in name order too; each replaces the written field of its name
     };
     static inline const std::string kNoPrefix;
 
@@ -521,7 +535,7 @@ private:
             for (auto it = fields.begin(); it != fields.end(); ++it) {
                 if (!p.type->FindField(it.key()))
                     Fail(rootPath, prefix + p.type->name + ": unknown field '" + CutForLog(it.key()) + "'");
-                SetField(p.fields, it.key(), FieldSource{it.value(), nullptr, scope_, file_, &root, prefixes[i]});
+                SetField(p.overrides, it.key(), FieldSource{it.value(), nullptr, scope_, file_, &root, prefixes[i]});
             }
         }
     }
@@ -553,7 +567,7 @@ private:
         const FieldInfo* field = list->type()->FindField(fieldName);
         if (!field) FailAt(&owner, "levels: " + CutForLog(typeName) + " has no field '" + CutForLog(fieldName) + "'");
         const size_t pendingIndex = pendingOf_.at(list);  // building the levels below adds to pending_
-        if (HasField(pending_[pendingIndex].fields, fieldName))
+        if (pending_[pendingIndex].fields.contains(fieldName) || HasField(pending_[pendingIndex].overrides, fieldName))
             FailAt(&owner,
                    "levels: " + typeName + "." + fieldName + " is filled from the level files; leave it out here");
 
@@ -599,7 +613,7 @@ private:
             entries.push_back({{indexField, index}, {rootField, "#" + id}});
         }
         static const std::string kLevelsPrefix = "levels: ";
-        SetField(pending_[pendingIndex].fields, field->name,
+        SetField(pending_[pendingIndex].overrides, field->name,
                  FieldSource{JsonTree::Node(), &entries, scope_, file_, &owner, &kLevelsPrefix});
     }
 
