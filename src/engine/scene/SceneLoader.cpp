@@ -218,7 +218,6 @@ public:
                 if (fields.exists() && !fields.is_object()) FailAt(o, type->name + ": 'fields' must be an object");
                 pending_.push_back(
                     Pending{raw, type, fields, FieldSource{{}, nullptr, scope_, file_, o, &kNoPrefix}, {}});
-                pendingOf_[raw] = pending_.size() - 1;
             }
         }
         if (const JsonTree::Node children = j["children"]; children.exists()) {
@@ -321,6 +320,12 @@ private:
     }
     static bool HasField(const FieldList& fields, std::string_view name) {
         return std::any_of(fields.begin(), fields.end(), [&](const auto& entry) { return entry.first == name; });
+    }
+    // Only overrides and levels look a component up, so the index is brought up to date when they
+    // do: a scene without them never builds it.
+    size_t PendingIndex(const Component& c) {
+        for (; indexed_ < pending_.size(); ++indexed_) pendingOf_.emplace(pending_[indexed_].component, indexed_);
+        return pendingOf_.at(&c);
     }
     // Type names repeat across a scene: each is looked up in the registry once per load.
     const TypeInfo* FindType(std::string_view name) {
@@ -531,7 +536,7 @@ private:
             }
             if (!fields.exists()) continue;
             if (!fields.is_object()) Fail(rootPath, prefix + typeName + ": 'fields' must be an object");
-            Pending& p = pending_[pendingOf_.at(found)];
+            Pending& p = pending_[PendingIndex(*found)];
             for (auto it = fields.begin(); it != fields.end(); ++it) {
                 if (!p.type->FindField(it.key()))
                     Fail(rootPath, prefix + p.type->name + ": unknown field '" + CutForLog(it.key()) + "'");
@@ -566,7 +571,7 @@ private:
         if (!list) FailAt(&owner, "levels: the object has no " + CutForLog(typeName) + " to list the levels in");
         const FieldInfo* field = list->type()->FindField(fieldName);
         if (!field) FailAt(&owner, "levels: " + CutForLog(typeName) + " has no field '" + CutForLog(fieldName) + "'");
-        const size_t pendingIndex = pendingOf_.at(list);  // building the levels below adds to pending_
+        const size_t pendingIndex = PendingIndex(*list);  // building the levels below adds to pending_
         if (pending_[pendingIndex].fields.contains(fieldName) || HasField(pending_[pendingIndex].overrides, fieldName))
             FailAt(&owner,
                    "levels: " + typeName + "." + fieldName + " is filled from the level files; leave it out here");
@@ -632,7 +637,8 @@ private:
     std::deque<std::string> unknownNames_;
     std::vector<SceneObject*> roots_;
     std::vector<Pending> pending_;
-    std::unordered_map<const Component*, size_t> pendingOf_;
+    std::unordered_map<const Component*, size_t> pendingOf_;  // of pending_[0, indexed_)
+    size_t indexed_ = 0;
 };
 
 }  // namespace
