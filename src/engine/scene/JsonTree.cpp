@@ -11,7 +11,7 @@ namespace kh {
 class JsonTree::Builder {
 public:
     using json = nlohmann::json;
-    explicit Builder(JsonTree& tree) : tree_(tree) {}
+    Builder(JsonTree& tree, size_t maxDepth) : tree_(tree), maxDepth_(maxDepth) {}
 
     bool null() { return Add(Kind::Null); }
     bool boolean(bool v) {
@@ -77,6 +77,7 @@ private:
         return true;
     }
     bool Open(Kind kind) {
+        if (open_.size() >= maxDepth_) return false;  // ends the parse
         Add(kind);
         open_.push_back({last_, scratch_.size()});
         return true;
@@ -114,30 +115,36 @@ private:
     }
 
     JsonTree& tree_;
+    const size_t maxDepth_;
     std::vector<Container> open_;
     std::vector<uint32_t> scratch_;
     Span key_;
     uint32_t last_ = 0;
 };
 
-void JsonTree::Parse(std::string_view text) {
-    items_.clear();
-    members_.clear();
-    chars_.clear();
-    root_ = 0;
+bool JsonTree::Parse(std::string_view text, size_t maxDepth) {
+    Clear();
     // A rough guess from the text's size spares most regrowing.
     items_.reserve(text.size() / 12);
     members_.reserve(text.size() / 12);
     chars_.reserve(text.size() / 3);
-    Builder builder(*this);
+    Builder builder(*this, maxDepth);
+    bool parsed = false;
     try {
-        nlohmann::json::sax_parse(text, &builder);
+        parsed = nlohmann::json::sax_parse(text, &builder);
     } catch (...) {
-        items_.clear();
-        members_.clear();
-        chars_.clear();
+        Clear();
         throw;
     }
+    if (!parsed) Clear();
+    return parsed;
+}
+
+void JsonTree::Clear() {
+    items_.clear();
+    members_.clear();
+    chars_.clear();
+    root_ = 0;
 }
 
 size_t JsonTree::Node::size() const {

@@ -2,6 +2,7 @@
 // thousands of objects is built and dropped in a handful of allocations, where a tree of
 // nlohmann::json values costs several per value to build and as many again to free.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -92,11 +93,13 @@ public:
 
     // Replaces the tree with `text` parsed. Throws nlohmann::json::exception exactly where
     // nlohmann::json::parse would, with the same message; a duplicate key keeps its last value.
-    void Parse(std::string_view text);
+    // False, with no tree, when lists and objects nest deeper than `maxDepth` before any error.
+    bool Parse(std::string_view text, size_t maxDepth = SIZE_MAX);
     Node root() const { return items_.empty() ? Node() : Node(this, root_); }
 
 private:
     class Builder;
+    void Clear();
     std::string_view Chars(Span s) const { return std::string_view(chars_).substr(s.offset, s.length); }
 
     std::vector<Item> items_;

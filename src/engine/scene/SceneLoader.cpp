@@ -62,8 +62,7 @@ std::string ShortPath(const std::string& path) {
            " levels)";
 }
 
-// The line where the text first nests arrays and objects deeper than `limit`, or 0. Read before
-// parsing, so a hostile file is refused before any tree of it exists.
+// The line where the text first nests arrays and objects deeper than `limit`, or 0.
 size_t LineTooDeep(const std::string& text, int limit) {
     int depth = 0;
     size_t line = 1;
@@ -86,15 +85,22 @@ size_t LineTooDeep(const std::string& text, int limit) {
 }
 
 bool ParseDocument(SceneDocument& doc, std::string& error, bool level) {
-    if (const size_t line = LineTooDeep(doc.text, kMaxJsonDepth)) {
-        error = doc.path + ": line " + std::to_string(line) + ": lists and objects nested deeper than " +
-                std::to_string(kMaxJsonDepth) + " levels";
-        return false;
-    }
+    // Too deep anywhere in the text is the error, even where the text is broken further on: the
+    // parse stops at the first level too deep, and only a refused text is scanned for the line.
+    const auto tooDeep = [&] {
+        const size_t line = LineTooDeep(doc.text, kMaxJsonDepth);
+        if (line)
+            error = doc.path + ": line " + std::to_string(line) + ": lists and objects nested deeper than " +
+                    std::to_string(kMaxJsonDepth) + " levels";
+        return line != 0;
+    };
     try {
-        doc.tree.Parse(doc.text);
+        if (!doc.tree.Parse(doc.text, kMaxJsonDepth)) {
+            if (!tooDeep()) error = doc.path + ": lists and objects nested too deep";  // the scan always finds it
+            return false;
+        }
     } catch (const nlohmann::json::exception& e) {  // parse errors, and numbers too large for a double
-        error = doc.path + ": " + e.what();
+        if (!tooDeep()) error = doc.path + ": " + e.what();
         return false;
     }
     const JsonTree::Node root = doc.tree.root();
