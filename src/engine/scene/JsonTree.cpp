@@ -3,6 +3,7 @@
 #include "engine/scene/JsonTree.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace kh {
 
@@ -123,6 +124,8 @@ private:
 };
 
 bool JsonTree::Parse(std::string_view text, size_t maxDepth) {
+    // Offsets are 32 bits: far beyond any content file's size limit.
+    if (text.size() >= UINT32_MAX) throw std::length_error("JSON text too large for a JsonTree");
     Clear();
     // A rough guess from the text's size spares most regrowing.
     items_.reserve(text.size() / 12);
