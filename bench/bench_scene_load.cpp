@@ -1,7 +1,8 @@
 // Scene load time against object count: generated scene files of plain objects (a box mesh each)
-// placed as roots, under one root, or as instances of a one-object prefab, in a scratch folder.
-// Each figure is one whole load (read, parse, build, activate) into an empty engine; the unload
-// that follows is timed on its own.
+// placed as roots or under one root, written inline or as instances of a one-object prefab, in a
+// scratch folder.
+// Each figure is one whole load (read, parse, build, activate) into an empty engine, with the heap
+// allocations it made per object; the unload that follows is timed on its own.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "CountingAllocator.h"
 #include "ScratchFolder.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneManager.h"
@@ -16,7 +18,7 @@
 
 namespace {
 
-enum Shape { kRoots, kOneRoot, kPrefabRoots };
+enum Shape { kRoots, kOneRoot, kPrefabRoots, kPrefabOneRoot };
 
 const char* const kBox = R"({"type": "PrimitiveMesh", "fields": {"shape": "Box", "color": "#86efac"}})";
 
@@ -34,9 +36,10 @@ std::string SceneText(Shape shape, int count) {
     std::string list;
     for (int i = 0; i < count; ++i) {
         if (i) list += ",\n";
-        list += shape == kPrefabRoots ? Instance(i) : Object(i);
+        list += shape == kPrefabRoots || shape == kPrefabOneRoot ? Instance(i) : Object(i);
     }
-    if (shape == kOneRoot) return R"({"objects": [{"name": "Yard", "children": [)" + list + "]}]}";
+    if (shape == kOneRoot || shape == kPrefabOneRoot)
+        return R"({"objects": [{"name": "Yard", "children": [)" + list + "]}]}";
     return R"({"objects": [)" + list + "]}";
 }
 
@@ -55,7 +58,7 @@ const std::string& Content() {
 }
 
 std::string SceneName(Shape shape, int count) {
-    static const char* const kStem[] = {"Roots", "OneRoot", "PrefabRoots"};
+    static const char* const kStem[] = {"Roots", "OneRoot", "PrefabRoots", "PrefabOneRoot"};
     const std::string name = kStem[shape] + std::to_string(count);
     const std::string path = Content() + "/scenes/" + name + ".json";
     if (!std::filesystem::exists(path)) std::ofstream(path) << SceneText(shape, count);
@@ -74,9 +77,12 @@ void BM_Load(benchmark::State& state, Shape shape) {
         return o;
     }());
     double unloadSeconds = 0;
+    long loadAllocations = 0;
     for (auto _ : state) {
         std::string error;
+        const long allocationsBefore = bench::AllocationCount();
         kh::Scene* scene = engine.sceneManager().LoadSceneNow(name, kh::LoadMode::Additive, &error);
+        loadAllocations += bench::AllocationCount() - allocationsBefore;
         if (!scene) {
             state.SkipWithError(("the scene did not load: " + error).c_str());
             break;
@@ -90,6 +96,8 @@ void BM_Load(benchmark::State& state, Shape shape) {
     state.counters["objects"] = count;
     state.counters["us_per_object"] = benchmark::Counter(
         static_cast<double>(count) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["allocs_per_object"] = benchmark::Counter(static_cast<double>(loadAllocations) / count,
+                                                             benchmark::Counter::kAvgIterations);
     state.counters["unload_ms"] = benchmark::Counter(unloadSeconds * 1e3, benchmark::Counter::kAvgIterations);
 }
 
@@ -100,5 +108,6 @@ void Sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK_CAPTURE(BM_Load, roots, kRoots)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Load, one_root, kOneRoot)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Load, prefab_roots, kPrefabRoots)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Load, prefab_one_root, kPrefabOneRoot)->Apply(Sizes);
 
 }  // namespace

@@ -105,6 +105,11 @@ SceneObject* Engine::CreateStagedObject(std::string name, SceneObject* parent) {
 namespace {
 // Takes a load's roots off the staged list in one pass, however many it made.
 void Unstage(std::vector<SceneObject*>& staged, const std::vector<SceneObject*>& roots) {
+    // Usually the load staged them last and in order: no set of thousands of roots to build.
+    if (staged.size() >= roots.size() && std::equal(roots.begin(), roots.end(), staged.end() - roots.size())) {
+        staged.resize(staged.size() - roots.size());
+        return;
+    }
     const std::unordered_set<const SceneObject*> leaving(roots.begin(), roots.end());
     std::erase_if(staged, [&](const SceneObject* o) { return leaving.contains(o); });
 }
@@ -454,9 +459,10 @@ void Engine::KeepAcrossLoads(SceneObject* object) {
 void Engine::ActivateStagedRoots(Scene& scene, const std::vector<SceneObject*>& roots) {
     Unstage(unattached_, roots);
     scene.roots.reserve(scene.roots.size() + roots.size());
+    std::vector<SceneObject*> stack;
     for (SceneObject* root : roots) {
         scene.roots.push_back(root);
-        std::vector<SceneObject*> stack{root};
+        stack.assign(1, root);
         while (!stack.empty()) {
             SceneObject* node = stack.back();
             stack.pop_back();

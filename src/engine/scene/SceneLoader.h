@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/JsonTree.h"
+
 namespace kh {
 
 class Engine;
@@ -16,7 +18,7 @@ struct TypeInfo;
 struct SceneDocument {
     std::string path;  // as shown in errors
     std::string text;
-    nlohmann::json root;
+    JsonTree tree;
 };
 
 // One component field as a load read it, for checks beyond what the field's type knows

@@ -79,6 +79,15 @@ TEST_F(HostileSceneFile, ObjectsNestedDeeperThanTheLimitAreRefusedNamingTheDeepe
          R"({"objects": [)" + std::string(15000, '[') + std::string(15000, ']') + "]}",
          "",
          {"scenes/TooDeep.json: line 1", "nested deeper"}},
+        // The depth is the error wherever the text breaks, before the deep part or in it.
+        {"too deep after broken text",
+         R"({"objects": [}, "x": 1e999)" + std::string("\n\n") + std::string(300, '['),
+         "",
+         {"scenes/TooDeep.json: line 3", "nested deeper than 256"}},
+        {"too deep and never closed",
+         R"({"objects": [)" + std::string("\n") + std::string(257, '['),
+         "",
+         {"scenes/TooDeep.json: line 2", "nested deeper than 256"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
