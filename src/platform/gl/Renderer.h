@@ -5,6 +5,7 @@
 
 #include "platform/gl/EffectGeometry.h"
 #include "platform/gl/FontAtlas.h"
+#include "platform/gl/MaterialTextures.h"
 #include "platform/gl/ShaderPrograms.h"
 #include "platform/gl/ShapeMeshes.h"
 #include "platform/gl/SpriteTextures.h"
@@ -30,6 +31,7 @@ private:
     EffectGeometry effects_;
     FontAtlas font_;
     SpriteTextures textures_;
+    MaterialTextures materials_;
     WorldPass world_;
     UIPass ui_;
 };

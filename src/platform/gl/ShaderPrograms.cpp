@@ -11,22 +11,86 @@ const char* kLitVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 uniform mat4 uMvp;
+uniform mat4 uModel;
 uniform mat3 uNormal;
+uniform vec4 uTexScale;  // the object's scale, and repeats of the texture a metre
 out vec3 vNormal;
+out vec3 vWorld;
+out vec3 vSurface;  // the object's own position in metres, for laying the texture on
+out vec3 vFace;     // the object's own normal, to pick the face's plane
 void main() {
     vNormal = uNormal * aNormal;
+    vWorld = (uModel * vec4(aPos, 1.0)).xyz;
+    vSurface = aPos * uTexScale.xyz * uTexScale.w;
+    vFace = aNormal;
     gl_Position = uMvp * vec4(aPos, 1.0);
 })";
 
+// Toy-like light: a sky-to-ground hemisphere for the ambient, a warm sun wrapped past the
+// terminator so nothing goes black, a faint sky-coloured rim, then fog into the horizon.
 const char* kLitFragment = R"(#version 300 es
 precision mediump float;
 in vec3 vNormal;
+in vec3 vWorld;
+in vec3 vSurface;
+in vec3 vFace;
 uniform vec4 uColor;
-uniform vec3 uLight;  // towards the light, world space
+uniform vec3 uLight;    // towards the sun, world space
+uniform vec3 uEye;
+uniform vec3 uSkyLight;  // the hemisphere's upper colour
+uniform vec3 uHorizon;   // the fog's colour
+uniform vec2 uFog;       // start, 1 / (end - start)
+uniform int uTextured;
+uniform sampler2D uTex;
 out vec4 fragColor;
 void main() {
-    float diffuse = max(dot(normalize(vNormal), uLight), 0.0);
-    fragColor = vec4(uColor.rgb * (0.42 + 0.65 * diffuse), uColor.a);
+    vec3 n = normalize(vNormal);
+    vec3 albedo = uColor.rgb;
+    if (uTextured == 1) {
+        vec3 f = abs(vFace);
+        vec2 uv = f.x > f.y && f.x > f.z ? vSurface.zy : (f.y > f.z ? vSurface.xz : vSurface.xy);
+        albedo *= texture(uTex, uv).rgb;
+    }
+    const vec3 kGround = vec3(0.62, 0.58, 0.52);
+    const vec3 kSun = vec3(1.0, 0.95, 0.86);
+    vec3 ambient = mix(kGround, uSkyLight, 0.5 + 0.5 * n.y);
+    float sun = max((dot(n, uLight) + 0.5) / 1.5, 0.0);
+    vec3 toEye = uEye - vWorld;
+    float dist = length(toEye);
+    float rim = 1.0 - max(dot(n, toEye / max(dist, 1e-4)), 0.0);
+    vec3 lit = albedo * (ambient * 0.74 + kSun * (0.42 * sun)) + uSkyLight * (0.16 * rim * rim * rim);
+    float fog = clamp((dist - uFog.x) * uFog.y, 0.0, 1.0);
+    fragColor = vec4(mix(lit, uHorizon, fog * fog * (3.0 - 2.0 * fog)), uColor.a);
+})";
+
+// The sky: one triangle over the whole screen, from the horizon's pale tint up to a deeper zenith,
+// with a soft glow around the sun.
+const char* kSkyVertex = R"(#version 300 es
+uniform mat4 uInvViewProj;  // of the camera's turn only, so the corners give view directions
+out vec3 vDir;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vec4 d = uInvViewProj * vec4(p, 1.0, 1.0);
+    vDir = d.xyz / d.w;
+    gl_Position = vec4(p, 1.0, 1.0);
+})";
+
+const char* kSkyFragment = R"(#version 300 es
+precision mediump float;
+in vec3 vDir;
+uniform vec3 uHorizon;
+uniform vec3 uZenith;
+uniform vec3 uLight;
+out vec4 fragColor;
+void main() {
+    vec3 d = normalize(vDir);
+    float up = clamp(d.y, 0.0, 1.0);
+    vec3 sky = mix(uHorizon, uZenith, sqrt(up));
+    float glow = max(dot(d, uLight), 0.0);
+    glow *= glow;
+    glow *= glow;
+    sky += vec3(0.10, 0.08, 0.04) * glow * glow;
+    fragColor = vec4(sky, 1.0);
 })";
 
 const char* kFxVertex = R"(#version 300 es
@@ -46,11 +110,13 @@ const char* kFxFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vUV;
 in vec4 vColor;
-uniform int uDisc;  // 1: a particle quad, faded to a round edge
+uniform int uDisc;  // 1: a particle quad, faded to a round edge; 2: a contact shadow, darkest in the middle
 out vec4 fragColor;
 void main() {
     float a = vColor.a;
-    if (uDisc == 1) a *= 1.0 - smoothstep(0.45, 1.0, length(vUV * 2.0 - 1.0));
+    float r = length(vUV * 2.0 - 1.0);
+    if (uDisc == 1) a *= 1.0 - smoothstep(0.45, 1.0, r);
+    else if (uDisc == 2) a *= (1.0 - smoothstep(0.0, 1.0, r)) * (1.0 - r * 0.3);
     if (a < 0.002) discard;
     fragColor = vec4(vColor.rgb, a);
 })";
@@ -128,19 +194,33 @@ ShaderPrograms::~ShaderPrograms() {
     glDeleteProgram(lit_.program);
     glDeleteProgram(ui_.program);
     glDeleteProgram(effects_.program);
+    glDeleteProgram(sky_.program);
 }
 
 bool ShaderPrograms::Build(std::string& error) {
     lit_.program = Link(kLitVertex, kLitFragment, error);
     ui_.program = Link(kUIVertex, kUIFragment, error);
     effects_.program = Link(kFxVertex, kFxFragment, error);
-    if (!lit_.program || !ui_.program || !effects_.program) return false;
+    sky_.program = Link(kSkyVertex, kSkyFragment, error);
+    if (!lit_.program || !ui_.program || !effects_.program || !sky_.program) return false;
     effects_.viewProj = glGetUniformLocation(effects_.program, "uViewProj");
     effects_.disc = glGetUniformLocation(effects_.program, "uDisc");
     lit_.mvp = glGetUniformLocation(lit_.program, "uMvp");
     lit_.normal = glGetUniformLocation(lit_.program, "uNormal");
     lit_.color = glGetUniformLocation(lit_.program, "uColor");
     lit_.light = glGetUniformLocation(lit_.program, "uLight");
+    lit_.model = glGetUniformLocation(lit_.program, "uModel");
+    lit_.texScale = glGetUniformLocation(lit_.program, "uTexScale");
+    lit_.eye = glGetUniformLocation(lit_.program, "uEye");
+    lit_.skyLight = glGetUniformLocation(lit_.program, "uSkyLight");
+    lit_.horizon = glGetUniformLocation(lit_.program, "uHorizon");
+    lit_.fog = glGetUniformLocation(lit_.program, "uFog");
+    lit_.textured = glGetUniformLocation(lit_.program, "uTextured");
+    lit_.tex = glGetUniformLocation(lit_.program, "uTex");
+    sky_.invViewProj = glGetUniformLocation(sky_.program, "uInvViewProj");
+    sky_.horizon = glGetUniformLocation(sky_.program, "uHorizon");
+    sky_.zenith = glGetUniformLocation(sky_.program, "uZenith");
+    sky_.light = glGetUniformLocation(sky_.program, "uLight");
     ui_.proj = glGetUniformLocation(ui_.program, "uProj");
     ui_.tex = glGetUniformLocation(ui_.program, "uTex");
     ui_.glyphs = glGetUniformLocation(ui_.program, "uGlyphs");
