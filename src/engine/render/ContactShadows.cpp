@@ -10,10 +10,11 @@ namespace kh {
 
 namespace {
 
-constexpr float kLift = 0.025f;      // above the ground, clear of the thin floor slabs laid on it
-constexpr float kSoftEdge = 0.12f;   // the disc reaches this far past the caster's footprint
-constexpr float kStrength = 0.42f;   // the darkness under a caster that touches the ground
-constexpr float kProbeDrop = 50.0f;  // how far below a caster to look for ground
+constexpr float kLift = 0.04f;        // above the ground, clear of the thin floor slabs laid on it
+constexpr float kSoftEdge = 0.3f;     // the disc reaches this far past the caster's footprint, fading out
+constexpr float kStrength = 0.5f;     // the darkness under a caster that touches the ground
+constexpr float kProbeDrop = 50.0f;   // how far below a caster to look for ground
+constexpr float kProbeStart = 0.05f;  // how far above its bottom to look from
 
 // The unscaled shape's half size about its centre.
 Vec3 HalfExtent(PrimitiveShape shape) {
@@ -74,17 +75,19 @@ void ContactShadows::Update(const std::vector<PrimitiveMesh*>& meshes, int frame
         PrimitiveMesh::GroundProbe& g = m->groundProbe;
         const bool moved = g.poseVersion != t.poseVersion();
         const int since = frame - g.frame;
-        if (g.frame < 0 || since < 0 || (moved && since >= kMovingProbeFrames) || since >= kStillProbeFrames) {
+        if (!g.probed || since < 0 || (moved && since >= kMovingProbeFrames) || since >= kStillProbeFrames) {
             Vec3 lo, hi;
             Bounds(m->shape, model, lo, hi);
-            // From the caster's middle, so what it rests on is found and not what is above it.
-            const Vec3 from(0.5f * (lo.x + hi.x), 0.5f * (lo.y + hi.y), 0.5f * (lo.z + hi.z));
+            // From just above the caster's bottom, so what it rests on is found and not what it
+            // overlaps (a tree's crown on its trunk).
+            const Vec3 from(0.5f * (lo.x + hi.x), lo.y + kProbeStart, 0.5f * (lo.z + hi.z));
             float y = 0;
-            g.found = probe_(object, from, kProbeDrop + 0.5f * (hi.y - lo.y), y);
+            g.found = probe_(object, from, kProbeDrop, y);
             g.groundY = y;
             g.poseVersion = t.poseVersion();
             // Spread the still casters' probes over the frames rather than all on one.
-            g.frame = g.frame < 0 ? frame - index % kStillProbeFrames : frame;
+            g.frame = g.probed ? frame : frame - index % kStillProbeFrames;
+            g.probed = true;
         }
         if (!g.found) continue;
         Blob blob;

@@ -20,12 +20,12 @@ public:
         float halfX = 0, halfZ = 0;  // the disc's half size along world X and Z
         float strength = 0;          // how dark its middle is, 0 to 1
     };
-    // The height of the ground below `from` within `maxDrop`, not counting `caster`'s own colliders;
-    // false when there is none.
+    // The height of the ground below `from` within `maxDrop`, not counting `caster`'s own colliders
+    // nor one the ray starts inside; false when there is none.
     using GroundProbe = std::function<bool(const SceneObject& caster, const Vec3& from, float maxDrop, float& groundY)>;
 
     // The shadows of casters this high above the ground or higher fade to nothing.
-    static constexpr float kFadeHeight = 3.0f;
+    static constexpr float kFadeHeight = 4.0f;
     // Wider than this each way (floors, long walls, the ground) casts none: a disc would only smudge it.
     static constexpr float kMaxHalfFootprint = 2.5f;
     // Thinner than this (slabs, rugs) casts none: it lies on the ground already.

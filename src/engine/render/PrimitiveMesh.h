@@ -32,7 +32,8 @@ public:
     // below it was last looked for, and what was found. Not scene data.
     struct GroundProbe {
         uint32_t poseVersion = 0;
-        int frame = -1;      // -1: never probed
+        int frame = 0;
+        bool probed = false;
         bool found = false;  // no ground below: no shadow
         float groundY = 0;
     };

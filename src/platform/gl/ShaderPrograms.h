@@ -7,17 +7,18 @@ namespace kh {
 class ShaderPrograms {
 public:
     // Lit primitive meshes, maybe textured, fogged into the horizon. Per mesh: mvp, model, normal,
-    // color, texScale, textured; the rest once a frame.
+    // color, alpha, texScale, textured; the rest once a frame.
     struct Lit {
         unsigned program = 0;
-        int mvp = -1, model = -1, normal = -1, color = -1, texScale = -1, textured = -1, tex = -1;
+        int mvp = -1, model = -1, normal = -1, color = -1, alpha = -1, texScale = -1, textured = -1, tex = -1;
         int light = -1, eye = -1, skyLight = -1, horizon = -1, fog = -1;
     };
-    // The sky behind the world: a gradient over the whole screen.
+    // The sky behind the world: a gradient over the whole screen, kSkyVertices drawn from no buffer.
     struct Sky {
         unsigned program = 0;
         int invViewProj = -1, horizon = -1, zenith = -1, light = -1;
     };
+    static constexpr int kSkyVertices = 8 * 16 * 6;
     // Unlit, vertex-coloured and blended: line ribbons, and particles as soft discs.
     struct Effects {
         unsigned program = 0;

@@ -63,7 +63,8 @@ void WorldPass::Init(Engine& engine, const ShaderPrograms& programs, const Shape
     shadows_.SetGroundProbe([physics, hits](const SceneObject& caster, const Vec3& from, float maxDrop, float& y) {
         physics->RaycastAll(from, Vec3(0, -1, 0), maxDrop, *hits, kAllLayers, QueryTriggers::Ignore);
         for (const RaycastHit& hit : *hits) {
-            if (IsOwnCollider(hit.collider.get(), caster)) continue;
+            // A hit where the ray starts is a collider it starts inside: the caster's own, or one it overlaps.
+            if (hit.distance < 0.01f || IsOwnCollider(hit.collider.get(), caster)) continue;
             y = hit.point.y;
             return true;
         }
@@ -119,8 +120,6 @@ void WorldPass::Draw(int width, int height) {
     const Vec3 horizon = glm::mix(background, Vec3(1), 0.4f);
     const Vec3 zenith = glm::clamp(background * 0.82f + (background - Vec3(Luma(background))) * 0.35f, 0.0f, 1.0f);
     const Vec3 skyLight = glm::mix(glm::mix(horizon, zenith, 0.5f), Vec3(1), 0.35f);
-    DrawSky(projection, ct.rotation(), horizon, zenith, toSun);
-    if (meshes_->meshes().empty() && lines_->lines().empty() && particles_->systems().empty()) return;
 
     const ShaderPrograms::Lit& lit = programs_->lit();
     glUseProgram(lit.program);
@@ -130,7 +129,9 @@ void WorldPass::Draw(int width, int height) {
     glUniform3f(lit.horizon, horizon.x, horizon.y, horizon.z);
     const float fogEnd = std::min(kFogEnd, 0.95f * farPlane);
     const float fogStart = std::min(kFogStart, 0.5f * fogEnd);
-    glUniform2f(lit.fog, fogStart, 1.0f / std::max(fogEnd - fogStart, 0.01f));
+    // The fog's distance is the depth buffer's value made linear again: near * far / (far - z (far - near)).
+    glUniform4f(lit.fog, fogStart, 1.0f / std::max(fogEnd - fogStart, 0.01f),
+                nearPlane * farPlane / (farPlane - nearPlane), farPlane / (farPlane - nearPlane));
     glUniform1i(lit.tex, 0);
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_DEPTH_TEST);
@@ -155,6 +156,8 @@ void WorldPass::Draw(int width, int height) {
         if (m->color.a < 0.999f) translucent_.push_back(m);
         else DrawMesh(*m, viewProj);
     }
+    // After the opaque world, so the sky is worked out only where it shows.
+    DrawSky(projection, ct.rotation(), horizon, zenith, toSun);
     DrawShadows(viewProj, frustum, eye);
     if (!translucent_.empty()) {
         glUseProgram(lit.program);
@@ -181,11 +184,12 @@ void WorldPass::DrawSky(const Mat4& projection, const Quat& cameraRot, const Vec
     glUniform3f(sky.horizon, horizon.x, horizon.y, horizon.z);
     glUniform3f(sky.zenith, zenith.x, zenith.y, zenith.z);
     glUniform3f(sky.light, toSun.x, toSun.y, toSun.z);
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, ShaderPrograms::kSkyVertices);
     glDepthMask(GL_TRUE);
 }
 
@@ -218,6 +222,7 @@ void WorldPass::DrawMesh(const PrimitiveMesh& m, const Mat4& viewProj) const {
     glUniformMatrix4fv(lit.model, 1, GL_FALSE, glm::value_ptr(model));
     glUniformMatrix3fv(lit.normal, 1, GL_FALSE, glm::value_ptr(normal));
     glUniform4f(lit.color, m.color.r, m.color.g, m.color.b, m.color.a);
+    glUniform1f(lit.alpha, m.color.a);
     const unsigned texture = m.texture.empty() ? 0 : textures_->For(m);
     glUniform1i(lit.textured, texture ? 1 : 0);
     if (texture) {
