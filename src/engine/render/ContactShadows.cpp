@@ -10,8 +10,11 @@ namespace kh {
 
 namespace {
 
-constexpr float kLift = 0.04f;        // above the ground, clear of the thin floor slabs laid on it
-constexpr float kSoftEdge = 0.3f;     // the disc reaches this far past the caster's footprint, fading out
+constexpr float kLift = 0.04f;     // above the ground, clear of the thin floor slabs laid on it
+constexpr float kSoftEdge = 0.3f;  // the disc reaches this far past a large caster's footprint, fading out
+// Casters smaller than this each way get a smaller halo and a fainter disc: a figure's feet, legs and
+// body each cast one, and at full strength the overlapping discs would pool into a blot.
+constexpr float kFullSizeHalf = 0.4f;
 constexpr float kStrength = 0.5f;     // the darkness under a caster that touches the ground
 constexpr float kProbeDrop = 50.0f;   // how far below a caster to look for ground
 constexpr float kProbeStart = 0.05f;  // how far above its bottom to look from
@@ -53,10 +56,11 @@ bool ContactShadows::Place(PrimitiveShape shape, const Mat4& model, float ground
     const float rise = std::clamp(height / kFadeHeight, 0.0f, 1.0f);
     // Higher up, the shadow spreads and fades, as one from a soft sky would.
     const float spread = 1.0f + 0.35f * rise;
+    const float size = std::clamp(std::max(halfX, halfZ) / kFullSizeHalf, 0.3f, 1.0f);
     out.centre = Vec3(0.5f * (lo.x + hi.x), groundY + kLift, 0.5f * (lo.z + hi.z));
-    out.halfX = halfX * spread + kSoftEdge;
-    out.halfZ = halfZ * spread + kSoftEdge;
-    out.strength = kStrength * (1.0f - rise) * (1.0f - rise);
+    out.halfX = halfX * spread + kSoftEdge * size;
+    out.halfZ = halfZ * spread + kSoftEdge * size;
+    out.strength = kStrength * size * (1.0f - rise) * (1.0f - rise);
     return out.strength > 0.01f;
 }
 

@@ -8,7 +8,6 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "engine/physics/Physics.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/PrimitiveMesh.h"
@@ -31,6 +30,8 @@ constexpr float kNear = 0.1f, kFar = 500.0f;
 constexpr float kFogStart = 28.0f, kFogEnd = 130.0f;
 // Contact shadows further than this from the camera are too small to see, and fogged.
 constexpr float kShadowDistance = 60.0f;
+// Meshes with a bounding sphere wider than this (the ground, long hedges) are drawn after the rest.
+constexpr float kLargeRadius = 40.0f;
 
 float Luma(const Vec3& c) { return 0.299f * c.x + 0.587f * c.y + 0.114f * c.z; }
 
@@ -57,12 +58,12 @@ void WorldPass::Init(Engine& engine, const ShaderPrograms& programs, const Shape
     lines_ = &engine.Service<LineRendererRegistry>();
     particles_ = &engine.Service<ParticleSystemRegistry>();
     translucent_.reserve(256);
-    PhysicsWorld* physics = &engine.Service<PhysicsWorld>();
-    auto hits = std::make_shared<std::vector<RaycastHit>>();
-    hits->reserve(16);
-    shadows_.SetGroundProbe([physics, hits](const SceneObject& caster, const Vec3& from, float maxDrop, float& y) {
-        physics->RaycastAll(from, Vec3(0, -1, 0), maxDrop, *hits, kAllLayers, QueryTriggers::Ignore);
-        for (const RaycastHit& hit : *hits) {
+    large_.reserve(16);
+    groundHits_.reserve(16);
+    shadows_.SetGroundProbe([this, physics = &engine.Service<PhysicsWorld>()](
+                                const SceneObject& caster, const Vec3& from, float maxDrop, float& y) {
+        physics->RaycastAll(from, Vec3(0, -1, 0), maxDrop, groundHits_, kAllLayers, QueryTriggers::Ignore);
+        for (const RaycastHit& hit : groundHits_) {
             // A hit where the ray starts is a collider it starts inside: the caster's own, or one it overlaps.
             if (hit.distance < 0.01f || IsOwnCollider(hit.collider.get(), caster)) continue;
             y = hit.point.y;
@@ -141,6 +142,7 @@ void WorldPass::Draw(int width, int height) {
 
     const ViewFrustum frustum(viewProj);
     translucent_.clear();
+    large_.clear();
     for (const PrimitiveMesh* m : meshes_->meshes()) {
         if (!m->object().activeInHierarchy()) continue;
         // Layers can be drawn only so far from the camera (small props, say).
@@ -154,8 +156,12 @@ void WorldPass::Draw(int width, int height) {
             {glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
         if (!frustum.MayShow(Vec3(model[3]), mesh->boundingRadius * scale)) continue;
         if (m->color.a < 0.999f) translucent_.push_back(m);
+        else if (mesh->boundingRadius * scale > kLargeRadius) large_.push_back(m);
         else DrawMesh(*m, viewProj);
     }
+    // The ground and other huge meshes go last: what stands on them then hides their pixels before
+    // they are shaded (the software renderer tests depth first), not after.
+    for (const PrimitiveMesh* m : large_) DrawMesh(*m, viewProj);
     // After the opaque world, so the sky is worked out only where it shows.
     DrawSky(projection, ct.rotation(), horizon, zenith, toSun);
     DrawShadows(viewProj, frustum, eye);

@@ -7,6 +7,7 @@
 
 #include "engine/base/Handle.h"
 #include "engine/camera/Camera.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/ContactShadows.h"
 
 namespace kh {
@@ -56,7 +57,9 @@ private:
     size_t cameraScenes_ = 0;
     int cameraSearchFrame_ = -1000;
     std::vector<const PrimitiveMesh*> translucent_;  // drawn after the opaque ones; kept to avoid allocating
+    std::vector<const PrimitiveMesh*> large_;        // opaque but drawn after the others; likewise
     ContactShadows shadows_;
+    std::vector<RaycastHit> groundHits_;  // the shadows' ground probe's, kept to avoid allocating
 };
 
 }  // namespace kh

@@ -49,9 +49,16 @@ TEST(ContactShadowPlacement, DiscsFollowTheCastersBoundsAndFadeWithHeight) {
 
     // On a table top the disc lies on the table.
     ContactShadows::Blob onTable;
-    ASSERT_TRUE(ContactShadows::Place(PrimitiveShape::Sphere, Placed({0, 0.9f, 0}, Vec3(0.2f)), 0.8f, onTable));
+    ASSERT_TRUE(ContactShadows::Place(PrimitiveShape::Sphere, Placed({0, 1.2f, 0}, Vec3(0.8f)), 0.8f, onTable));
     EXPECT_NEAR(onTable.centre.y, 0.8f, 0.05f);
     EXPECT_FLOAT_EQ(onTable.strength, onGround.strength);
+
+    // A small part (a foot) casts a fainter disc with a tighter halo, so a figure's many parts do
+    // not pool into a blot.
+    ContactShadows::Blob foot;
+    ASSERT_TRUE(ContactShadows::Place(PrimitiveShape::Box, Placed({0, 0.05f, 0}, {0.12f, 0.1f, 0.25f}), 0, foot));
+    EXPECT_LT(foot.strength, 0.5f * onGround.strength);
+    EXPECT_LT(foot.halfZ - 0.125f, onGround.halfX - 0.5f);
 
     // A capsule is two high at scale one: standing on the ground its centre is at 1.
     ContactShadows::Blob capsule;
