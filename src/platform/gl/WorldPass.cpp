@@ -4,11 +4,13 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/render/LineRenderer.h"
+#include "engine/render/MeshDetail.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/PrimitiveMesh.h"
 #include "engine/render/ViewFrustum.h"
@@ -141,6 +143,8 @@ void WorldPass::Draw(int width, int height) {
     glDisable(GL_BLEND);
 
     const ViewFrustum frustum(viewProj);
+    // A length of one metre at one metre from the eye covers this many pixels.
+    const float pixelsPerMetre = static_cast<float>(height) / (2.0f * std::tan(glm::radians(fov) * 0.5f));
     translucent_.clear();
     large_.clear();
     for (const PrimitiveMesh* m : meshes_->meshes()) {
@@ -148,20 +152,25 @@ void WorldPass::Draw(int width, int height) {
         // Layers can be drawn only so far from the camera (small props, say).
         if (lens && glm::distance(m->object().transform().position(), eye) > lens->CullDistance(m->object().layer))
             continue;
-        const ShapeMeshes::Mesh* mesh = shapes_->Of(static_cast<int>(m->shape));
-        if (!mesh) continue;  // a bad shape number from scene data draws nothing
+        const ShapeMeshes::Mesh* fine = shapes_->Of(static_cast<int>(m->shape));
+        if (!fine) continue;  // a bad shape number from scene data draws nothing
         // Wholly out of view, it would draw no pixel: skip its vertices too.
         const Mat4 model = m->object().transform().localToWorld();
         const float scale = std::max(
             {glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
-        if (!frustum.MayShow(Vec3(model[3]), mesh->boundingRadius * scale)) continue;
-        if (m->color.a < 0.999f) translucent_.push_back(m);
-        else if (mesh->boundingRadius * scale > kLargeRadius) large_.push_back(m);
-        else DrawMesh(*m, viewProj);
+        const Vec3 centre(model[3]);
+        const float radius = fine->boundingRadius * scale;
+        if (!frustum.MayShow(centre, radius)) continue;
+        const float distance = std::max(glm::distance(centre, eye), nearPlane);
+        const ShapeMeshes::Mesh& mesh = *shapes_->Of(static_cast<int>(m->shape),
+                                                     MeshDetailFor(radius * pixelsPerMetre / distance));
+        if (m->color.a < 0.999f) translucent_.push_back({m, &mesh});
+        else if (radius > kLargeRadius) large_.push_back({m, &mesh});
+        else DrawMesh(*m, mesh, viewProj);
     }
     // The ground and other huge meshes go last: what stands on them then hides their pixels before
     // they are shaded (the software renderer tests depth first), not after.
-    for (const PrimitiveMesh* m : large_) DrawMesh(*m, viewProj);
+    for (const auto& [m, mesh] : large_) DrawMesh(*m, *mesh, viewProj);
     // After the opaque world, so the sky is worked out only where it shows.
     DrawSky(projection, ct.rotation(), horizon, zenith, toSun);
     DrawShadows(viewProj, frustum, eye);
@@ -170,7 +179,7 @@ void WorldPass::Draw(int width, int height) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        for (const PrimitiveMesh* m : translucent_) DrawMesh(*m, viewProj);
+        for (const auto& [m, mesh] : translucent_) DrawMesh(*m, *mesh, viewProj);
         glDepthMask(GL_TRUE);
     }
     DrawEffects(viewProj, ct.position(), ct.rotation());
@@ -217,9 +226,7 @@ void WorldPass::DrawShadows(const Mat4& viewProj, const ViewFrustum& frustum, co
     glDisable(GL_BLEND);
 }
 
-void WorldPass::DrawMesh(const PrimitiveMesh& m, const Mat4& viewProj) const {
-    const ShapeMeshes::Mesh* shape = shapes_->Of(static_cast<int>(m.shape));
-    if (!shape) return;  // a bad shape number from scene data draws nothing
+void WorldPass::DrawMesh(const PrimitiveMesh& m, const ShapeMeshes::Mesh& shape, const Mat4& viewProj) const {
     const ShaderPrograms::Lit& lit = programs_->lit();
     const Mat4 model = m.object().transform().localToWorld();
     const Mat4 mvp = viewProj * model;
@@ -239,8 +246,8 @@ void WorldPass::DrawMesh(const PrimitiveMesh& m, const Mat4& viewProj) const {
         glUniform4f(lit.texScale, scale.x, scale.y, scale.z, repeats);
         glBindTexture(GL_TEXTURE_2D, texture);
     }
-    glBindVertexArray(shape->vao);
-    glDrawElements(GL_TRIANGLES, shape->indexCount, GL_UNSIGNED_SHORT, nullptr);
+    glBindVertexArray(shape.vao);
+    glDrawElements(GL_TRIANGLES, shape.indexCount, GL_UNSIGNED_SHORT, nullptr);
 }
 
 void WorldPass::DrawEffects(const Mat4& viewProj, const Vec3& cameraPos, const Quat& cameraRot) {

@@ -3,12 +3,14 @@
 // camera's view are skipped before their vertices are sent.
 #pragma once
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Handle.h"
 #include "engine/camera/Camera.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/ContactShadows.h"
+#include "platform/gl/ShapeMeshes.h"
 
 namespace kh {
 
@@ -19,7 +21,6 @@ class PrimitiveMeshRegistry;
 class LineRendererRegistry;
 class ParticleSystemRegistry;
 class ShaderPrograms;
-class ShapeMeshes;
 class EffectGeometry;
 class MaterialTextures;
 class ViewFrustum;
@@ -37,7 +38,7 @@ private:
     void FindCamera();
     void DrawSky(const Mat4& projection, const Quat& cameraRot, const Vec3& horizon, const Vec3& zenith,
                  const Vec3& toSun) const;
-    void DrawMesh(const PrimitiveMesh& mesh, const Mat4& viewProj) const;
+    void DrawMesh(const PrimitiveMesh& mesh, const ShapeMeshes::Mesh& shape, const Mat4& viewProj) const;
     void DrawShadows(const Mat4& viewProj, const ViewFrustum& frustum, const Vec3& eye);
     void DrawEffects(const Mat4& viewProj, const Vec3& cameraPos, const Quat& cameraRot);
 
@@ -56,8 +57,10 @@ private:
     const void* cameraScene_ = nullptr;
     size_t cameraScenes_ = 0;
     int cameraSearchFrame_ = -1000;
-    std::vector<const PrimitiveMesh*> translucent_;  // drawn after the opaque ones; kept to avoid allocating
-    std::vector<const PrimitiveMesh*> large_;        // opaque but drawn after the others; likewise
+    // A mesh to draw later and the shape mesh chosen for its size on screen.
+    using Deferred = std::pair<const PrimitiveMesh*, const ShapeMeshes::Mesh*>;
+    std::vector<Deferred> translucent_;  // drawn after the opaque ones; kept to avoid allocating
+    std::vector<Deferred> large_;        // opaque but drawn after the others; likewise
     ContactShadows shadows_;
     std::vector<RaycastHit> groundHits_;  // the shadows' ground probe's, kept to avoid allocating
 };
