@@ -9,6 +9,7 @@
 
 #include "CountingAllocator.h"
 #include "ScratchFolder.h"
+#include "ShippedContent.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScreenViewport.h"
 #include "engine/scene/Engine.h"
@@ -38,10 +39,7 @@ void BM_HudFrame(benchmark::State& state) {
     const bool portrait = state.range(1) != 0;
     kh::UseGameTypes();
     const bench::ScratchFolder data("hud");
-    kh::Engine::Options o;
-    o.dataFolder = data.path();
-    o.contentRoot = std::string(KINHOLD_SOURCE_DIR) + "/content";
-    kh::Engine engine(o);
+    kh::Engine engine(bench::ShippedContentOptions(data.path()));
     const kh::ScreenViewport screen = portrait ? kh::ScreenViewport::ForWindow(720, 1280)
                                                : kh::ScreenViewport::ForWindow(1280, 720);
     kh::Input& input = engine.Service<kh::Input>();

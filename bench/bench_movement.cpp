@@ -4,6 +4,7 @@
 
 #include "CountingAllocator.h"
 #include "ScratchFolder.h"
+#include "ShippedContent.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneManager.h"
@@ -19,10 +20,7 @@ struct Yard {
     Yard()
         : engine([this] {
               kh::UseGameTypes();
-              kh::Engine::Options o;
-              o.dataFolder = data.path();
-              o.contentRoot = std::string(KINHOLD_SOURCE_DIR) + "/content";
-              return o;
+              return bench::ShippedContentOptions(data.path());
           }()) {
         engine.sceneManager().LoadSceneNow("MovementTest", kh::LoadMode::Single);
         // Walk in a wide circle so the father never reaches a wall.

@@ -8,6 +8,7 @@
 
 #include "CountingAllocator.h"
 #include "ScratchFolder.h"
+#include "ShippedContent.h"
 #include "engine/nav/BakedNavMesh.h"
 #include "engine/nav/NavGeometry.h"
 #include "engine/nav/NavMesh.h"
@@ -32,10 +33,7 @@ struct Home {
     Home()
         : engine([this] {
               kh::UseGameTypes();
-              kh::Engine::Options o;
-              o.dataFolder = data.path();
-              o.contentRoot = std::string(KINHOLD_SOURCE_DIR) + "/content";
-              return o;
+              return bench::ShippedContentOptions(data.path());
           }()),
           nav(engine.Service<kh::NavMesh>()) {
         engine.sceneManager().LoadSceneNow("Home", kh::LoadMode::Single);

@@ -7,6 +7,7 @@
 
 #include "CountingAllocator.h"
 #include "ScratchFolder.h"
+#include "ShippedContent.h"
 #include "engine/anim/PlayableDirector.h"
 #include "engine/base/Math.h"
 #include "engine/input/Input.h"
@@ -35,9 +36,7 @@ struct Home {
     Home()
         : engine([this] {
               kh::UseGameTypes();
-              kh::Engine::Options o;
-              o.dataFolder = data.path();
-              o.contentRoot = std::string(KINHOLD_SOURCE_DIR) + "/content";
+              kh::Engine::Options o = bench::ShippedContentOptions(data.path());
               o.mobile = true;
               return o;
           }()),

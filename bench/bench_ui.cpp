@@ -18,6 +18,7 @@
 
 #include "CountingAllocator.h"
 #include "ScratchFolder.h"
+#include "ShippedContent.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneLoader.h"
@@ -29,12 +30,7 @@ namespace {
 constexpr float kDt = 1.0f / 60;
 constexpr int kColumnSize = 10;
 
-kh::Engine::Options BenchOptions(const std::string& data) {
-    kh::Engine::Options o;
-    o.dataFolder = data;
-    o.contentRoot = std::string(KINHOLD_SOURCE_DIR) + "/content";
-    return o;
-}
+kh::Engine::Options BenchOptions(const std::string& data) { return bench::ShippedContentOptions(data); }
 
 struct UIScene {
     std::vector<const kh::Image*> images;
