@@ -13,7 +13,8 @@ check "the shipped content validates" test $? -eq 0
 "$bin" --headless --content "$work/content" --data-dir "$work/data1" --scene Home --frames 30 > "$work/play1.log" 2>&1
 check "the game loads the baked mesh" has_line "$work/play1.log" "Navigation: loaded the baked mesh 'Home'"
 
-sed -i 's/"position": \[-4.25, 1.5, 8\]/"position": [-4.0, 1.5, 8]/' "$work/content/scenes/HomeContent.json"
+sed -i 's/"position": \[-4.3, 1.5, 8\]/"position": [-4.0, 1.5, 8]/' "$work/content/scenes/HomeContent.json"
+check "the kitchen wall moved" grep -qF '"position": [-4.0, 1.5, 8]' "$work/content/scenes/HomeContent.json"
 "$bin" validate "$work/content" > "$work/stale.log" 2>&1
 check "validate fails on the stale bake" test $? -eq 1
 check "and says what to run" has_line "$work/stale.log" \

@@ -1,6 +1,7 @@
-// A drawable primitive (box, sphere, capsule, cylinder, plane) with a lit, coloured material.
+// A drawable primitive (box, sphere, capsule, cylinder, plane) with a lit, coloured material, maybe textured.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/base/Math.h"
@@ -21,11 +22,39 @@ class PrimitiveMesh : public Component {
 public:
     PrimitiveShape shape = PrimitiveShape::Box;
     Color color{1, 1, 1, 1};
-    bool castShadows = true;
+    bool castShadows = true;  // a soft contact shadow on the ground below it
+    // A tileable image under content/textures, by name without ".png", multiplied into the colour; ""
+    // for plain colour. It is laid flat on each face from the side it faces, so needs no UVs.
+    std::string texture;
+    float textureScale = 1;  // metres one repeat of the texture covers, however the object is scaled
+
+    // Kept by the contact shadows between ground probes: where the caster was when the ground
+    // below it was last looked for, and what was found. Not scene data.
+    struct GroundProbe {
+        uint32_t poseVersion = 0;
+        int frame = 0;
+        bool probed = false;
+        bool found = false;  // no ground below: no shadow
+        float groundY = 0;
+    };
+    GroundProbe groundProbe;
+    // Kept by the renderer: the texture it found for `texture`, looked up again only when the name
+    // changes. Not scene data.
+    struct TextureLookup {
+        std::string name;
+        int id = -1;  // the renderer's own number; -1 for none
+        bool done = false;
+    };
+    mutable TextureLookup textureLookup;
 
     PrimitiveMesh() = default;
     PrimitiveMesh(const PrimitiveMesh& other)
-        : Component(other), shape(other.shape), color(other.color), castShadows(other.castShadows) {}
+        : Component(other),
+          shape(other.shape),
+          color(other.color),
+          castShadows(other.castShadows),
+          texture(other.texture),
+          textureScale(other.textureScale) {}
     ~PrimitiveMesh() override;
 
     void OnEnable() override;
@@ -34,7 +63,9 @@ public:
     static void Reflect(TypeBuilder<PrimitiveMesh>& t) {
         t.field("shape", &PrimitiveMesh::shape)
             .field("color", &PrimitiveMesh::color)
-            .field("castShadows", &PrimitiveMesh::castShadows);
+            .field("castShadows", &PrimitiveMesh::castShadows)
+            .field("texture", &PrimitiveMesh::texture)
+            .field("textureScale", &PrimitiveMesh::textureScale);
     }
 
 private:

@@ -141,25 +141,29 @@ const SpriteInfo* SpriteCache::Find(std::string_view name, std::string* error) {
     return &it->second.info;
 }
 
-bool SpriteCache::LoadPixels(std::string_view name, std::vector<uint8_t>& rgba, int& width, int& height,
-                             std::string& error) {
-    const std::string path = PathOf(name);
+bool DecodePngFile(const std::string& path, std::vector<uint8_t>& rgba, int& width, int& height, std::string& reason) {
     std::vector<uint8_t> bytes;
-    std::string reason;
-    if (!IsValidContentName(Stem(name))) reason = kNotASpriteName;
-    if (!reason.empty() || !ReadPng(path, bytes, reason) || !ReadPngSize(path, bytes, width, height, reason)) {
-        error = "sprite '" + std::string(Stem(name)) + "': " + reason;
-        return false;
-    }
+    if (!ReadPng(path, bytes, reason) || !ReadPngSize(path, bytes, width, height, reason)) return false;
     int channels = 0;
     std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
         stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4),
         stbi_image_free);
     if (!pixels) {
-        error = "sprite '" + std::string(Stem(name)) + "': " + path + ": broken PNG (" + stbi_failure_reason() + ")";
+        reason = path + ": broken PNG (" + stbi_failure_reason() + ")";
         return false;
     }
     rgba.assign(pixels.get(), pixels.get() + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    return true;
+}
+
+bool SpriteCache::LoadPixels(std::string_view name, std::vector<uint8_t>& rgba, int& width, int& height,
+                             std::string& error) {
+    std::string reason;
+    if (!IsValidContentName(Stem(name))) reason = kNotASpriteName;
+    if (!reason.empty() || !DecodePngFile(PathOf(name), rgba, width, height, reason)) {
+        error = "sprite '" + std::string(Stem(name)) + "': " + reason;
+        return false;
+    }
     return true;
 }
 

@@ -16,6 +16,10 @@ struct SpriteInfo {
     int width = 0, height = 0;
 };
 
+// Reads and decodes the PNG at `path` (up to SpriteCache's limits) into RGBA rows from the top; false
+// with a reason naming the file when it is missing, broken or too large.
+bool DecodePngFile(const std::string& path, std::vector<uint8_t>& rgba, int& width, int& height, std::string& reason);
+
 // An engine service: engine.Service<SpriteCache>().
 class SpriteCache {
 public:

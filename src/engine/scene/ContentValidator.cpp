@@ -28,6 +28,7 @@ void ContentValidator::AddAssetOperation(std::string type, std::string operation
 
 void ContentValidator::AddEngineAssets() {
     AddAssetField("Image", "sprite", "sprites", ".png");
+    AddAssetField("PrimitiveMesh", "texture", "textures", ".png");
     AddAssetField("AudioSource", "clip", "sounds", ".wav");
     AddAssetOperation("AudioSource", "PlayOneShot", "sounds", ".wav");
     AddAssetField("Animator", "controller", "animators", ".json");

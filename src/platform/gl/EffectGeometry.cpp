@@ -8,6 +8,7 @@
 
 #include "engine/render/LineRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/ViewFrustum.h"
 #include "engine/scene/SceneObject.h"
 
 namespace kh {
@@ -95,6 +96,22 @@ void EffectGeometry::Build(const LineRendererRegistry& lines, const ParticleSyst
             const Vertex vd{d.x, d.y, d.z, 1, 1, c.r, c.g, c.b, c.a}, ve{e.x, e.y, e.z, 0, 1, c.r, c.g, c.b, c.a};
             vertices_.insert(vertices_.end(), {va, vb, vd, va, vd, ve});
         }
+    }
+}
+
+void EffectGeometry::BuildShadows(const std::vector<ContactShadows::Blob>& blobs, const ViewFrustum& frustum) {
+    vertices_.clear();
+    strips_.clear();
+    lineVertices_ = 0;
+    // A cool dark rather than black, as under a blue sky.
+    constexpr float r = 0.05f, g = 0.07f, b = 0.16f;
+    for (const ContactShadows::Blob& s : blobs) {
+        if (!frustum.MayShow(s.centre, std::max(s.halfX, s.halfZ) * 1.42f)) continue;
+        const float x0 = s.centre.x - s.halfX, x1 = s.centre.x + s.halfX;
+        const float z0 = s.centre.z - s.halfZ, z1 = s.centre.z + s.halfZ, y = s.centre.y, a = s.strength;
+        const Vertex va{x0, y, z0, 0, 0, r, g, b, a}, vb{x1, y, z0, 1, 0, r, g, b, a};
+        const Vertex vd{x1, y, z1, 1, 1, r, g, b, a}, ve{x0, y, z1, 0, 1, r, g, b, a};
+        vertices_.insert(vertices_.end(), {va, vb, vd, va, vd, ve});
     }
 }
 

@@ -1,15 +1,18 @@
-// The vertices of the world's effects, built each frame: line renderers as ribbons, particles as quads.
+// The vertices of the world's effects, built each frame: line renderers as ribbons, particles as quads, and
+// before them the contact shadows as discs.
 #pragma once
 #include <utility>
 #include <vector>
 
 #include "engine/base/Math.h"
+#include "engine/render/ContactShadows.h"
 
 namespace kh {
 
 class LineRenderer;
 class LineRendererRegistry;
 class ParticleSystemRegistry;
+class ViewFrustum;
 
 class EffectGeometry {
 public:
@@ -30,6 +33,10 @@ public:
     // in world space. Lines face `cameraPos` (or their own plane); particles face the camera.
     void Build(const LineRendererRegistry& lines, const ParticleSystemRegistry& particles, const Vec3& cameraPos,
                const Quat& cameraRot);
+
+    // Instead: each contact shadow in view as two triangles lying on the ground, black with its
+    // strength as alpha and UVs across the disc.
+    void BuildShadows(const std::vector<ContactShadows::Blob>& blobs, const ViewFrustum& frustum);
 
     bool empty() const { return vertices_.empty(); }
     // Each line's strip: first vertex, vertex count.

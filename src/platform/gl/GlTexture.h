@@ -8,6 +8,7 @@ enum class TextureFilter {
     Nearest,    // a 1-pixel fill
     Linear,     // a sprite too small for mipmaps
     Mipmapped,  // trilinear, clamped at the edges: sprites and the font atlas
+    Tiled,      // repeating, bilinear from the nearest mipmap (cheaper than trilinear on the software renderer)
 };
 
 // Makes the texture from `pixels` (rows of `format` bytes, tightly packed at the current unpack
@@ -33,6 +34,13 @@ inline GLuint UploadTexture(GLint internalFormat, GLenum format, int width, int 
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            break;
+        case TextureFilter::Tiled:
+            glGenerateMipmap(GL_TEXTURE_2D);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
             break;
     }
     return texture;

@@ -15,7 +15,8 @@ bool Renderer::Init(Engine& engine, std::string& error) {
     shapes_.Build();
     effects_.Init();
     textures_.Init(engine);
-    world_.Init(engine, programs_, shapes_, effects_);
+    materials_.Init(engine);
+    world_.Init(engine, programs_, shapes_, effects_, materials_);
     ui_.Init(engine, programs_, font_, textures_);
     return font_.Load(font, error);
 }

@@ -6,6 +6,7 @@
 #include "engine/input/ScreenViewport.h"
 #include "platform/gl/EffectGeometry.h"
 #include "platform/gl/FontAtlas.h"
+#include "platform/gl/MaterialTextures.h"
 #include "platform/gl/ShaderPrograms.h"
 #include "platform/gl/ShapeMeshes.h"
 #include "platform/gl/SpriteTextures.h"
@@ -32,6 +33,7 @@ private:
     EffectGeometry effects_;
     FontAtlas font_;
     SpriteTextures textures_;
+    MaterialTextures materials_;
     WorldPass world_;
     UIPass ui_;
 };

@@ -1,4 +1,4 @@
-// The renderer's three GL programs, compiled and linked once, with their uniform locations.
+// The renderer's four GL programs, compiled and linked once, with their uniform locations.
 #pragma once
 #include <string>
 
@@ -6,11 +6,19 @@ namespace kh {
 
 class ShaderPrograms {
 public:
-    // Lit primitive meshes.
+    // Lit primitive meshes, maybe textured, fogged into the horizon. Per mesh: mvp, model, normal,
+    // color, alpha, texScale, textured; the rest once a frame.
     struct Lit {
         unsigned program = 0;
-        int mvp = -1, normal = -1, color = -1, light = -1;
+        int mvp = -1, model = -1, normal = -1, color = -1, alpha = -1, texScale = -1, textured = -1, tex = -1;
+        int light = -1, eye = -1, skyLight = -1, horizon = -1, fog = -1;
     };
+    // The sky behind the world: a gradient over the whole screen, kSkyVertices drawn from no buffer.
+    struct Sky {
+        unsigned program = 0;
+        int invViewProj = -1, horizon = -1, zenith = -1, light = -1;
+    };
+    static constexpr int kSkyVertices = 8 * 16 * 6;
     // Unlit, vertex-coloured and blended: line ribbons, and particles as soft discs.
     struct Effects {
         unsigned program = 0;
@@ -32,11 +40,13 @@ public:
 
     const Lit& lit() const { return lit_; }
     const Effects& effects() const { return effects_; }
+    const Sky& sky() const { return sky_; }
     const UI& ui() const { return ui_; }
 
 private:
     Lit lit_;
     Effects effects_;
+    Sky sky_;
     UI ui_;
 };
 
