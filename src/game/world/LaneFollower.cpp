@@ -106,7 +106,9 @@ void LaneFollower::OnStart() {
 }
 
 float LaneFollower::GapAhead() const {
-    if (!points_ || starts_.empty()) return kNoGap;
+    // The lane may have gone since the last step: never read through a stale pointer.
+    const Curve* lane = Lane.get();
+    if (!points_ || !lane || &lane->points != points_ || starts_.size() != SegmentCount()) return kNoGap;
     float best = kNoGap;
     const size_t n = starts_.size();
     for (const Ref<SceneObject>& ref : Obstacles) {
