@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,20 @@ TEST(Traffic, ALaneThatCannotBeDrivenIsReportedAndTheCarStaysPut) {
         EXPECT_EQ(w.Obj("TownCar")->transform().position(), Vec3(5, 0, 5));
         EXPECT_TRUE(w.engine().log().ContainsSubstring("LaneFollower on 'TownCar'"));
     }
+}
+
+TEST(Traffic, ALaneTakenAwayMidDriveStopsTheCarWhereItIs) {
+    StoryWorld w;
+    ASSERT_TRUE(w.Start(LaneScene(R"("Speed":8,"Acceleration":100)")));
+    w.Frames(60);
+    SceneObject* town = w.Obj("TownCar");
+    w.engine().Destroy(w.Obj("Lane"));
+    w.Frames(2);
+    const Vec3 at = town->transform().position();
+    EXPECT_EQ(town->GetComponent<LaneFollower>()->GapAhead(), std::numeric_limits<float>::infinity());
+    w.Frames(60);
+    EXPECT_EQ(town->transform().position(), at);
+    EXPECT_TRUE(w.engine().log().ContainsSubstring("LaneFollower on 'TownCar': no Lane set"));
 }
 
 TEST(Environment, TheCityActivatorSwitchesTheNightOnAndSwitchingItOffBringsTheDaySkyBack) {
