@@ -237,7 +237,8 @@ TEST(ShippedCity, TheTrafficLanesLieOnTheRoadsAndTheCarsStayOnThem) {
     std::erase_if(cars, [](LaneFollower* c) { return !c->enabled(); });
     ASSERT_GE(cars.size(), 4u);
     SceneObject* player = engine.FindByPath("Car");
-    ASSERT_NE(player, nullptr);
+    SceneObject* father = engine.FindByPath("Father");
+    ASSERT_TRUE(player && father);
     for (LaneFollower* car : cars) {
         SCOPED_TRACE(car->object().Path());
         ASSERT_NE(car->Lane.get(), nullptr);
@@ -246,9 +247,10 @@ TEST(ShippedCity, TheTrafficLanesLieOnTheRoadsAndTheCarsStayOnThem) {
             const Vec3 a = pts[i], b = pts[(i + 1) % pts.size()];
             for (float t = 0; t <= 1; t += 0.01f) EXPECT_TRUE(onRoad(a + (b - a) * t, 0.9f)) << "segment " << i;
         }
-        EXPECT_TRUE(std::any_of(car->Obstacles.begin(), car->Obstacles.end(), [&](const Ref<SceneObject>& r) {
-            return r.get() == player;
-        })) << "it watches for the player's car";
+        for (const SceneObject* watched : {player, father})
+            EXPECT_TRUE(std::any_of(car->Obstacles.begin(), car->Obstacles.end(),
+                                    [&](const Ref<SceneObject>& r) { return r.get() == watched; }))
+                << "it watches for " << watched->name;
     }
     for (int f = 0; f < 60 * 60; ++f) {
         engine.Frame(story::kDt);
