@@ -11,7 +11,7 @@ scratch missing-day
     --input "$src/tests/scenarios/flow/missing_day.json" > "$work/run.log" 2>&1
 check "the run exits 0" test $? -eq 0
 check "the log names the scene and the reason" has_line "$work/run.log" \
-    "ActivitySelection: 'City' did not load (Scene 'City' was not found in $src/content/scenes); the screen is handed back"
+    "ActivitySelection: 'Office' did not load (Scene 'Office' was not found in $src/content/scenes); the screen is handed back"
 check "the message shows" has_line "$work/run.log" "probe LevelCanvas/Message active=true position=(0.000, 0.000, 0.000)"
 check "the loading panel is gone" has_line "$work/run.log" "probe LevelCanvas/Loading active=false position=(0.000, 0.000, 0.000)"
 check "another day then loads" has_line "$work/run.log" "OffToSchool Activity Start"

@@ -2,6 +2,7 @@
 #pragma once
 #include "engine/reflect/TypeModules.h"
 #include "game/world/CameraRigTypes.h"
+#include "game/world/CityTypes.h"
 #include "game/world/CutsceneTypes.h"
 #include "game/world/DialogueTypes.h"
 #include "game/world/FocusTypes.h"
@@ -11,7 +12,8 @@
 namespace kh {
 
 struct WorldTypes {
-    using Needs = TypeModules<CameraRigTypes, FocusTypes, GuidanceTypes, DialogueTypes, CutsceneTypes, PropTypes>;
+    using Needs =
+        TypeModules<CameraRigTypes, FocusTypes, GuidanceTypes, DialogueTypes, CutsceneTypes, PropTypes, CityTypes>;
     static void Register(TypeRegistrar& r);
 };
 
