@@ -27,7 +27,11 @@ void ControlsHint::OnStart() {
 
 bool ControlsHint::PlayerBusy() const {
     const UIManager* hud = hud_.get();
-    return hud && (hud->isFocused() || hud->cutscenePlaying() || hud->isPaused());
+    if (!hud) return false;
+    // The hint is about the walking controls: while they are off (at the wheel, say) it stays away.
+    const SceneObject* walkingControls = hud->PlayerControls.get();
+    if (walkingControls && !walkingControls->activeInHierarchy()) return true;
+    return hud->isFocused() || hud->cutscenePlaying() || hud->isPaused();
 }
 
 void ControlsHint::OnFrame() {

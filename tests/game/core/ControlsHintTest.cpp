@@ -101,10 +101,11 @@ TEST(ControlsHint, StepsAsideWhileThePlayerIsBusyAndOnlyWalkingCountsTowardsItsT
     h.Run(1);
     ASSERT_TRUE(h.shown());
 
-    // A dialogue, a cutscene and the pause each take the screen: the hint goes while they last.
-    const std::function<void(bool)> busy[] = {[&](bool on) { hud->Focus(on); },
-                                              [&](bool on) { hud->CutscenePlaying(on); },
-                                              [&](bool on) { on ? hud->Pause() : hud->Resume(); }};
+    // A dialogue, a cutscene and the pause each take the screen, and at the wheel the walking
+    // controls are off: the hint goes while they last.
+    const std::function<void(bool)> busy[] = {
+        [&](bool on) { hud->Focus(on); }, [&](bool on) { hud->CutscenePlaying(on); },
+        [&](bool on) { on ? hud->Pause() : hud->Resume(); }, [&](bool on) { hud->PlayerControls->SetActive(!on); }};
     for (const auto& make : busy) {
         make(true);
         h.Run(h.hint->WalkSecondsToGo + 1);
