@@ -20,6 +20,7 @@ uniform vec4 uColor;
 uniform vec3 uLight;     // towards the sun, world space
 uniform vec3 uEye;
 uniform vec3 uSkyLight;  // the hemisphere's upper colour
+uniform float uDaylight; // 1 under a day sky, down to about a third under a night one
 uniform vec4 uTexScale;  // the object's scale, and repeats of the texture a metre
 out vec3 vColor;
 out vec2 vUV;
@@ -28,8 +29,8 @@ void main() {
     vec3 world = (uModel * vec4(aPos, 1.0)).xyz;
     const vec3 kGround = vec3(0.68, 0.64, 0.58);
     const vec3 kSun = vec3(1.0, 0.95, 0.86);
-    vec3 ambient = mix(kGround, uSkyLight, 0.5 + 0.5 * n.y);
-    float sun = max((dot(n, uLight) + 0.5) / 1.5, 0.0);
+    vec3 ambient = mix(kGround * uDaylight, uSkyLight, 0.5 + 0.5 * n.y);
+    float sun = max((dot(n, uLight) + 0.5) / 1.5, 0.0) * uDaylight;
     float rim = 1.0 - max(dot(n, normalize(uEye - world)), 0.0);
     vColor = uColor.rgb * (ambient * 0.8 + kSun * (0.36 * sun)) + uSkyLight * (0.16 * rim * rim * rim);
     // The texture lies flat on the face from the side it faces, in the object's own metres.
@@ -212,6 +213,7 @@ bool ShaderPrograms::Build(std::string& error) {
     lit_.texScale = glGetUniformLocation(lit_.program, "uTexScale");
     lit_.eye = glGetUniformLocation(lit_.program, "uEye");
     lit_.skyLight = glGetUniformLocation(lit_.program, "uSkyLight");
+    lit_.daylight = glGetUniformLocation(lit_.program, "uDaylight");
     lit_.horizon = glGetUniformLocation(lit_.program, "uHorizon");
     lit_.fog = glGetUniformLocation(lit_.program, "uFog");
     lit_.textured = glGetUniformLocation(lit_.program, "uTextured");

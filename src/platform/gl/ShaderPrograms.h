@@ -11,7 +11,7 @@ public:
     struct Lit {
         unsigned program = 0;
         int mvp = -1, model = -1, normal = -1, color = -1, alpha = -1, texScale = -1, textured = -1, tex = -1;
-        int light = -1, eye = -1, skyLight = -1, horizon = -1, fog = -1;
+        int light = -1, eye = -1, skyLight = -1, daylight = -1, horizon = -1, fog = -1;
     };
     // The sky behind the world: a gradient over the whole screen, kSkyVertices drawn from no buffer.
     struct Sky {

@@ -120,15 +120,19 @@ void WorldPass::Draw(int width, int height) {
 
     // The sky comes from the camera's background, so a scene that sets it keeps its mood: a pale
     // horizon, a deeper and a little more saturated zenith. The horizon is the fog's colour too.
-    const Vec3 horizon = glm::mix(background, Vec3(1), 0.4f);
+    // A dark background is a night: the sun and the ground's bounce dim with it, and the horizon
+    // and the sky's light are paled less, so the world goes dark rather than grey.
+    const float daylight = 0.3f + 0.7f * glm::smoothstep(0.08f, 0.45f, Luma(background));
+    const Vec3 horizon = glm::mix(background, Vec3(1), 0.4f * daylight);
     const Vec3 zenith = glm::clamp(background * 0.82f + (background - Vec3(Luma(background))) * 0.35f, 0.0f, 1.0f);
-    const Vec3 skyLight = glm::mix(glm::mix(horizon, zenith, 0.5f), Vec3(1), 0.35f);
+    const Vec3 skyLight = glm::mix(glm::mix(horizon, zenith, 0.5f), Vec3(1), 0.35f * daylight);
 
     const ShaderPrograms::Lit& lit = programs_->lit();
     glUseProgram(lit.program);
     glUniform3f(lit.light, toSun.x, toSun.y, toSun.z);
     glUniform3f(lit.eye, eye.x, eye.y, eye.z);
     glUniform3f(lit.skyLight, skyLight.x, skyLight.y, skyLight.z);
+    glUniform1f(lit.daylight, daylight);
     glUniform3f(lit.horizon, horizon.x, horizon.y, horizon.z);
     const float fogEnd = std::min(kFogEnd, 0.95f * farPlane);
     const float fogStart = std::min(kFogStart, 0.5f * fogEnd);
