@@ -107,11 +107,15 @@ void AIController::OnPhysicsStep() {
 
 void AIController::OnDisable() {
     // The walk's root motion would carry the body on: its pace is damped, so set it to a standstill.
-    if (GroundMechanics* body = character_.get())
-        if (Animator* legs = body->m_Animator.get()) {
-            legs->SetFloat("Forward", 0);
-            legs->SetFloat("Turn", 0);
-        }
+    // Its capsule ends above the feet (the ground rays hold it up while it walks), so it is also held
+    // still, or it would settle into the floor while it waits.
+    GroundMechanics* body = character_.get();
+    if (!body) return;
+    if (Animator* legs = body->m_Animator.get()) {
+        legs->SetFloat("Forward", 0);
+        legs->SetFloat("Turn", 0);
+    }
+    if (Rigidbody* physical = body->m_Rigidbody.get()) physical->SetKinematic(true);
 }
 
 void AIController::OnFrame() {
