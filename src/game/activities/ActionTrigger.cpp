@@ -2,6 +2,7 @@
 #include "game/activities/ActionTrigger.h"
 
 #include "game/activities/HumanoidBehavior.h"
+#include "game/world/StateIK.h"
 
 namespace kh {
 
@@ -10,6 +11,7 @@ void ActionTrigger::Reflect(TypeBuilder<ActionTrigger>& t) {
         .field("Behavior", &ActionTrigger::Behavior)
         .field("TeleportPosition", &ActionTrigger::TeleportPosition)
         .field("PositionSet", &ActionTrigger::PositionSet)
+        .field("Ik", &ActionTrigger::Ik)
         .field("OnActionStart", &ActionTrigger::OnActionStart)
         .field("OnActionEnd", &ActionTrigger::OnActionEnd)
         .op("SetAction", &ActionTrigger::SetAction)
@@ -22,6 +24,7 @@ void ActionTrigger::SetAction() {
     timer = 0;
     if (HumanoidBehavior* performer = Behavior.get()) performer->SetAction(ActionToPerform, this);
     else log().Error("ActionTrigger '" + object().Path() + "' has no Behavior to perform '" + ActionToPerform + "'");
+    if (StateIK* hands = Ik.get()) hands->SetIk(true);
     if (TeleportPosition) AddUpdate();
     OnActionStart.Invoke();
 }
@@ -29,6 +32,7 @@ void ActionTrigger::SetAction() {
 void ActionTrigger::StopAction(bool OnlyEvents) {
     if (!OnlyEvents)
         if (HumanoidBehavior* performer = Behavior.get()) performer->StopAction();
+    if (StateIK* hands = Ik.get()) hands->SetIk(false);
     OnActionEnd.Invoke();
 }
 

@@ -10,6 +10,7 @@
 namespace kh {
 
 class HumanoidBehavior;
+class StateIK;
 
 class ActionTrigger : public Script, public IUpdateOptimizer {
 public:
@@ -17,6 +18,7 @@ public:
     Ref<HumanoidBehavior> Behavior;
     Ref<SceneObject> TeleportPosition;
     bool PositionSet = false;
+    Ref<StateIK> Ik;
     EventList OnActionStart;
     EventList OnActionEnd;
 

@@ -2,11 +2,12 @@
 #pragma once
 #include "engine/reflect/TypeModules.h"
 #include "engine/types/EngineTypes.h"
+#include "game/world/FollowerTypes.h"
 
 namespace kh {
 
 struct ActivityTypes {
-    using Needs = TypeModules<EngineTypes>;
+    using Needs = TypeModules<EngineTypes, FollowerTypes>;  // actions switch hand IK
     static void Register(TypeRegistrar& r);
 };
 

@@ -11,6 +11,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneManager.h"
 #include "game/core/GameTypes.h"
+#include "game/core/GroundMechanics.h"
 #include "game/world/Face.h"
 #include "support/TestTypes.h"
 
@@ -149,7 +150,10 @@ protected:
             std::filesystem::copy(shipped / folder, std::filesystem::path(content.root()) / folder,
                                   std::filesystem::copy_options::recursive);
         std::filesystem::copy(shipped / "layers.json", std::filesystem::path(content.root()) / "layers.json");
+        // A floor, since the family members are bodies that fall.
         content.WriteScene("Family", R"({"objects": [
+            {"name": "Floor", "layer": "Ground", "transform": {"position": [0, -0.5, 0]},
+             "components": [{"type": "BoxCollider", "fields": {"size": [40, 1, 40]}}]},
             {"prefab": "Father", "id": "father"},
             {"prefab": "Mother", "id": "mother", "transform": {"position": [2, 0, 0]}},
             {"prefab": "Boy", "id": "boy", "transform": {"position": [4, 0, 0]}},
@@ -210,8 +214,15 @@ TEST_F(FamilyPrefabs, EveryStateOfEachAnimatorFindsTheLimbsItPoses) {
             animator->SetFloat("JumpHeight", 0);
             animator->SetFloat("JumpForward", 0);
             animator->Play(state);
-            const Vec3 from = animator->transform().position();
-            for (int i = 0; i < 30; ++i) engine.Frame(kDt);
+            // The ground mover drives each body, as it does the followers': forwards to walk, still otherwise.
+            // A body that was walking coasts for one physics step, so measure from a few frames in.
+            auto* mover = animator->object().GetComponent<GroundMechanics>();
+            Vec3 from = animator->transform().position();
+            for (int i = 0; i < 30; ++i) {
+                if (mover) mover->Move(state == "Walk" ? animator->transform().forward() : Vec3(0), false, false);
+                engine.Frame(kDt);
+                if (i == 3) from = animator->transform().position();
+            }
             EXPECT_TRUE(animator->IsCurrentState(0, state));
             // Walking is what moves the body, forwards; nothing else does.
             const float moved = glm::dot(animator->transform().position() - from, animator->transform().forward());
