@@ -8,6 +8,7 @@
 
 #include "CountingAllocator.h"
 #include "ScratchFolder.h"
+#include "ShippedContent.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneManager.h"
@@ -26,9 +27,7 @@ struct City {
     explicit City(bool blockTheRing)
         : engine([this] {
               kh::UseGameTypes();
-              kh::Engine::Options o;
-              o.dataFolder = data.path();
-              o.contentRoot = std::string(KINHOLD_SOURCE_DIR) + "/content";
+              kh::Engine::Options o = bench::ShippedContentOptions(data.path());
               o.mobile = true;
               return o;
           }()) {

@@ -5,8 +5,10 @@
 
 #include <string>
 
+#include "CircleWalk.h"
 #include "CountingAllocator.h"
 #include "ScratchFolder.h"
+#include "ShippedContent.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/PlayableDirector.h"
 #include "engine/input/Input.h"
@@ -26,15 +28,12 @@ struct Home {
     bench::ScratchFolder data{"followers"};
     kh::Engine engine;
     kh::Input& input;
-    bool fingerDown = false;
-    float fingerX = 0;
+    bench::CircleWalk walk;  // the stick forward and a swiping finger: a small circle
 
     Home()
         : engine([this] {
               kh::UseGameTypes();
-              kh::Engine::Options o;
-              o.dataFolder = data.path();
-              o.contentRoot = std::string(KINHOLD_SOURCE_DIR) + "/content";
+              kh::Engine::Options o = bench::ShippedContentOptions(data.path());
               o.mobile = true;
               return o;
           }()),
@@ -48,22 +47,7 @@ struct Home {
         return o ? o->GetComponent<T>() : nullptr;
     }
 
-    // The stick forward and a finger swiping on the right, so the father walks a small circle.
-    void Drive() {
-        constexpr float kFrom = 850, kTo = 1250, kStep = 8, kY = 400;
-        input.SetVirtualAxis("Vertical", 1, kh::InputSource::Script);
-        if (!fingerDown) {
-            fingerX = kFrom;
-            input.TouchBegin(0, kh::Vec2(fingerX, kY));
-            fingerDown = true;
-        } else if (fingerX + kStep > kTo) {
-            input.TouchEnd(0, kh::Vec2(fingerX, kY));
-            fingerDown = false;
-        } else {
-            fingerX += kStep;
-            input.TouchMove(0, kh::Vec2(fingerX, kY));
-        }
-    }
+    void Drive() { walk.Step(input); }
 
     // Gets the family up as the second day does: children beside the sofa, everyone following.
     const char* WakeFamily() {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "CircleWalk.h"
 #include "CountingAllocator.h"
 #include "ScratchFolder.h"
 #include "ShippedContent.h"
@@ -30,8 +31,7 @@ struct Home {
     bench::ScratchFolder data{"story"};
     kh::Engine engine;
     kh::Input& input;
-    bool fingerDown = false;
-    float fingerX = 0;
+    bench::CircleWalk walk;  // the stick forward and a swiping finger: a small circle
 
     Home()
         : engine([this] {
@@ -70,24 +70,7 @@ struct Home {
         return false;
     }
 
-    // One frame's input while walking: the stick held forward, and a finger swiping right across
-    // the right of the screen, lifted and put back at the end of each swipe, so the camera keeps
-    // turning and the father walks in a small circle rather than into a wall.
-    void Drive() {
-        constexpr float kFrom = 850, kTo = 1250, kStep = 8, kY = 400;
-        input.SetVirtualAxis("Vertical", 1, kh::InputSource::Script);
-        if (!fingerDown) {
-            fingerX = kFrom;
-            input.TouchBegin(0, kh::Vec2(fingerX, kY));
-            fingerDown = true;
-        } else if (fingerX + kStep > kTo) {
-            input.TouchEnd(0, kh::Vec2(fingerX, kY));
-            fingerDown = false;
-        } else {
-            fingerX += kStep;
-            input.TouchMove(0, kh::Vec2(fingerX, kY));
-        }
-    }
+    void Drive() { walk.Step(input); }
 
     // Skips the opening cutscene with the HUD's button, waits out the fade, closes the alert and
     // walks for a while. Returns what went wrong, or null.
