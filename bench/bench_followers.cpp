@@ -5,49 +5,19 @@
 
 #include <string>
 
-#include "CircleWalk.h"
 #include "CountingAllocator.h"
-#include "ScratchFolder.h"
-#include "ShippedContent.h"
+#include "HomeLevel.h"
 #include "engine/anim/Animator.h"
-#include "engine/anim/PlayableDirector.h"
-#include "engine/input/Input.h"
 #include "engine/scene/Engine.h"
-#include "engine/scene/SceneManager.h"
-#include "engine/ui/Button.h"
-#include "game/core/GameTypes.h"
 #include "game/world/AIController.h"
 #include "game/world/NPCHandler.h"
-#include "game/world/TimelineManager.h"
 
 namespace {
 
 constexpr float kDt = 1.0f / 60;
 
-struct Home {
-    bench::ScratchFolder data{"followers"};
-    kh::Engine engine;
-    kh::Input& input;
-    bench::CircleWalk walk;  // the stick forward and a swiping finger: a small circle
-
-    Home()
-        : engine([this] {
-              kh::UseGameTypes();
-              kh::Engine::Options o = bench::ShippedContentOptions(data.path());
-              o.mobile = true;
-              return o;
-          }()),
-          input(engine.Service<kh::Input>()) {
-        engine.sceneManager().LoadSceneNow("Home", kh::LoadMode::Single);
-    }
-
-    template <class T>
-    T* Find(const char* path) const {
-        kh::SceneObject* o = engine.FindByPath(path);
-        return o ? o->GetComponent<T>() : nullptr;
-    }
-
-    void Drive() { walk.Step(input); }
+struct Home : bench::HomeLevel {
+    Home() : HomeLevel("followers") {}
 
     // Gets the family up as the second day does: children beside the sofa, everyone following.
     const char* WakeFamily() {
@@ -67,22 +37,12 @@ struct Home {
     }
 
     const char* StartWalking(bool followers) {
-        for (int i = 0; i < 60; ++i) engine.Frame(kDt);
-        kh::Button* skip = Find<kh::Button>("HUD/SkipCutscene");
-        if (!skip) return "no Button at HUD/SkipCutscene";
-        skip->Press();
-        for (int i = 0; i < 180; ++i) engine.Frame(kDt);
-        kh::Button* ok = Find<kh::Button>("HUD/Alert/Ok");
-        if (!ok) return "no Button at HUD/Alert/Ok";
-        ok->Press();
+        if (const char* error = SkipToPlay()) return error;
         if (followers)
             if (const char* error = WakeFamily()) return error;
         // Long enough for the followers to catch up and for the one-off moments of the first seconds
         // (the controls hint finishing) to pass.
-        for (int i = 0; i < 900; ++i) {
-            Drive();
-            engine.Frame(kDt);
-        }
+        Walk(900);
         return nullptr;
     }
 };

@@ -58,7 +58,8 @@ void BM_HudFrame(benchmark::State& state) {
     engine.ActivateStagedRoots(*scene, roots);
     for (int i = 0; i < 3; ++i) engine.Frame(kDt);
     kh::UIManager* hud = kh::UIManager::Instance(engine);
-    kh::ControlsHint* hint = engine.FindByPath("HUD/ControlsHint")->GetComponent<kh::ControlsHint>();
+    kh::SceneObject* hintObject = engine.FindByPath("HUD/ControlsHint");
+    kh::ControlsHint* hint = hintObject ? hintObject->GetComponent<kh::ControlsHint>() : nullptr;
     if (!hud || !hint) {
         state.SkipWithError("the HUD has no UIManager or ControlsHint");
         return;
