@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CountingAllocator.h"
+#include "GeneratedScene.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/ContactShadows.h"
 #include "engine/scene/Engine.h"
@@ -31,16 +32,11 @@ std::string Scene(int count) {
 void Run(benchmark::State& state, bool moving) {
     kh::UseEngineTypes();
     kh::Engine engine;
-    kh::SceneDocument doc;
-    doc.path = "bench";
-    doc.text = Scene(static_cast<int>(state.range(0)));
     std::string error;
-    std::vector<kh::SceneObject*> roots;
-    if (!kh::ParseSceneText(doc, error) || !kh::BuildSceneObjects(engine, doc, roots, error)) {
+    if (!bench::AddGeneratedScene(engine, "Bench", "bench", Scene(static_cast<int>(state.range(0))), error)) {
         state.SkipWithError(error.c_str());
         return;
     }
-    engine.ActivateStagedRoots(*engine.CreateScene("Bench"), roots);
     kh::PhysicsWorld& physics = engine.Service<kh::PhysicsWorld>();
     std::vector<kh::RaycastHit> hits;
     hits.reserve(16);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CountingAllocator.h"
+#include "GeneratedScene.h"
 #include "ScratchFolder.h"
 #include "ShippedContent.h"
 #include "engine/input/Input.h"
@@ -44,18 +45,14 @@ void BM_HudFrame(benchmark::State& state) {
                                                : kh::ScreenViewport::ForWindow(1280, 720);
     kh::Input& input = engine.Service<kh::Input>();
     input.SetScreenSize(screen.width, screen.height);
-    kh::Scene* scene = engine.CreateScene("Hud");
-    kh::SceneDocument doc;
-    doc.path = "generated HUD scene";
-    doc.text = R"({"objects": [{"name": "DataManager", "components": [{"type": "DataManager"}]},
-                               {"prefab": "HUD", "id": "hud"}]})";
     std::string error;
-    std::vector<kh::SceneObject*> roots;
-    if (!kh::ParseSceneText(doc, error) || !kh::BuildSceneObjects(engine, doc, roots, error)) {
+    if (!bench::AddGeneratedScene(engine, "Hud", "generated HUD scene",
+                                  R"({"objects": [{"name": "DataManager", "components": [{"type": "DataManager"}]},
+                                                  {"prefab": "HUD", "id": "hud"}]})",
+                                  error)) {
         state.SkipWithError(error.c_str());
         return;
     }
-    engine.ActivateStagedRoots(*scene, roots);
     for (int i = 0; i < 3; ++i) engine.Frame(kDt);
     kh::UIManager* hud = kh::UIManager::Instance(engine);
     kh::SceneObject* hintObject = engine.FindByPath("HUD/ControlsHint");

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CountingAllocator.h"
+#include "GeneratedScene.h"
 #include "ScratchFolder.h"
 #include "ShippedContent.h"
 #include "engine/input/Input.h"
@@ -135,17 +136,11 @@ void BM_HumanoidFrame(benchmark::State& state) {
     kh::UseGameTypes();
     const bench::ScratchFolder data("humanoids");
     kh::Engine engine(BenchOptions(data.path()));
-    kh::Scene* scene = engine.CreateScene("Humanoids");
-    kh::SceneDocument doc;
-    doc.path = "generated humanoid scene";
-    doc.text = HumanoidScene(count);
     std::string error;
-    std::vector<kh::SceneObject*> roots;
-    if (!kh::ParseSceneText(doc, error) || !kh::BuildSceneObjects(engine, doc, roots, error)) {
+    if (!bench::AddGeneratedScene(engine, "Humanoids", "generated humanoid scene", HumanoidScene(count), error)) {
         state.SkipWithError(error.c_str());
         return;
     }
-    engine.ActivateStagedRoots(*scene, roots);
     // Everyone walks in circles: the stick held forward and right, so the walk pose, root motion,
     // ground rays and IK all run.
     kh::Input& input = engine.Service<kh::Input>();
