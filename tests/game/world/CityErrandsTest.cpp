@@ -1,0 +1,87 @@
+// The city errands day as shipped: the ribbon's route between its driving stops runs on the town's
+// roads (and the driveway onto the forecourt), never across a lawn, a pavement or a building.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/nav/NavMesh.h"
+#include "engine/scene/SceneManager.h"
+#include "game/core/GameTypes.h"
+#include "support/ScratchDir.h"
+#include "support/StoryWorld.h"
+
+namespace kh {
+namespace {
+
+struct Rect {
+    float x0, x1, z0, z1;
+    bool Holds(const Vec3& p) const { return p.x >= x0 && p.x <= x1 && p.z >= z0 && p.z <= z1; }
+};
+
+Rect Extent(const SceneObject& box) {
+    const Vec3 c = box.transform().position();
+    const Vec3 s = box.transform().localScale();
+    return {c.x - s.x / 2, c.x + s.x / 2, c.z - s.z / 2, c.z + s.z / 2};
+}
+
+TEST(ShippedCityErrands, TheRibbonBetweenTheDrivingStopsKeepsToTheRoads) {
+    test::ScratchDir data{"city-errands"};
+    UseGameTypes();
+    Engine::Options o;
+    o.dataFolder = data.path();
+    o.contentRoot = std::string(KINHOLD_SOURCE_DIR) + "/content";
+    Engine engine(o);
+    std::string error;
+    ASSERT_NE(engine.sceneManager().LoadSceneNow("Splash", LoadMode::Single, &error), nullptr) << error;
+    ASSERT_NE(engine.sceneManager().LoadSceneNow("City", LoadMode::Single, &error), nullptr) << error;
+    NavMesh& nav = engine.Service<NavMesh>();
+    NavMeshPath probe;
+    for (int f = 0; f < 240 && !nav.CalculatePath(Vec3(-70, 0, 7.5), Vec3(-60, 0, 7.5), probe); ++f)
+        engine.Frame(story::kDt);
+    ASSERT_FALSE(probe.corners.empty()) << "the town's mesh is there";
+
+    std::vector<Rect> drivable;
+    SceneObject* roads = engine.FindByPath("CityContent/Roads");
+    ASSERT_NE(roads, nullptr);
+    for (SceneObject* r : roads->children())
+        if (r->name.rfind("Road", 0) == 0) drivable.push_back(Extent(*r));
+    SceneObject* driveway = engine.FindByPath("CityContent/Places/FuelStation/Driveway");
+    SceneObject* forecourt = engine.FindByPath("CityContent/Places/FuelStation/Forecourt");
+    ASSERT_TRUE(driveway && forecourt);
+    drivable.push_back(Extent(*driveway));
+    drivable.push_back(Extent(*forecourt));
+
+    // The day's stops in order: where the car starts, then each car zone's ribbon target. The walk
+    // at the bakery is on foot and leaves the car at its bay, where the last drive starts.
+    const std::string day = "Activities/CityErrands/";
+    const std::vector<std::pair<std::string, std::string>> legs = {
+        {day + "CarStart", day + "PostTheLetter/Guide"},
+        {day + "PostTheLetter/Guide", day + "DropTheKids/Guide"},
+        {day + "DropTheKids/Guide", day + "StopAtTheBakery/Guide"},
+        {day + "BakeryBay", day + "FillUp/Guide"},
+    };
+    for (const auto& [from, to] : legs) {
+        SCOPED_TRACE(from + " to " + to);
+        SceneObject* a = engine.FindByPath(from);
+        SceneObject* b = engine.FindByPath(to);
+        ASSERT_TRUE(a && b);
+        NavMeshPath path;
+        ASSERT_TRUE(nav.CalculatePath(a->transform().position(), b->transform().position(), path));
+        EXPECT_EQ(path.status, NavMeshPathStatus::PathComplete);
+        ASSERT_GE(path.corners.size(), 2u);
+        int offRoad = 0;
+        Vec3 firstOff{};
+        for (size_t i = 0; i + 1 < path.corners.size(); ++i)
+            for (float t = 0; t <= 1; t += 0.02f) {
+                const Vec3 p = path.corners[i] + (path.corners[i + 1] - path.corners[i]) * t;
+                if (std::any_of(drivable.begin(), drivable.end(), [&](const Rect& r) { return r.Holds(p); })) continue;
+                if (offRoad++ == 0) firstOff = p;
+            }
+        EXPECT_EQ(offRoad, 0) << "off the road first at (" << firstOff.x << ", " << firstOff.z << ")";
+    }
+}
+
+}  // namespace
+}  // namespace kh
