@@ -21,8 +21,8 @@ check "the run exits 0" test $? -eq 0
 check "the ribbon always found the player, seated or on foot" test "$(grep -c "No Player TAG Found" "$work/run.log")" -eq 0
 # Each line once, in this order.
 expected=("CityErrands Activity Start" "mark at the post box" "Post the letter" "mark at the school" "Drop the kids at school"
-          "mark at the bakery" "Stop at the bakery" "Buy bread" "Put the bread in the car" "mark at the pump"
-          "Fill up at the fuel station" "CityErrands Activity Completed")
+          "mark at the bakery" "Stop at the bakery" "Buy bread" "Bring bread from the bakery" "mark at the pump"
+          "Fill up the tank" "CityErrands Activity Completed")
 last=0
 for line in "${expected[@]}"; do
     n=$(grep -nxF "$line" "$work/run.log" | head -n 1 | cut -d: -f1)
