@@ -1,0 +1,113 @@
+// Frame cost of the city errands day headless, as on a phone: the family car at the wheel, driven in
+// a slow circle round the crossing of the high street and the main street, with the town's traffic
+// on the ring, the balloon, the pigeons and the turning signs; and heap allocations per
+// steady-state frame (counted by replacing the global allocator in this program). Measured once the
+// opening ribbon has faded, so the frame is the one the player drives in between two stops.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "CountingAllocator.h"
+#include "ScratchFolder.h"
+#include "ShippedContent.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Button.h"
+#include "game/activities/Activity.h"
+#include "game/activities/ActivityManager.h"
+#include "game/core/DataManager.h"
+#include "game/core/GameTypes.h"
+
+namespace {
+
+constexpr float kDt = 1.0f / 60;
+
+struct ErrandsDay {
+    bench::ScratchFolder data{"city-errands"};
+    kh::Engine engine;
+    kh::Input& input;
+    kh::SceneObject* car = nullptr;
+    const char* problem = nullptr;
+
+    ErrandsDay()
+        : engine([this] {
+              kh::UseGameTypes();
+              kh::Engine::Options o = bench::ShippedContentOptions(data.path());
+              o.mobile = true;
+              return o;
+          }()),
+          input(engine.Service<kh::Input>()) {
+        engine.sceneManager().LoadSceneNow("Splash", kh::LoadMode::Single);
+        // Days 0 and 1 played: the City starts the errands day.
+        kh::DataManager* dm = kh::DataManager::Instance(engine);
+        if (!dm || !dm->Data) {
+            problem = "no save record";
+            return;
+        }
+        dm->Data->Activity = 2;
+        engine.sceneManager().LoadSceneNow("City", kh::LoadMode::Single);
+        for (int f = 0; f < 120 && !CurrentDay(); ++f) engine.Frame(kDt);
+        if (!CurrentDay()) {
+            problem = "the errands day did not start";
+            return;
+        }
+        car = engine.FindByPath("Car");
+        if (!car || !car->activeInHierarchy()) {
+            problem = "the father is not at the wheel";
+            return;
+        }
+        // To the crossing, at rest, then round it, with the opening alert closed.
+        car->transform().SetPosition({0, 0.3f, 14.5f});
+        if (auto* body = car->GetComponent<kh::Rigidbody>()) body->MovePosition({0, 0.3f, 14.5f});
+        for (int i = 0; i < 60; ++i) engine.Frame(kDt);
+        if (kh::SceneObject* ok = engine.FindByPath("HUD/Alert/Ok"))
+            if (auto* button = ok->GetComponent<kh::Button>()) button->Press();
+        // The guide marker's run from here to the first stop (60 m) rebuilds the ribbon every frame, as it
+        // must; the frame measured is the one after it.
+        for (int i = 0; i < 1500; ++i) Drive();
+    }
+
+    kh::Activity* CurrentDay() {
+        kh::ActivityManager* am = kh::ActivityManager::Instance(engine);
+        kh::Activity* a = am ? am->currentActivity.get() : nullptr;
+        return a && a->object().name == "CityErrands" ? a : nullptr;
+    }
+
+    void Drive() {
+        // About 3 m/s: a turning circle that fits in the crossing.
+        input.SetVirtualAxis("Vertical", Speed() < 3 ? 0.5f : 0, kh::InputSource::Script);
+        input.SetVirtualAxis("Horizontal", 1, kh::InputSource::Script);
+        engine.Frame(kDt);
+    }
+
+    float Speed() const {
+        auto* body = car ? car->GetComponent<kh::Rigidbody>() : nullptr;
+        return body ? glm::length(body->velocity()) : 0;
+    }
+};
+
+void BM_CityErrandsFrame(benchmark::State& state) {
+    ErrandsDay day;
+    if (day.problem) {
+        state.SkipWithError(day.problem);
+        return;
+    }
+    long allocations = 0;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        const long before = bench::AllocationCount();
+        day.Drive();
+        allocations += bench::AllocationCount() - before;
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / (frames ? static_cast<double>(frames) : 1);
+    state.counters["car_speed"] = day.Speed();  // shows the car really was driving
+    const kh::Vec3 p = day.car->transform().position();
+    state.counters["car_from_crossing"] = glm::length(kh::Vec2(p.x, p.z - 10));  // still circling there
+}
+
+}  // namespace
+
+BENCHMARK(BM_CityErrandsFrame)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
