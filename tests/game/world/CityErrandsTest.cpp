@@ -1,4 +1,5 @@
-// The city errands day as shipped: the ribbon's route between its driving stops runs on the town's
+// The city errands day as shipped: it starts at the wheel with the children in the back and the
+// town's boards facing the car; the ribbon's route between its driving stops runs on the town's
 // roads (and the driveway onto the forecourt), never across a lawn, a pavement or a building.
 #include <gtest/gtest.h>
 
@@ -8,7 +9,11 @@
 
 #include "engine/nav/NavMesh.h"
 #include "engine/scene/SceneManager.h"
+#include "game/activities/Activity.h"
+#include "game/activities/ActivityManager.h"
+#include "game/core/DataManager.h"
 #include "game/core/GameTypes.h"
+#include "game/world/HouseLookAt.h"
 #include "support/ScratchDir.h"
 #include "support/StoryWorld.h"
 
@@ -81,6 +86,47 @@ TEST(ShippedCityErrands, TheRibbonBetweenTheDrivingStopsKeepsToTheRoads) {
             }
         EXPECT_EQ(offRoad, 0) << "off the road first at (" << firstOff.x << ", " << firstOff.z << ")";
     }
+}
+
+TEST(ShippedCityErrands, TheDayStartsAtTheWheelAndTheBoardFacesTheCar) {
+    test::ScratchDir data{"city-errands-start"};
+    UseGameTypes();
+    Engine::Options o;
+    o.dataFolder = data.path();
+    o.contentRoot = std::string(KINHOLD_SOURCE_DIR) + "/content";
+    Engine engine(o);
+    std::string error;
+    ASSERT_NE(engine.sceneManager().LoadSceneNow("Splash", LoadMode::Single, &error), nullptr) << error;
+    DataManager* dm = DataManager::Instance(engine);
+    ASSERT_TRUE(dm && dm->Data);
+    dm->Data->Activity = 2;
+    ASSERT_NE(engine.sceneManager().LoadSceneNow("City", LoadMode::Single, &error), nullptr) << error;
+    auto started = [&] {
+        ActivityManager* am = ActivityManager::Instance(engine);
+        return am && am->currentActivity.get() && am->currentActivity->object().name == "CityErrands";
+    };
+    for (int f = 0; f < 240 && !started(); ++f) engine.Frame(story::kDt);
+    ASSERT_TRUE(started());
+    for (int f = 0; f < 10; ++f) engine.Frame(story::kDt);
+
+    SceneObject* car = engine.FindByPath("Car");
+    SceneObject* father = engine.FindByPath("Father");
+    ASSERT_TRUE(car && father);
+    EXPECT_TRUE(car->activeInHierarchy());
+    EXPECT_FALSE(father->activeInHierarchy()) << "he is in the driving seat";
+    EXPECT_TRUE(engine.FindByPath("Car/Boy")->activeSelf());
+    EXPECT_TRUE(engine.FindByPath("Car/Girl")->activeSelf());
+    EXPECT_FALSE(engine.FindByPath("Car/Mother")->activeSelf());
+    const Vec3 start = engine.FindByPath("Activities/CityErrands/CarStart")->transform().position();
+    EXPECT_LT(glm::length(car->transform().position() - start), 0.5f);
+
+    SceneObject* board = engine.FindByPath("Activities/CityErrands/BreadBoard/Face");
+    ASSERT_NE(board, nullptr);
+    HouseLookAt* look = board->GetComponent<HouseLookAt>();
+    ASSERT_NE(look, nullptr);
+    EXPECT_EQ(look->Target.get(), car) << "the day's board looks for the player once he is at the wheel";
+    const Vec3 toCar = glm::normalize(car->transform().position() - board->transform().position());
+    EXPECT_GT(glm::dot(board->transform().forward(), toCar), 0.99f);
 }
 
 }  // namespace
