@@ -47,7 +47,7 @@ for l in lines:
         probes.setdefault(l.split()[1], []).append(pos(l))
 car = probes["Car"]
 seated, start = car[0]
-assert seated and abs(start[0] + 74) < 0.1 and abs(start[2] - 7.5) < 0.1, ("the car starts at the kerb", start)
+assert seated and abs(start[0] + 68) < 0.1 and abs(start[2] - 7.5) < 0.1, ("the car starts at the kerb", start)
 assert probes["Father"][0][0] is False, "the father starts in the driving seat, not on foot"
 # Where the car stood when each stop's button was pressed: inside that stop's zone.
 zones = {"at the post box": (-58, 7.5, 4, 2.5), "at the school": (-40, 7.5, 4, 2.5),
