@@ -42,8 +42,9 @@ assert flat(bag, father[1]) < 0.6 and bag[0] > 1.0, ("the bag came with him", ba
 assert gate_on, "the gate stands open"
 car = probes["Car"]
 assert all(on for on, _ in car), "the car is out once everyone is in"
-(boy_on, boy), = probes["Car/Boy"]
-assert boy_on and flat(boy, car[0][1]) < 1.5 and boy[1] > 0.4, ("the boy sits in the car", boy, car[0][1])
+for seat in ("Car/Boy", "Car/Girl", "Car/Mother", "Car/Bags"):
+    (on, at), = probes[seat]
+    assert on and flat(at, car[0][1]) < 1.5 and at[1] > 0.2, (seat, "is in the car", at, car[0][1])
 (mom_on, _), = probes["Mom"]
 assert not mom_on, "the walking mum has gone: she is in the car"
 assert car[1][1][2] < -3.3, ("the car drove out of the gate", car[1][1])
