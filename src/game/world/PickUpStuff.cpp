@@ -1,17 +1,26 @@
 // The carried prop.
 #include "game/world/PickUpStuff.h"
 
+#include "engine/anim/IK.h"
 #include "game/core/GameManager.h"
 
 namespace kh {
 
+void PickUpStuff::OnStart() { IK = Ref<StateIK>(object().GetComponent<StateIK>()); }
+
 void PickUpStuff::PickAndDrop(bool status) {
+    Animator* player = nullptr;
     if (GameManager* gm = GameManager::Instance(engine())) {
         m_Animator = gm->Player;
-        Animator* player = m_Animator.get();
+        player = m_Animator.get();
         Holder = Ref<SceneObject>(player ? &player->object() : nullptr);
     } else {
         log().Error("PickUpStuff on '" + object().Path() + "': no GameManager, so no player to hold it");
+    }
+    if (StateIK* hands = IK.get()) {
+        // The holder's own body moves the hands; the prop only says where they go.
+        if (player) hands->Body = Ref<FullBodyIK>(player->object().GetComponentInChildren<FullBodyIK>(true));
+        hands->SetEnabled(status);
     }
     Pick = status;
 }

@@ -4,6 +4,7 @@
 #include "engine/base/Math.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/scene/Engine.h"
+#include "game/world/StateIK.h"
 
 namespace kh {
 
@@ -11,6 +12,7 @@ namespace kh {
 // `RotationOffset` from the holder. `LerpPosition` instead keeps it at the bone plus `PositionOffset`
 // along its own axes, and wins when both apply. Until the first PickAndDrop there is no player to
 // read a bone from, so the prop stays where it is. Dropped, it stays where it was last placed.
+// A StateIK on the prop puts the holder's hands on it while carried.
 class PickUpStuff : public Script {
 public:
     HumanBone BoneToFollow = HumanBone::RightHand;
@@ -22,7 +24,9 @@ public:
     bool LerpPosition = false;
     Ref<SceneObject> Holder;
     bool Pick = false;
+    Ref<StateIK> IK;
 
+    void OnStart() override;
     void PickAndDrop(bool status);
     void OnFrame() override;
 
@@ -34,6 +38,7 @@ public:
             .field("wait", &PickUpStuff::wait)
             .field("LerpPosition", &PickUpStuff::LerpPosition)
             .field("Pick", &PickUpStuff::Pick)
+            .field("IK", &PickUpStuff::IK)
             .op("PickAndDrop", &PickUpStuff::PickAndDrop);
     }
 };

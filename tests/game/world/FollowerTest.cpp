@@ -26,7 +26,8 @@ using story::StoryWorld;
 float Flat(const Vec3& a, const Vec3& b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
 
 // A walkable floor, the father (a kinematic box the test moves) at the origin and the shipped boy
-// prefab as "Kid" 8 units behind him; `extra` adds objects.
+// prefab as "Kid" 8 units behind him, striding at his animation's full root motion (the shipped
+// family walks slower, which the timings here do not depend on); `extra` adds objects.
 class Followers : public ::testing::Test {
 protected:
     std::unique_ptr<StoryWorld> world;
@@ -42,7 +43,8 @@ protected:
             {"type":"BoxCollider","fields":{"size":[60,1,60]}}]},
           {"name":"Nav","components":[{"type":"NavMeshSettings","fields":{"cellSize":0.2,
             "walkableLayers":["Ground"]}}]},
-          {"prefab":"Boy","id":"kid","name":"Kid","transform":{"position":[0,0,-8]},"overrides":[{"component":"AIController","fields":)" +
+          {"prefab":"Boy","id":"kid","name":"Kid","transform":{"position":[0,0,-8]},"overrides":[
+            {"component":"GroundMechanics","fields":{"m_MoveSpeedMultiplier":1}},{"component":"AIController","fields":)" +
                                          kidFields + "}]}" + (extra.empty() ? "" : "," + extra))));
         kid = w().Obj("Kid");
         father = w().Obj("Father");
@@ -276,6 +278,57 @@ TEST_F(Followers, AnimatorStatesSetTheirBool) {
         a->SetBool("Go", false);
         w().Frames(2);
         EXPECT_EQ(a->GetBool("StickToGround"), c.exit) << "left";
+    }
+}
+
+// Each shipped character holds out both hands when an action switches its own hand IK on: the hands
+// reach the character's HoldLeft and HoldRight, the fingers close, and both let go when it stops.
+TEST(CharacterHands, AnActionWithTheCharactersOwnIkHoldsBothHandsOutAndLetsGo) {
+    struct Case {
+        const char* prefab;
+        const char* ikHost;  // the object with the FullBodyIK, under the instance
+        bool behaviour;      // the father has no HumanoidBehavior: his IK is switched directly
+    } cases[] = {{"Mother", "", true}, {"Boy", "", true}, {"Girl", "", true}, {"Father", "/Model", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefab);
+        StoryWorld w;
+        ASSERT_TRUE(w.Start(
+            StoryScene(std::string(R"(
+          {"name":"Floor","layer":"Ground","transform":{"position":[0,-0.5,0]},"components":[
+            {"type":"BoxCollider","fields":{"size":[20,1,20]}}]},
+          {"prefab":")") +
+                       c.prefab + R"(","id":"who","name":"Who","transform":{"position":[3,0,3],"rotation":[0,60,0]}},
+          {"name":"Carry","components":[{"type":"ActionTrigger","fields":{"ActionToPerform":"Hold",)" +
+                       (c.behaviour ? R"("Behavior":"#who:HumanoidBehavior",)" : "") + R"("Ik":"#who:StateIK"}}]})")));
+        w.Frames(20);
+        const std::string arms = std::string("Who") + c.ikHost + "/Hips/";
+        SceneObject* left = w.Obj(arms + "LeftArm/LeftForearm/LeftHand");
+        SceneObject* right = w.Obj(arms + "RightArm/RightForearm/RightHand");
+        SceneObject* holdLeft = w.Obj("Who/HandTargets/HoldLeft");
+        SceneObject* holdRight = w.Obj("Who/HandTargets/HoldRight");
+        SceneObject* knuckles = w.Obj(arms + "RightArm/RightForearm/RightHand/Fingers/Knuckles");
+        ActionTrigger* carry = w.Get<ActionTrigger>("Carry");
+        StateIK* ik = w.Get<StateIK>("Who");
+        ASSERT_TRUE(left && right && holdLeft && holdRight && knuckles && carry && ik);
+        auto reach = [&] {
+            return std::max(glm::length(left->transform().position() - holdLeft->transform().position()),
+                            glm::length(right->transform().position() - holdRight->transform().position()));
+        };
+        const float apart = reach();
+        EXPECT_GT(apart, 0.1f) << "at rest the hands hang by the sides";
+
+        if (c.behaviour) carry->SetAction();
+        else ik->SetIk(true);
+        w.Frames(20);
+        EXPECT_LT(reach(), 0.02f);
+        const Quat closed = w.Obj("Who/HandTargets/Grip/Knuckles")->transform().localRotation();
+        EXPECT_GT(std::abs(glm::dot(knuckles->transform().localRotation(), closed)), 0.999f);
+
+        if (c.behaviour) carry->StopAction(false);
+        else ik->SetIk(false);
+        w.Frames(20);
+        EXPECT_GT(reach(), 0.1f);
+        EXPECT_LT(std::abs(glm::dot(knuckles->transform().localRotation(), closed)), 0.9f);
     }
 }
 

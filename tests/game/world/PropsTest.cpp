@@ -1,5 +1,5 @@
 // World props: drifting, walking to a spot, turning by a curve, facing the player, the city's
-// switch, sprite flips, and props carried on the father's bone.
+// switch, sprite flips, and props carried on the father's bone, by the hand where they have a handle.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/anim/Animator.h"
+#include "engine/anim/IK.h"
 #include "engine/ui/Image.h"
 #include "game/world/AnimationCurve.h"
 #include "game/world/CarPark.h"
@@ -15,6 +16,7 @@
 #include "game/world/OpenDoor.h"
 #include "game/world/PickUpStuff.h"
 #include "game/world/Rotator.h"
+#include "game/world/StateIK.h"
 #include "support/StoryWorld.h"
 
 namespace kh {
@@ -286,6 +288,94 @@ TEST_F(Carried, LerpPositionWinsOverTheCarriedPlacementAlongThePropsOwnAxes) {
     const Transform& t = cup->transform();
     const Vec3 want = hand->transform().position() + t.right() * 0.1f + t.up() * 0.2f + t.forward() * 0.3f;
     EXPECT_LT(glm::length(t.position() - want), 1e-4f);
+}
+
+// The shipped father standing on a floor and a shipped school bag on it, its StateIK aimed at his
+// right hand: picked up, it hangs at his hip and his hand and fingers close on its handle.
+class CarriedByHand : public ::testing::Test {
+protected:
+    StoryWorld w;
+    SceneObject* bag = nullptr;
+    SceneObject* hand = nullptr;
+    SceneObject* knuckles = nullptr;
+    PickUpStuff* pick = nullptr;
+    FullBodyIK* body = nullptr;
+    HandPoser* poser = nullptr;
+
+    void Start(const std::string& pickFields = "{}") {
+        ASSERT_TRUE(w.Start(R"({"objects":[
+          {"id":"data","name":"DataManager","components":[{"type":"DataManager"}]},
+          {"name":"GameManager","components":[{"type":"GameManager","fields":{"Player":"#dad:Animator"}}]},
+          {"name":"Floor","layer":"Ground","transform":{"position":[0,-0.5,0]},"components":[
+            {"type":"BoxCollider","fields":{"size":[20,1,20]}}]},
+          {"prefab":"Father","id":"dad","name":"Dad"},
+          {"prefab":"SchoolBag","id":"bag","name":"Bag","transform":{"position":[2,0.17,1]},"overrides":[
+            {"component":"PickUpStuff","fields":)" +
+                            pickFields + R"(},
+            {"component":"StateIK","fields":{"RightHand":"#bag/grab","RightHandPoser":"#dad/rightArm/end:HandPoser",
+              "RightHandPoseTransfrom":"#bag/grip"}}]}]})"));
+        bag = w.Obj("Bag");
+        hand = w.Obj("Dad/Model/Hips/RightArm/RightForearm/RightHand");
+        knuckles = w.Obj("Dad/Model/Hips/RightArm/RightForearm/RightHand/Fingers/Knuckles");
+        ASSERT_TRUE(bag && hand && knuckles);
+        pick = bag->GetComponent<PickUpStuff>();
+        body = w.Obj("Dad/Model")->GetComponent<FullBodyIK>();
+        poser = hand->GetComponent<HandPoser>();
+        ASSERT_TRUE(pick && body && poser);
+    }
+    float HandToHandle() const {
+        return glm::length(hand->transform().position() - w.Obj("Bag/HandOnHandle")->transform().position());
+    }
+    float FingersClosed() const {  // 1 when the knuckles are turned as the bag's grip is
+        return std::abs(
+            glm::dot(knuckles->transform().localRotation(), w.Obj("Bag/Grip/Knuckles")->transform().localRotation()));
+    }
+};
+
+TEST_F(CarriedByHand, PickedUpTheHandHoldsTheHandleAndDroppedItLetsGo) {
+    Start();
+    EXPECT_EQ(pick->IK.get(), bag->GetComponent<StateIK>()) << "found on the prop at start";
+    w.Frames(30);
+    EXPECT_EQ(body->rightHand.positionWeight, 0);
+    EXPECT_GT(HandToHandle(), 1.0f);
+
+    pick->PickAndDrop(true);
+    EXPECT_EQ(pick->IK->Body.get(), body) << "the holder's own full-body IK";
+    w.Frames(30);
+    EXPECT_EQ(body->rightHand.target.get(), w.Obj("Bag/HandOnHandle"));
+    EXPECT_EQ(body->leftHand.positionWeight, 0) << "the other hand is free";
+    EXPECT_LT(HandToHandle(), 0.02f);
+    EXPECT_TRUE(poser->enabled());
+    EXPECT_GT(FingersClosed(), 0.999f);
+
+    // Carried along: the bag rides at his hip and the hand stays on it.
+    SceneObject* dad = w.Obj("Dad");
+    dad->transform().SetPositionAndRotation({-3, 0, 4}, QuatFromEulerDegrees({0, 120, 0}));
+    w.Frames(30);
+    EXPECT_LT(glm::length(Vec2(bag->transform().position().x, bag->transform().position().z) -
+                          Vec2(dad->transform().position().x, dad->transform().position().z)),
+              0.5f);
+    EXPECT_LT(HandToHandle(), 0.02f);
+
+    pick->PickAndDrop(false);
+    const Vec3 dropped = bag->transform().position();
+    dad->transform().SetPosition({3, 0, -3});
+    w.Frames(30);
+    EXPECT_EQ(bag->transform().position(), dropped);
+    EXPECT_EQ(body->rightHand.positionWeight, 0);
+    EXPECT_FALSE(poser->enabled());
+    EXPECT_GT(HandToHandle(), 1.0f);
+    EXPECT_LT(FingersClosed(), 0.9f) << "the fingers open again";
+}
+
+TEST_F(CarriedByHand, LerpPositionBeforeAnyPickUpLeavesTheBagAndTheHandsAlone) {
+    Start(R"({"LerpPosition":true,"PositionOffset":[0,0.1,0]})");
+    const Vec3 before = hand->transform().position();
+    w.Frames(30);
+    EXPECT_EQ(bag->transform().position(), Vec3(2, 0.17f, 1));
+    EXPECT_EQ(body->rightHand.positionWeight, 0);
+    EXPECT_FALSE(poser->enabled());
+    EXPECT_LT(glm::length(hand->transform().position() - before), 0.05f) << "only the idle animation moves it";
 }
 
 }  // namespace
