@@ -667,7 +667,9 @@ protected:
 
 TEST_F(FatherAnimator, WalksFasterAsForwardRisesAndGoesAirborneOffTheGround) {
     SceneObject* father = engine.CreateObject("Father");
-    for (const char* limb : {"LeftLeg", "RightLeg", "LeftArm", "RightArm"}) engine.CreateObject(limb, father);
+    for (const char* limb : {"Model", "Hips", "LeftLeg", "RightLeg", "LeftShin", "RightShin", "LeftArm", "RightArm",
+                             "LeftForearm", "RightForearm"})
+        engine.CreateObject(limb, father);
     auto* a = father->AddComponent<Animator>();
     a->controller = "Father";
     Seconds(0.5f);
