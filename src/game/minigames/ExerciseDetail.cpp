@@ -118,9 +118,6 @@ void ExerciseDetail::ExerciseStart() {
 }
 
 void ExerciseDetail::ExerciseEnd() {
-    // The HUD keeps its timer label hidden between exercises; it shows only while one runs.
-    if (kh::UIManager* ui = Hud())
-        if (RichText* label = ui->TimerTxt.get()) label->object().SetActive(false);
     CanStart = false;
     TimeRequired = GivenTime;
     StartRoutine(CompleteTask());
@@ -128,6 +125,9 @@ void ExerciseDetail::ExerciseEnd() {
 
 Routine ExerciseDetail::CompleteTask() {
     co_await WaitSeconds{1};
+    // The timer label shows only around an exercise: its last reading stays up until now.
+    if (kh::UIManager* ui = Hud())
+        if (RichText* label = ui->TimerTxt.get()) label->object().SetActive(false);
     TaskComplete();
 }
 
