@@ -71,6 +71,9 @@ void ExerciseDetail::OnTriggerEnter(Collider& other) {
 }
 
 void ExerciseDetail::OnTriggerExit(Collider& other) {
+    // Switching the box off as the exercise starts reports the player as leaving; he has not, and
+    // the zone's marker must stay hidden while he exercises.
+    if (kh::BoxCollider* box = BoxCollider.get(); box && !box->enabled()) return;
     if (kh::UIManager* ui = Hud())
         if (Button* button = ui->ActionButton.get()) {
             button->object().SetActive(false);
