@@ -11,6 +11,7 @@
 #include "engine/ui/RichText.h"
 #include "game/activities/ActivityManager.h"
 #include "game/activities/UIManager.h"
+#include "game/minigames/ExerciseDetail.h"
 #include "game/minigames/RepHandler.h"
 #include "game/minigames/TapWorkOut.h"
 #include "support/StoryWorld.h"
@@ -28,16 +29,20 @@ constexpr const char* kGymBody = R"({"parameters":[{"name":"Action","type":"bool
     {"name":"PushUps","length":1,"loop":true,"events":[{"time":0.95,"call":"Rep"}]}],
   "transitions":[{"from":"PushUps","to":"Idle","duration":0.2,"conditions":[{"param":"Action","mode":"IfNot"}]}]}]})";
 
-// Level 0 with one workout zone at x 10: its mat inside the box, its focus camera with a shaker.
-std::string GymScene(const std::string& workoutFields) {
+// A workout's stance on the mat, and where the father goes after.
+constexpr const char* kStance =
+    R"("ActionToPerform":"PushUps","PlayerPosForExercise":"#mat","PlayerPosAfterExercise":"#finishSpot",)";
+
+// Level 0 with one exercise zone at x 10 (a `type` script with `fields`): its mat inside the box,
+// its focus camera with a shaker.
+std::string GymScene(const std::string& fields, const std::string& type = "TapWorkOut") {
     return StoryScene(
         R"({"id":"level","name":"Level","components":[{"type":"ActivityManager","fields":{"Activity":[{"Index":0,"Activity":"#gym"}]}}],
         "children":[{"id":"gym","name":"Gym","components":[{"type":"Activity","fields":{"Tasks":["#zone"]}}],
         "children":[{"id":"zone","name":"Zone","transform":{"position":[10,0,0]},"components":[
           {"type":"BoxCollider","fields":{"isTrigger":true,"size":[3,2,3]}},
-          {"type":"TapWorkOut","fields":{"TaskDetails":{"TaskName":"Push-ups"},"ActionToPerform":"PushUps",
-            "PlayerPosForExercise":"#mat","PlayerPosAfterExercise":"#finishSpot",)" +
-        workoutFields + R"(}},
+          {"type":")" +
+        type + R"(","fields":{"TaskDetails":{"TaskName":"Push-ups"},)" + fields + R"(}},
           {"type":"CameraFocus","fields":{"VirtualCameraFocus":"#zoneCam:VirtualCamera","DisableAtEnd":false}}],
          "children":[{"id":"zoneCam","name":"Cam","components":[{"type":"VirtualCamera"},{"type":"CameraShaker"}]},
                      {"id":"mat","name":"Mat","transform":{"position":[0.5,0,0]}},
@@ -48,20 +53,26 @@ class Workout : public ::testing::Test {
 public:  // the rate table drives it from outside
     StoryWorld w;
     UIManager* hud = nullptr;
+    ExerciseDetail* exercise = nullptr;
     TapWorkOut* zone = nullptr;
     Animator* body = nullptr;
     double clock = 0;  // seconds since the action button was tapped
 
     void Begin(const std::string& workoutFields, float dt = story::kDt) {
+        BeginZone(kStance + workoutFields, "TapWorkOut", dt);
+        zone = w.Get<TapWorkOut>("Level/Gym/Zone");
+        ASSERT_NE(zone, nullptr);
+    }
+    void BeginZone(const std::string& fields, const std::string& type, float dt = story::kDt) {
         w.Write("animators/Body.json", kGymBody);
-        ASSERT_TRUE(w.Start(GymScene(workoutFields)));
+        ASSERT_TRUE(w.Start(GymScene(fields, type)));
         w.Obj("Father")->AddComponent<RepHandler>();
         w.Get<ActivityManager>("Level")->Init();
         w.Frames(3);
         hud = UIManager::Instance(w.engine());
-        zone = w.Get<TapWorkOut>("Level/Gym/Zone");
+        exercise = w.Get<ExerciseDetail>("Level/Gym/Zone");
         body = w.Get<Animator>("Father");
-        ASSERT_TRUE(hud && zone && body);
+        ASSERT_TRUE(hud && exercise && body);
         w.Obj("Father")->transform().SetPosition({10, 0, 0});
         w.Frames(3);
         ASSERT_TRUE(hud->ActionButton->object().activeSelf()) << "standing in the zone shows the action button";
@@ -186,6 +197,55 @@ TEST_F(Workout, RunningOutOfTimeFailsTheDayAndLateTapsCountNothing) {
     EXPECT_EQ(zone->count, 0);
     EXPECT_TRUE(zone->TaskDetails.complete) << "the task still completes a second after the end";
     EXPECT_EQ(Text(hud->TimerTxt), "(hidden)") << "the timer goes with the zone";
+}
+
+TEST(WorkoutEnds, WhatEndsAnExerciseDependsOnTheScriptAndTheReps) {
+    struct Case {
+        const char* name;
+        const char* type;
+        std::string fields;
+        const char* endLine;  // nullptr: never ends
+        bool failed;
+    };
+    const Case cases[] = {
+        {"a bare zone never starts its timer, so never times out", "ExerciseDetail", R"("TotalRep":3)", nullptr, false},
+        {"a plain workout counts no reps: its time-out fails a day that needs reps", "WorkOut",
+         std::string(kStance) + R"("TotalRep":3)", "TrueTimeout Failed", true},
+        {"and wins one that needs none", "WorkOut", std::string(kStance) + R"("TotalRep":0)", "TrueTimeout Win", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct Run : Workout {
+            void TestBody() override {}
+        } run;
+        run.BeginZone(c.fields, c.type);
+        run.RunTo(30);
+        EXPECT_EQ(run.exercise->StartExercise, c.endLine != nullptr);
+        for (const char* line : {"TrueTimeout Failed", "TrueTimeout Win", "FalseTimeout Win"})
+            EXPECT_EQ(run.LineAt(line) >= 0, c.endLine && std::string(line) == c.endLine) << line;
+        EXPECT_EQ(run.exercise->TaskDetails.complete, c.endLine != nullptr);
+        EXPECT_EQ(run.hud->MissionFailedPanel->activeSelf(), c.failed);
+        EXPECT_FALSE(run.hud->TapButton1->object().activeSelf()) << "only a tap workout shows the tap buttons";
+    }
+}
+
+TEST_F(Workout, LeavingTheZoneBeforeTappingHidesTheButtonAndShowsTheMarkerAgain) {
+    w.Write("animators/Body.json", kGymBody);
+    ASSERT_TRUE(w.Start(GymScene(std::string(kStance) + R"("TotalRep":3)")));
+    w.Get<ActivityManager>("Level")->Init();
+    w.Frames(3);
+    hud = UIManager::Instance(w.engine());
+    SceneObject* marker = w.Obj("Level/Gym/Zone/Marker");
+    ASSERT_TRUE(hud && marker);
+    w.Obj("Father")->transform().SetPosition({10, 0, 0});
+    w.Frames(3);
+    EXPECT_TRUE(hud->ActionButton->object().activeSelf());
+    EXPECT_FALSE(marker->activeSelf());
+    w.Obj("Father")->transform().SetPosition({-10, 0, 0});
+    w.Frames(3);
+    EXPECT_FALSE(hud->ActionButton->object().activeSelf());
+    EXPECT_EQ(hud->ActionButton->onClick.ListenerCount(), 0u);
+    EXPECT_TRUE(marker->activeSelf());
 }
 
 TEST(WorkoutRates, EachRepEventCountsOnceAtSlowAndFastTappingAndAt30And60Fps) {
