@@ -47,7 +47,9 @@ void WorkOut::InitialStuff() {
 
 void WorkOut::SetStance() {
     if (Fading* fader = GetFading.get()) fader->DoFading(FadingMode::FadeOut, 1, 1);
-    if (GameManager* gm = GameManager::Instance(engine())) gm->SetPlayerPosition(PlayerPosForExercise);
+    if (!PlayerPosForExercise)
+        log().Error("WorkOut '" + object().Path() + "': no PlayerPosForExercise; the father stays put");
+    else if (GameManager* gm = GameManager::Instance(engine())) gm->SetPlayerPosition(PlayerPosForExercise);
     if (CameraFocus* focus = cameraFocus.get()) focus->Focus();
     if (StateIK* ik = IK.get()) ik->SetEnabled(true);
     if (Animator* animator = Player.get()) {
