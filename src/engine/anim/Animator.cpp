@@ -171,7 +171,10 @@ void Animator::WarnOnce(int64_t key, const std::string& text) const {
 
 void Animator::RestoreLimbs() {
     for (Limb& limb : limbs_)
-        if (SceneObject* bone = limb.object.get()) bone->transform().SetLocalRotation(limb.base);
+        if (SceneObject* bone = limb.object.get()) {
+            bone->transform().SetLocalRotation(limb.base);
+            if (limb.moves) bone->transform().SetLocalPosition(limb.basePosition);
+        }
 }
 
 void Animator::Bind() {
@@ -246,6 +249,8 @@ bool Animator::FindLimbs(const AnimatorController& asset, bool report) {
         }
         limbs_[i].object = Ref<SceneObject>(found);
         limbs_[i].base = found->transform().localRotation();
+        limbs_[i].basePosition = found->transform().localPosition();
+        limbs_[i].moves = i < asset.limbMoves.size() && asset.limbMoves[i];
     }
     return all;
 }
@@ -750,16 +755,20 @@ bool Animator::FireEvent(const AnimatorController& asset, const AnimatorStateDef
 
 void Animator::ApplyPose(const AnimatorController& asset) {
     if (limbs_.empty()) return;
-    for (Limb& limb : limbs_) limb.pose = Quat(1, 0, 0, 0);
+    for (Limb& limb : limbs_) {
+        limb.pose = Quat(1, 0, 0, 0);
+        limb.shift = {0, 0, 0};
+    }
     constexpr float kTwoPi = 6.28318530718f;
     auto addState = [&](const AnimatorStateDef& stateDef, double time, float weight) {
         if (weight <= 0 || stateDef.pose.empty()) return;
         const double cycle = stateDef.loop ? time - std::floor(time) : std::clamp(time, 0.0, 1.0);
         for (const LimbSwingDef& swing : stateDef.pose) {
-            const float angle = swing.amplitude *
-                                std::sin(kTwoPi * (swing.frequency * static_cast<float>(cycle) + swing.phase));
+            const float wave = swing.bias +
+                               std::sin(kTwoPi * (swing.frequency * static_cast<float>(cycle) + swing.phase));
             Limb& limb = limbs_[swing.limb];
-            limb.pose = limb.pose * glm::angleAxis(glm::radians(angle * weight), swing.axis);
+            limb.pose = limb.pose * glm::angleAxis(glm::radians(swing.amplitude * wave * weight), swing.axis);
+            limb.shift += swing.offset * (wave * weight);
         }
     };
     for (size_t layerIndex = 0; layerIndex < layers_.size(); ++layerIndex) {
@@ -774,8 +783,10 @@ void Animator::ApplyPose(const AnimatorController& asset) {
         addState(def.states[runtime.state], runtime.time, 1 - nextWeight);
     }
     for (Limb& limb : limbs_)
-        if (SceneObject* limbObject = limb.object.get())
+        if (SceneObject* limbObject = limb.object.get()) {
             limbObject->transform().SetLocalRotation(limb.base * limb.pose);
+            if (limb.moves) limbObject->transform().SetLocalPosition(limb.basePosition + limb.shift);
+        }
 }
 
 bool Animator::DeliverRootMotion(uint32_t serial) {

@@ -171,6 +171,9 @@ private:
         Ref<SceneObject> object;
         Quat base{1, 0, 0, 0};
         Quat pose{1, 0, 0, 0};
+        Vec3 basePosition{0, 0, 0};
+        Vec3 shift{0, 0, 0};
+        bool moves = false;  // some state offsets it: its position is written too
     };
     enum class Hook { Enter, Update, Exit };
 

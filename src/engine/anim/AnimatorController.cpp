@@ -312,21 +312,32 @@ private:
         for (auto it = j.begin(); it != j.end(); ++it) {
             const std::string limbAt = Join(at, it.key());
             const json& limb = it.value();
-            OnlyKeys(limb, limbAt, {"axis", "amplitude", "frequency", "phase"});
+            OnlyKeys(limb, limbAt, {"axis", "amplitude", "offset", "bias", "frequency", "phase"});
             LimbSwingDef swing;
             if (it.key().empty()) Fail(limbAt, "a limb needs a name");
             auto found = std::find(controller_.limbs.begin(), controller_.limbs.end(), it.key());
             swing.limb = static_cast<int>(found - controller_.limbs.begin());
-            if (found == controller_.limbs.end()) controller_.limbs.push_back(it.key());
+            if (found == controller_.limbs.end()) {
+                controller_.limbs.push_back(it.key());
+                controller_.limbMoves.push_back(0);
+            }
             if (const json* axis = Opt(limb, "axis")) {
                 swing.axis = Vector(*axis, Join(limbAt, "axis"));
                 if (glm::length(swing.axis) < 1e-6f) Fail(Join(limbAt, "axis"), "must not be zero");
                 swing.axis = glm::normalize(swing.axis);
             }
-            swing.amplitude = Number(Need(limb, limbAt, "amplitude"), Join(limbAt, "amplitude"));
+            if (const json* offset = Opt(limb, "offset")) {
+                swing.offset = Vector(*offset, Join(limbAt, "offset"));
+                controller_.limbMoves[swing.limb] = 1;
+                if (const json* amplitude = Opt(limb, "amplitude"))
+                    swing.amplitude = Number(*amplitude, Join(limbAt, "amplitude"));
+            } else {
+                swing.amplitude = Number(Need(limb, limbAt, "amplitude"), Join(limbAt, "amplitude"));
+            }
             if (const json* frequency = Opt(limb, "frequency"))
                 swing.frequency = Number(*frequency, Join(limbAt, "frequency"));
             if (const json* phase = Opt(limb, "phase")) swing.phase = Number(*phase, Join(limbAt, "phase"));
+            if (const json* bias = Opt(limb, "bias")) swing.bias = Number(*bias, Join(limbAt, "bias"));
             state.pose.push_back(swing);
         }
     }

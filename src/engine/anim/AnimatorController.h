@@ -112,11 +112,15 @@ struct StateBehaviourDef {
 };
 
 // A procedural swing of one limb: angle = amplitude * sin(2π (frequency * t + phase)), t being the
-// state's normalised time (fraction of the clip) and phase in cycles.
+// state's normalised time (fraction of the clip) and phase in cycles. `bias` is added to the sine
+// (1 keeps the swing on one side, between 0 and twice the amplitude); `offset` moves the limb along
+// the same wave (a squat lowers the hips), in its parent's space.
 struct LimbSwingDef {
     int limb = 0;  // index into AnimatorController::limbs
     Vec3 axis{1, 0, 0};
     float amplitude = 0;  // degrees
+    Vec3 offset{0, 0, 0};
+    float bias = 0;
     float frequency = 1;  // cycles per clip
     float phase = 0;      // cycles
 };
@@ -154,6 +158,7 @@ public:
     std::vector<AnimatorParamDef> parameters;
     std::vector<AnimatorLayerDef> layers;
     std::vector<std::string> limbs;  // every limb any state poses
+    std::vector<uint8_t> limbMoves;  // per limb: some state offsets its position
     int stateCount = 0;              // across every layer
     int eventCount = 0;
     int behaviourCount = 0;

@@ -578,6 +578,10 @@ TEST_F(AnimatorTest, MalformedControllersFailNamingTheFileAndTheKey) {
          "layers[0].states[0].behaviours[0].fields: label: expected a string"},
         {R"({"layers": [{"states": [{"name": "S", "pose": {"Leg": {"axis": [0, 0, 0], "amplitude": 1}}}]}]})",
          "layers[0].states[0].pose.Leg.axis: must not be zero"},
+        {R"({"layers": [{"states": [{"name": "S", "pose": {"Hips": {"offset": [0, 1]}}}]}]})",
+         "layers[0].states[0].pose.Hips.offset: expected a list of 3 numbers"},
+        {R"({"layers": [{"states": [{"name": "S", "pose": {"Leg": {"bias": 1}}}]}]})",
+         "layers[0].states[0].pose.Leg.amplitude: missing"},
         {R"({"parameters": [{"name": "T", "type": "trigger", "default": true}], "layers": [{"states": [{"name": "S"}]}]})",
          "parameters[0].default: a trigger has no default"},
         {R"({"layers": [{"states": [{"name": "S"}]}], "extra": 1})", "extra: unknown key"},
@@ -667,7 +671,9 @@ protected:
 
 TEST_F(FatherAnimator, WalksFasterAsForwardRisesAndGoesAirborneOffTheGround) {
     SceneObject* father = engine.CreateObject("Father");
-    for (const char* limb : {"LeftLeg", "RightLeg", "LeftArm", "RightArm"}) engine.CreateObject(limb, father);
+    for (const char* limb : {"Model", "Hips", "LeftLeg", "RightLeg", "LeftShin", "RightShin", "LeftArm", "RightArm",
+                             "LeftForearm", "RightForearm"})
+        engine.CreateObject(limb, father);
     auto* a = father->AddComponent<Animator>();
     a->controller = "Father";
     Seconds(0.5f);
