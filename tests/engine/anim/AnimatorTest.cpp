@@ -667,7 +667,10 @@ protected:
 
 TEST_F(FatherAnimator, WalksFasterAsForwardRisesAndGoesAirborneOffTheGround) {
     SceneObject* father = engine.CreateObject("Father");
-    for (const char* limb : {"LeftLeg", "RightLeg", "LeftArm", "RightArm"}) engine.CreateObject(limb, father);
+    // Every limb the controller poses, the chores' forearms, hands and head among them.
+    for (const char* limb :
+         {"LeftLeg", "RightLeg", "LeftArm", "RightArm", "LeftForearm", "RightForearm", "LeftHand", "RightHand", "Head"})
+        engine.CreateObject(limb, father);
     auto* a = father->AddComponent<Animator>();
     a->controller = "Father";
     Seconds(0.5f);
