@@ -49,10 +49,19 @@ void AnimationTap::StartTask() {
         return;
     }
     GetReferences();
+    if (!TaskSlider) return;  // no bar to fill: the chore could never end
     GetInitialized();
     SetAction();
     // A bar already at 0 reported no change above; one with no room is full at once.
     CheckTask();
+}
+
+// Switched off mid-chore (its place unloading, a skip): the HUD and the father are given back, and the
+// chore does not count as done.
+void AnimationTap::OnDisable() {
+    if (stage_ == Stage::Idle) return;
+    TaskEnd();
+    if (Animator* anim = m_Anim.get()) anim->speed = 1;
 }
 
 void AnimationTap::GetReferences() {
@@ -149,7 +158,8 @@ void AnimationTap::TaskEnd() {
     stage_ = Stage::Idle;
     StopListeningToBar();
     if (Slider* bar = TaskSlider.get()) bar->object().SetActive(false);
-    if (UIManager* ui = Hud()) {
+    // Quietly: a HUD that is missing was reported at the start, and at a scene's unload it may be gone first.
+    if (UIManager* ui = UIManager::Instance(engine())) {
         if (Button* tap = ui->TapButton.get()) {
             tap->object().SetActive(false);
             tap->onClick.RemoveAllListeners();

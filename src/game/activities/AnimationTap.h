@@ -38,6 +38,8 @@ public:
     // Wait between the bar filling and the speed going back to normal.
     static constexpr float kEndDelay = 0.1f;
 
+    void OnDisable() override;
+
     float Progress() const { return progress; }
     void SetProgress(float value);
 

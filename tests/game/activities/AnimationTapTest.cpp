@@ -310,14 +310,46 @@ TEST(AnimationTap, AnotherChoreFillingTheSharedBarDoesNotEndAFinishedOne) {
     r.Seconds(1.5f);
     ASSERT_EQ(r.brushDone, 1);
 
+    // The bar was left full: putting it back to 0 reports a change, which must not end the new chore.
+    ASSERT_NEAR(r.bar().value, 1, 1e-5);
     r.eat->StartTask();
     r.Frames(1);
+    EXPECT_EQ(r.bar().value, 0);
+    EXPECT_TRUE(r.eat->running());
+    EXPECT_EQ(r.eatDone, 0);
     r.tap().Press();
     r.tap().Press();
     r.Seconds(1.5f);
     EXPECT_EQ(r.eatDone, 1);
     EXPECT_EQ(r.brushDone, 1);
     EXPECT_EQ(r.bar().onValueChanged.ListenerCount(), 0u);
+}
+
+TEST(AnimationTap, AChoreSwitchedOffMidwayGivesTheHudBackWithoutCompleting) {
+    ChoreRig r;
+    ASSERT_TRUE(r.Start());
+    r.brush->StartTask();
+    r.Frames(1);
+    r.tap().Press();
+    r.Seconds(0.6f);
+    r.brush->object().SetActive(false);
+    EXPECT_FALSE(r.tap().object().activeSelf());
+    EXPECT_EQ(r.tap().onClick.ListenerCount(), 0u);
+    EXPECT_FALSE(r.bar().object().activeSelf());
+    EXPECT_FALSE(r.body->GetBool(Animator::StringToHash("Action")));
+    EXPECT_FLOAT_EQ(r.body->speed, 1);
+    r.Seconds(1);
+    EXPECT_EQ(r.brushDone, 0);
+    EXPECT_FALSE(r.w.Obj("ChoreFocus/Cam")->activeSelf());
+
+    // Back on, it starts again from an empty bar.
+    r.brush->object().SetActive(true);
+    r.brush->StartTask();
+    r.Frames(1);
+    r.tap().Press();
+    r.tap().Press();
+    r.Seconds(1.2f);
+    EXPECT_EQ(r.brushDone, 1);
 }
 
 TEST(AnimationTap, ABarWithNoRoomEndsAtTheStart) {
@@ -330,6 +362,17 @@ TEST(AnimationTap, ABarWithNoRoomEndsAtTheStart) {
     EXPECT_FALSE(r.tap().object().activeSelf());
     r.Seconds(0.5f);
     EXPECT_FLOAT_EQ(r.body->speed, 1);
+}
+
+TEST(AnimationTap, WithoutTheHudBarTheChoreDoesNotStart) {
+    ChoreRig r;
+    ASSERT_TRUE(r.Start());
+    r.hud->ProgressSlider = Ref<Slider>();
+    r.brush->StartTask();
+    EXPECT_TRUE(r.w.engine().log().ContainsSubstring("AnimationTap 'Brush': the HUD has no ProgressSlider"));
+    EXPECT_FALSE(r.brush->running());
+    EXPECT_FALSE(r.tap().object().activeSelf());  // no button that could never finish anything
+    EXPECT_FALSE(r.brush->Performing);
 }
 
 TEST(AnimationTap, MissingContentIsNamedInTheLog) {
