@@ -54,8 +54,8 @@ void BM_TapChoreFrame(benchmark::State& state) {
             chore->Tap();
         }
     }
-    // Past the camera blend and the fades, into the chore's steady rhythm.
-    for (int i = 0; i < 180; ++i) engine.Frame(kDt);
+    // Past the camera blend, the fades and the focus's own timer (5.1 s), into the chore's steady rhythm.
+    for (int i = 0; i < 400; ++i) engine.Frame(kDt);
     const float barBefore = hud->ProgressSlider->value;
     long frames = 0;
     const long allocationsBefore = bench::AllocationCount();
