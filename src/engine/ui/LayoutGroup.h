@@ -19,23 +19,30 @@ struct RectOffset {
 
 // Each active child with a UIRect keeps its size and gets anchors at the group's bottom-left, so
 // its place no longer depends on its old anchors. The row or column is placed inside the padding
-// by childAlignment.
+// by childAlignment. With fitToChildren the group's own rectangle grows or shrinks along the row or
+// column to hold it and the padding (a list that gets longer takes its panel with it); that needs
+// anchors that do not stretch along that axis.
 class LayoutGroup : public UIBehaviour {
 public:
     float spacing = 0;
     RectOffset padding;
     TextAnchor childAlignment = TextAnchor::UpperLeft;
+    bool fitToChildren = false;
 
     static void Reflect(TypeBuilder<LayoutGroup>& t) {
         t.field("spacing", &LayoutGroup::spacing)
             .field("padding", &LayoutGroup::padding)
-            .field("childAlignment", &LayoutGroup::childAlignment);
+            .field("childAlignment", &LayoutGroup::childAlignment)
+            .field("fitToChildren", &LayoutGroup::fitToChildren);
     }
 
 protected:
     // axis 0: a row, left to right; axis 1: a column, top to bottom.
     void LayoutAlong(int axis);
     uint8_t roles() const override { return kRoleSystem; }
+
+private:
+    bool warnedStretched_ = false;
 };
 
 class HorizontalLayoutGroup : public LayoutGroup {

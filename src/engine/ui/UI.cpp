@@ -521,7 +521,6 @@ void LayoutGroup::LayoutAlong(int axis) {
     if (!system) return;
     const UIEventSystem::Node* self = system->NodeOf(object());
     if (!self || !self->rect) return;
-    const Vec2 size = self->rect->rectSize();
     // Each child's placement from this object's, as seen one step up from the child: the walk up
     // is made once for the whole row instead of twice a child.
     const UIRect::Stamped& here = UIRect::Place(system, object(), nullptr, 1);
@@ -538,8 +537,25 @@ void LayoutGroup::LayoutAlong(int axis) {
         total += sizeOf(*node)[axis];
         ++count;
     }
+    if (count > 0) total += spacing * static_cast<float>(count - 1);
+    Vec2 size = self->rect->rectSize();
+    if (fitToChildren) {
+        UIRect& own = *self->rect;
+        if (own.anchorMin[axis] != own.anchorMax[axis]) {
+            if (!warnedStretched_) {
+                warnedStretched_ = true;
+                log().Warning("'" + object().name + "': fitToChildren needs anchors that do not stretch along its " +
+                              (axis == 0 ? "row" : "column") + "; its size is left as it is");
+            }
+        } else {
+            const float fitted = total + (axis == 0 ? padding.left + padding.right : padding.top + padding.bottom);
+            if (own.sizeDelta[axis] != fitted) {
+                own.sizeDelta[axis] = fitted;
+                size = own.rectSize();
+            }
+        }
+    }
     if (count == 0) return;
-    total += spacing * static_cast<float>(count - 1);
     const Vec2 align = AnchorFraction(childAlignment);
     const float innerW = size.x - padding.left - padding.right;
     const float innerH = size.y - padding.top - padding.bottom;

@@ -701,6 +701,45 @@ TEST_F(UITest, VerticalLayoutGroupStacksActiveChildrenFromTheTop) {
     }
 }
 
+TEST_F(UITest, AFittedColumnGrowsAndShrinksWithItsChildrenFromItsTopEdge) {
+    Canvas* canvas = MakeCanvas("Canvas");
+    UIRect* list = Box(&canvas->object(), "List", {0, 100}, {300, 50});
+    list->pivot = {0.5f, 1};  // the top edge stays put
+    auto* group = list->object().AddComponent<VerticalLayoutGroup>();
+    group->spacing = 4;
+    group->padding = {0, 0, 10, 6};
+    group->fitToChildren = true;
+    std::vector<UIRect*> entries;
+    for (int i = 0; i < 6; ++i) entries.push_back(Box(&list->object(), "Entry" + std::to_string(i), {0, 0}, {280, 40}));
+    Frames();
+    const float top = list->CanvasRect().max.y;
+    EXPECT_FLOAT_EQ(list->rectSize().y, 10 + 6 * 40 + 5 * 4 + 6);
+    EXPECT_FLOAT_EQ(entries[5]->CanvasRect().min.y, list->CanvasRect().min.y + 6)
+        << "the last entry sits on the padding";
+
+    entries[5]->object().SetActive(false);
+    entries[4]->object().SetActive(false);
+    Frames();
+    EXPECT_FLOAT_EQ(list->rectSize().y, 10 + 4 * 40 + 3 * 4 + 6);
+    EXPECT_FLOAT_EQ(list->CanvasRect().max.y, top);
+    for (UIRect* e : entries) e->object().SetActive(false);
+    Frames();
+    EXPECT_FLOAT_EQ(list->rectSize().y, 16) << "an empty list keeps its padding";
+
+    // A column stretched over its parent's height cannot also fit its children: it says so once.
+    UIRect* stretched = Place(engine.CreateObject("Stretched", &canvas->object())->AddComponent<UIRect>(), {0, 0},
+                              {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    auto* other = stretched->object().AddComponent<VerticalLayoutGroup>();
+    other->fitToChildren = true;
+    Box(&stretched->object(), "Child", {0, 0}, {10, 10});
+    const Vec2 before = stretched->rectSize();
+    Frames(3);
+    EXPECT_EQ(stretched->rectSize(), before);
+    EXPECT_EQ(engine.log().Count("'Stretched': fitToChildren needs anchors that do not stretch along its column; its "
+                                 "size is left as it is"),
+              1u);
+}
+
 // ---- Sprites ---------------------------------------------------------------------------------
 
 TEST_F(UITest, NativeSizeComesFromThePngAndBadSpritesNameTheFile) {
