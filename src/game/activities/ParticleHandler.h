@@ -18,7 +18,8 @@ public:
     Ref<ParticleSystem> OnSelectItem;  // placed in the scene and played where it is
 
     static constexpr float kEffectSeconds = 2;
-    static constexpr int kCopiesEach = 2;  // made at start for every template, enough for a burst a second
+    // Made at start for every template: four cover a burst every half second, twice the ride's fastest.
+    static constexpr int kCopiesEach = 4;
 
     // Set on creation when empty, and found on demand.
     static ParticleHandler* Instance(Engine& engine) { return FindOnDemand<ParticleHandler>(engine); }
