@@ -668,6 +668,9 @@ protected:
 TEST_F(FatherAnimator, WalksFasterAsForwardRisesAndGoesAirborneOffTheGround) {
     SceneObject* father = engine.CreateObject("Father");
     for (const char* limb : {"LeftLeg", "RightLeg", "LeftArm", "RightArm"}) engine.CreateObject(limb, father);
+    // The ride tricks pose these too.
+    for (const char* limb : {"LeftShin", "RightShin", "Spine", "RightForearm", "Head"})
+        engine.CreateObject(limb, father);
     auto* a = father->AddComponent<Animator>();
     a->controller = "Father";
     Seconds(0.5f);

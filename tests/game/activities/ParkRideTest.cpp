@@ -13,6 +13,7 @@
 #include "game/activities/Swipe.h"
 #include "game/activities/UIManager.h"
 #include "game/core/GameManager.h"
+#include "game/core/GameTypes.h"
 #include "support/StoryWorld.h"
 
 namespace kh {
@@ -321,6 +322,40 @@ TEST(ParkRide, ParticleHandlerLendsPooledCopiesAndSkipsMissingTargets) {
     EXPECT_EQ(r.particles->pool()->inUse(), 0);
     r.particles->SwipeCorrect(r.ride->ParticlePos);
     EXPECT_EQ(r.particles->pool()->inUse(), 1);
+}
+
+TEST(ParkRide, FatherDoesEachTrickInTurnWhileStartIsSetAndStopsWhenItClears) {
+    UseGameTypes();
+    Engine::Options o;
+    o.contentRoot = std::string(KINHOLD_SOURCE_DIR) + "/content";
+    Engine engine(o);
+    SceneObject* father = engine.CreateObject("Father");
+    for (const char* limb :
+         {"LeftLeg", "RightLeg", "LeftArm", "RightArm", "LeftShin", "RightShin", "Spine", "RightForearm", "Head"})
+        engine.CreateObject(limb, father);
+    auto* a = father->AddComponent<Animator>();
+    a->controller = "Father";
+    auto run = [&](float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5f); ++i) engine.Frame(kDt);
+    };
+    run(0.2f);
+    ASSERT_EQ(a->CurrentStateName(0), "Idle");
+    a->SetBool("Start", true);
+    std::vector<std::string> seen;
+    for (int i = 0; i < 60 * 8; ++i) {
+        engine.Frame(kDt);
+        const std::string now(a->CurrentStateName(0));
+        if (seen.empty() || seen.back() != now) seen.push_back(now);
+    }
+    const std::vector<std::string> cycle = {"Idle",      "RideSwing", "TrickArmsUp", "TrickKick",
+                                            "TrickWave", "TrickLean", "RideSwing"};
+    ASSERT_GE(seen.size(), cycle.size());
+    EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + static_cast<long>(cycle.size())), cycle);
+    EXPECT_NEAR(glm::length(father->transform().position()), 0, 1e-5f) << "the tricks stay on the seat";
+    a->SetBool("Start", false);
+    run(0.5f);
+    EXPECT_EQ(a->CurrentStateName(0), "Idle");
+    EXPECT_EQ(engine.log().Lines().size(), 0u) << engine.log().Lines().front().text;
 }
 
 }  // namespace
