@@ -91,4 +91,9 @@ void EffectPool::Step(float dt) {
     }
 }
 
+void EffectPool::RestAll() {
+    for (Entry& e : entries_)
+        if (e.busy) Rest(e);
+}
+
 }  // namespace kh

@@ -30,6 +30,8 @@ public:
     SceneObject* Play(const SceneObject& original, SceneObject& parent, float seconds);
     // Counts down the copies in use and puts back those whose time is up.
     void Step(float dt);
+    // Puts back every copy in use at once.
+    void RestAll();
 
     int inUse() const;
     int resting() const { return static_cast<int>(entries_.size()) - inUse(); }

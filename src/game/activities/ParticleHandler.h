@@ -27,6 +27,10 @@ public:
     void OnCreate() override { SetOnCreation(engine(), this); }
     void OnStart() override;
     void OnFrame() override;
+    // Effects out in the scene would play on with nobody to put them back.
+    void OnDisable() override {
+        if (pool_) pool_->RestAll();
+    }
 
     void SwipeCorrect(Ref<SceneObject> target);
     void WrongMove(Ref<SceneObject> target);

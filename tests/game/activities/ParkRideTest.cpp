@@ -322,6 +322,11 @@ TEST(ParkRide, ParticleHandlerLendsPooledCopiesAndSkipsMissingTargets) {
     EXPECT_EQ(r.particles->pool()->inUse(), 0);
     r.particles->SwipeCorrect(r.ride->ParticlePos);
     EXPECT_EQ(r.particles->pool()->inUse(), 1);
+
+    // Switched off, the handler takes its effects back from the scene.
+    r.particles->object().SetActive(false);
+    EXPECT_EQ(r.particles->pool()->inUse(), 0);
+    EXPECT_EQ(r.ride->ParticlePos->children().size(), 0u);
 }
 
 TEST(ParkRide, FatherDoesEachTrickInTurnWhileStartIsSetAndStopsWhenItClears) {
