@@ -31,22 +31,27 @@ void ParticleSystem::Play() {
         pending_ = 0;
     }
     playing_ = true;
+    for (int i = 0; i < burstCount && count_ < kCapacity; ++i) Emit(0);
 }
 
 void ParticleSystem::Emit(float age) {
     if (count_ >= kCapacity) return;
     Random& random = engine().random();
     // A direction within the cone about +Y, spread evenly over the cap.
-    const float cosMax = std::cos(kConeHalfAngle);
+    const float cosMax = std::cos(std::clamp(spread, 0.0f, 180.0f) * (glm::pi<float>() / 180));
     const float y = random.Range(cosMax, 1.0f);
     const float around = random.Range(0.0f, 2 * glm::pi<float>());
     const float ringRadius = std::sqrt(std::max(0.0f, 1 - y * y));
     const Vec3 dir(ringRadius * std::cos(around), y, ringRadius * std::sin(around));
     Particle& particle = particles_[static_cast<size_t>(count_++)];
-    particle.velocity = dir * startSpeed;
+    const float slower = std::clamp(speedVariation, 0.0f, 1.0f);
+    particle.velocity = dir * (startSpeed * (slower > 0 ? 1 - random.Range(0.0f, slower) : 1.0f));
     particle.position = transform().position() + particle.velocity * age;
+    particle.velocity.y -= gravity * age;
     particle.age = age;
     particle.lifetime = std::max(startLifetime, 0.001f);
+    particle.color = palette.empty() ? startColor
+                                     : palette[static_cast<size_t>(random.Range(0, static_cast<int>(palette.size())))];
 }
 
 void ParticleSystem::Step(float dt) {
@@ -59,6 +64,7 @@ void ParticleSystem::Step(float dt) {
             particle = particles_[static_cast<size_t>(--count_)];
             continue;
         }
+        particle.velocity.y -= gravity * dt;
         particle.position += particle.velocity * dt;
         ++i;
     }
@@ -81,9 +87,14 @@ void ParticleSystem::Step(float dt) {
 }
 
 Color ParticleSystem::ColorOf(const Particle& particle) const {
-    Color color = startColor;
+    Color color = particle.color;
     color.a *= std::clamp(1 - particle.age / particle.lifetime, 0.0f, 1.0f);
     return color;
+}
+
+float ParticleSystem::SizeOf(const Particle& particle) const {
+    const float f = std::clamp(particle.age / particle.lifetime, 0.0f, 1.0f);
+    return startSize * (1 + (endSize - 1) * f);
 }
 
 ParticleSystemRegistry::ParticleSystemRegistry(Engine& engine) {

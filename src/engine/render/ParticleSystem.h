@@ -20,10 +20,12 @@ struct Particle {
     Vec3 velocity{0};
     float age = 0;
     float lifetime = 1;
+    Color color{1, 1, 1, 1};  // before the fade with age
 };
 
 // Particles leave the object's position in an upward cone at startSpeed and fade out over
-// startLifetime. A fixed pool: when it is full, emission waits for a particle to die.
+// startLifetime. A fixed pool: when it is full, emission waits for a particle to die. A burst
+// (burstCount) throws that many out at once on every Play, for confetti, sparkles and dust.
 class ParticleSystem : public Component {
 public:
     static constexpr int kCapacity = 64;
@@ -37,6 +39,12 @@ public:
     float startSpeed = 1;
     float startSize = 0.2f;
     Color startColor{1, 1, 1, 1};
+    int burstCount = 0;                         // particles thrown out at once by each Play
+    float gravity = 0;                          // downward pull, units per second squared
+    float endSize = 1;                          // size at the end of a particle's life, times startSize
+    float spread = kConeHalfAngle * 57.29578f;  // cone half-angle from straight up, degrees
+    float speedVariation = 0;                   // 0..1: each particle's speed is up to this much slower
+    std::vector<Color> palette;                 // each particle takes one at random; empty: startColor
 
     ParticleSystem() = default;
     // A copy starts with no particles and outside the registry.
@@ -49,11 +57,18 @@ public:
           startLifetime(other.startLifetime),
           startSpeed(other.startSpeed),
           startSize(other.startSize),
-          startColor(other.startColor) {}
+          startColor(other.startColor),
+          burstCount(other.burstCount),
+          gravity(other.gravity),
+          endSize(other.endSize),
+          spread(other.spread),
+          speedVariation(other.speedVariation),
+          palette(other.palette) {}
     ~ParticleSystem() override;
 
     void OnEnable() override;
     void OnDisable() override;
+    // Starts emitting (again, from the start of a cycle when stopped) and throws out a burst.
     void Play();
     // Ends emission; the particles already out live their lifetimes.
     void Stop() { playing_ = false; }
@@ -66,6 +81,8 @@ public:
     const std::array<Particle, kCapacity>& particles() const { return particles_; }
     // The colour of a live particle, faded by its age.
     Color ColorOf(const Particle& particle) const;
+    // The width of a live particle's quad, grown or shrunk toward endSize by its age.
+    float SizeOf(const Particle& particle) const;
 
     static void Reflect(TypeBuilder<ParticleSystem>& t) {
         t.field("playOnAwake", &ParticleSystem::playOnAwake)
@@ -76,6 +93,12 @@ public:
             .field("startSpeed", &ParticleSystem::startSpeed)
             .field("startSize", &ParticleSystem::startSize)
             .field("startColor", &ParticleSystem::startColor)
+            .field("burstCount", &ParticleSystem::burstCount)
+            .field("gravity", &ParticleSystem::gravity)
+            .field("endSize", &ParticleSystem::endSize)
+            .field("spread", &ParticleSystem::spread)
+            .field("speedVariation", &ParticleSystem::speedVariation)
+            .field("palette", &ParticleSystem::palette)
             .op("Play", &ParticleSystem::Play)
             .op("Stop", &ParticleSystem::Stop);
     }

@@ -4,6 +4,7 @@
 #include "game/activities/ActivityTypes.h"
 #include "game/activities/LevelSelectionTypes.h"
 #include "game/activities/RelayTypes.h"
+#include "game/activities/RideTypes.h"
 #include "game/ads/AdTypes.h"
 #include "game/audio/SoundTypes.h"
 #include "game/core/CoreTypes.h"
@@ -15,7 +16,7 @@ namespace kh {
 
 struct GameTypes {
     using Needs = TypeModules<CoreTypes, SoundTypes, ActivityTypes, RelayTypes, LevelSelectionTypes, SceneFlowTypes,
-                              WorldTypes, AdTypes, WorkoutTypes>;
+                              WorldTypes, AdTypes, WorkoutTypes, RideTypes>;
     static void Register(TypeRegistrar&) {}  // its modules hold every type
 };
 

@@ -85,11 +85,12 @@ void EffectGeometry::Build(const LineRendererRegistry& lines, const ParticleSyst
     const Vec3 right = cameraRot * Vec3(1, 0, 0), up = cameraRot * Vec3(0, 1, 0);
     for (const ParticleSystem* s : particles.systems()) {
         if (!s->object().activeInHierarchy()) continue;
-        const Vec3 hr = right * (0.5f * s->startSize), hu = up * (0.5f * s->startSize);
         const auto& all = s->particles();
         for (int i = 0; i < s->particleCount(); ++i) {
             const Particle& p = all[static_cast<size_t>(i)];
             const Color c = s->ColorOf(p);
+            const float half = 0.5f * s->SizeOf(p);
+            const Vec3 hr = right * half, hu = up * half;
             const Vec3 a = p.position - hr - hu, b = p.position + hr - hu, d = p.position + hr + hu,
                        e = p.position - hr + hu;
             const Vertex va{a.x, a.y, a.z, 0, 0, c.r, c.g, c.b, c.a}, vb{b.x, b.y, b.z, 1, 0, c.r, c.g, c.b, c.a};

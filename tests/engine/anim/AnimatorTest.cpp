@@ -671,9 +671,10 @@ protected:
 
 TEST_F(FatherAnimator, WalksFasterAsForwardRisesAndGoesAirborneOffTheGround) {
     SceneObject* father = engine.CreateObject("Father");
-    // Every limb the controller poses: the workouts' model and hips, the chores' hands and head among them.
-    for (const char* limb : {"Model", "Hips", "LeftLeg", "RightLeg", "LeftShin", "RightShin", "LeftArm", "RightArm",
-                             "LeftForearm", "RightForearm", "LeftHand", "RightHand", "Head"})
+    // Every limb the controller poses: the workouts' model and hips, the chores' hands and head, the ride tricks'
+    // spine.
+    for (const char* limb : {"Model", "Hips", "Spine", "LeftLeg", "RightLeg", "LeftShin", "RightShin", "LeftArm",
+                             "RightArm", "LeftForearm", "RightForearm", "LeftHand", "RightHand", "Head"})
         engine.CreateObject(limb, father);
     auto* a = father->AddComponent<Animator>();
     a->controller = "Father";
