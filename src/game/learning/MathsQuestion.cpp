@@ -49,7 +49,8 @@ void MathsQuestion::result() {
         ++count;
         pending_ = true;
     }
-    StartRoutine(ThingsChanger());
+    // OnComplete may have closed the panel; then there is nothing left to change.
+    if (isActiveAndEnabled()) StartRoutine(ThingsChanger());
 }
 
 // After the last answer this writes the last question again: the panel is closing by then.
