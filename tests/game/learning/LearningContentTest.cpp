@@ -2,6 +2,7 @@
 // and every prompt made from its own item's words (tools/prompts.json and the panels agree).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -66,6 +67,21 @@ protected:
         return roots.empty() ? nullptr : roots[0];
     }
 
+    // The listed prompt made for `item`, or null.
+    const nlohmann::json* PromptFor(const std::string& item) {
+        for (const auto& [clip, p] : prompts)
+            if (p["for"] == item) return &p;
+        return nullptr;
+    }
+    // A sprite quiz's questions have prompts of their own, for a level to play; the quiz does not.
+    void ExpectSpokenAs(const std::string& item, const std::string& words) {
+        SCOPED_TRACE(item);
+        const nlohmann::json* p = PromptFor(item);
+        ASSERT_NE(p, nullptr) << "no prompt in tools/prompts.json";
+        EXPECT_EQ((*p)["say"], words);
+        EXPECT_TRUE(ClipExists((*p)["clip"]));
+    }
+
     // The prompt entry for `clip`, checked to belong to `item`.
     void ExpectPromptFor(const std::string& clip, const std::string& item) {
         SCOPED_TRACE(clip);
@@ -118,6 +134,9 @@ TEST_F(LearningContent, TheMissingLetterOfEachQuestionIsTheOnlyOptionThatMakesTh
         EXPECT_EQ(fitting, q.AnsIndex);
         EXPECT_TRUE(SpriteExists(q.QuestionSprite));
         EXPECT_TRUE(SpriteExists(answerSprite));
+        std::string spoken = word;
+        spoken[0] = static_cast<char>(spoken[0] - 'a' + 'A');
+        ExpectSpokenAs(q.QuestionSprite, spoken + ". Which letter is missing?");
         for (const std::string& a : q.Answers) EXPECT_TRUE(SpriteExists(a)) << a;
     }
 }
@@ -156,6 +175,9 @@ TEST_F(LearningContent, EachPictureQuestionHasExactlyOneFittingPictureAndItIsThe
         }
         EXPECT_EQ(right, std::vector<int>{q.AnsIndex});
         EXPECT_TRUE(SpriteExists(q.QuestionSprite));
+        std::string spoken = card["caption"];
+        std::replace(spoken.begin(), spoken.end(), '\n', ' ');
+        ExpectSpokenAs(q.QuestionSprite, spoken);
     }
 }
 
@@ -184,6 +206,7 @@ TEST_F(LearningContent, EachTextQuestionsKeyIsItsOnlyRightAnswer) {
         EXPECT_EQ(q.Answers[static_cast<size_t>(q.AnsIndex)], right.at(q.QuestionText));
         EXPECT_EQ(std::set<std::string>(q.Answers.begin(), q.Answers.end()).size(), q.Answers.size())
             << "no twin options";
+        ExpectSpokenAs(q.QuestionText, q.QuestionText);
     }
     EXPECT_EQ(quiz->PlayerLives.size(), 3u);
 }
