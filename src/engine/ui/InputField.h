@@ -18,6 +18,7 @@ class InputField : public Selectable {
 public:
     std::string text;        // UTF-8
     int characterLimit = 0;  // in UTF-16 code units; 0 is no limit
+    int fontSize = 24;       // as a Text's: canvas units, scaled by the text-size setting
     // Scene entries (no argument) and listeners with the text; onValueChanged on every change,
     // onEndEdit when the edit ends (Return, a press elsewhere, focus moving away).
     EventList onValueChanged;
@@ -38,6 +39,7 @@ public:
     static void Reflect(TypeBuilder<InputField>& t) {
         t.field("text", &InputField::text)
             .field("characterLimit", &InputField::characterLimit)
+            .field("fontSize", &InputField::fontSize)
             .field("onValueChanged", &InputField::onValueChanged)
             .field("onEndEdit", &InputField::onEndEdit)
             .op("ActivateInputField", &InputField::ActivateInputField)

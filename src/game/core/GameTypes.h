@@ -9,6 +9,7 @@
 #include "game/audio/SoundTypes.h"
 #include "game/core/CoreTypes.h"
 #include "game/core/SceneFlowTypes.h"
+#include "game/learning/LearningTypes.h"
 #include "game/minigames/WorkoutTypes.h"
 #include "game/world/WorldTypes.h"
 
@@ -16,7 +17,7 @@ namespace kh {
 
 struct GameTypes {
     using Needs = TypeModules<CoreTypes, SoundTypes, ActivityTypes, RelayTypes, LevelSelectionTypes, SceneFlowTypes,
-                              WorldTypes, AdTypes, WorkoutTypes, RideTypes>;
+                              WorldTypes, AdTypes, WorkoutTypes, RideTypes, LearningTypes>;
     static void Register(TypeRegistrar&) {}  // its modules hold every type
 };
 

@@ -254,9 +254,9 @@ void UIPass::DrawTree(const SceneObject& o, float scale, const Slider* parentSli
             AppendCodepoints(field->text, ink);
             if (field->isFocused()) codepoints_.push_back('|');
             const float pad = 10 * scale * squeeze.scale;
-            font_->AddText(codepoints_, nullptr, 24 * scale * squeeze.scale,
-                           Box2{{r.min.x + pad, r.min.y}, {r.max.x - pad, r.max.y}}, TextAnchor::MiddleLeft, ink,
-                           batch_);
+            font_->AddText(
+                codepoints_, nullptr, static_cast<float>(field->fontSize) * scale * ui_->textScale() * squeeze.scale,
+                Box2{{r.min.x + pad, r.min.y}, {r.max.x - pad, r.max.y}}, TextAnchor::MiddleLeft, ink, batch_);
         }
     }
 

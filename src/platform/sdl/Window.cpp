@@ -19,6 +19,9 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScreenViewport.h"
 #include "engine/scene/Engine.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/UIEventSystem.h"
+#include "engine/ui/UIRect.h"
 #include "platform/gl/Renderer.h"
 #include "platform/sdl/SdlAudio.h"
 
@@ -174,7 +177,12 @@ int RunWindow(const WindowOptions& o, const EngineStarter& start, std::string& w
             SDL_Quit();
             return 1;
         }
-        SDL_StartTextInput();
+        // A desktop types into fields whenever it likes; a phone's keyboard covers half the screen, so
+        // there it comes up only while a field has the focus.
+        const bool screenKeyboard = SDL_HasScreenKeyboardSupport() == SDL_TRUE;
+        if (!screenKeyboard) SDL_StartTextInput();
+        bool keyboardUp = false;
+        UIEventSystem* ui = nullptr;  // made by the first UI component; kept once found
         std::signal(SIGINT, OnSignal);
         std::signal(SIGTERM, OnSignal);
 
@@ -258,6 +266,28 @@ int RunWindow(const WindowOptions& o, const EngineStarter& start, std::string& w
                 }
             }
             if (!running) break;
+            if (screenKeyboard) {
+                if (!ui) ui = engine->FindService<UIEventSystem>();
+                const InputField* field = ui ? ui->focused() : nullptr;
+                if ((field != nullptr) != keyboardUp) {
+                    keyboardUp = field != nullptr;
+                    if (keyboardUp) {
+                        // Tell the system where the field is, so the keyboard does not cover it.
+                        // Game pixels (bottom-left) to window points (top-left).
+                        const UIRect* rect = field->object().GetComponent<UIRect>();
+                        const Box2 r = rect ? rect->ScreenRect() : Box2{};
+                        const Vec2 lo = r.min + Vec2(viewport.x, viewport.y), hi = r.max + Vec2(viewport.x, viewport.y);
+                        const float k = drawH > 0 ? static_cast<float>(winH) / static_cast<float>(drawH) : 1.0f;
+                        SDL_Rect at{static_cast<int>(lo.x * k),
+                                    static_cast<int>((static_cast<float>(drawH) - hi.y) * k),
+                                    static_cast<int>((hi.x - lo.x) * k), static_cast<int>((hi.y - lo.y) * k)};
+                        SDL_SetTextInputRect(&at);
+                        SDL_StartTextInput();
+                    } else {
+                        SDL_StopTextInput();
+                    }
+                }
+            }
 
             // A screenshot or benchmark run steps exactly 1/60 s a frame, as headless runs do, so frame N shows the
             // same moment anywhere.
@@ -302,7 +332,7 @@ int RunWindow(const WindowOptions& o, const EngineStarter& start, std::string& w
                           frames, wall, frames / wall, 1000 * logicSeconds / frames, 1000 * drawSeconds / frames);
             std::cout << line << std::endl;
         }
-        SDL_StopTextInput();
+        if (!screenKeyboard || keyboardUp) SDL_StopTextInput();
         // The renderer goes first (while the context lives), then the engine and its sound device.
         renderer.reset();
     }
