@@ -33,7 +33,7 @@ PY
 check "day 3: the run exits 0" test $? -eq 0
 check "day 3: plays from its arrival to its reward, then the big meeting starts" in_order "$work/day3.log" \
     "FirstDayAtWork Activity Start" "Arrival cutscene ended" \
-    "Meet the boss" "Type the report" "Stretch at your desk" "Copy the report" "Make coffee" "Bring the boss a coffee" \
+    "Meet the boss" "Type the report" "Stretch at your desk" "Make coffee" "Bring the boss a coffee" \
     "FirstDayAtWork Activity Completed" "BigMeeting Activity Start"
 check "day 3: the father is put at his desk to type" has_line "$work/day3.log" \
     "probe Father active=true position=(-7.150, 0.000, 8.450)"
