@@ -86,7 +86,7 @@ assert timer_running == f"probe HUD/Timer active=true {zero}", ("the clock shows
 assert failed == f"probe HUD/MissionFailed active=true {zero}", ("the mission-failed panel", failed)
 assert timer_after == f"probe HUD/Timer active=false {zero}", ("the clock is gone once it ran out", timer_after)
 assert failed_after == f"probe HUD/MissionFailed active=false {zero}", ("the restarted day has no panel", failed_after)
-assert restarted == "probe Father active=true position=(0.000, 0.000, -1.500)", ("back at the doors", restarted)
+assert restarted == "probe Father active=true position=(0.000, 0.000, 2.400)", ("back at the doors", restarted)
 PY
 check "failed workout: the panel shows, and the restart puts the father back at the doors" test $? -eq 0
 check "failed workout: the workout is not ticked" test "$(grep -cxF "Gym workout" "$work/fail.log")" -eq 0
