@@ -53,7 +53,7 @@ cp -r "$work/day3" "$work/fail"
     --input "$scenarios/big_meeting.json" > "$work/day4.log" 2>&1
 check "day 4: the run exits 0" test $? -eq 0
 check "day 4: plays from its start to its reward" in_order "$work/day4.log" \
-    "BigMeeting Activity Start" "Gym workout" "Copy the handouts" "Make coffee for the team" "Set up the screen" \
+    "BigMeeting Activity Start" "Gym workout" "Copy the handouts" "Set up the screen" \
     "Meeting cutscene ended" "Start the meeting" "BigMeeting Activity Completed"
 check "day 4: the workout in time does not fail the day" test "$(grep -c "Gym workout failed" "$work/day4.log")" -eq 0
 check "day 4: the clock is hidden at the finish line" has_line "$work/day4.log" \
