@@ -38,6 +38,12 @@ struct Office {
         for (int i = 0; i < 900; ++i) engine.Frame(kDt);  // the opening over, or the talk waiting: the steady state
     }
 
+    // 1 when the day's activity is the one running, so the figures are for the day and not an empty place.
+    double DayRunning(int level) const {
+        kh::SceneObject* day = engine.FindByPath(level == 3 ? "Activities/FirstDayAtWork" : "Activities/BigMeeting");
+        return day && day->activeInHierarchy() ? 1 : 0;
+    }
+
     kh::Vec3 SamPosition() const { return sam ? sam->transform().position() : kh::Vec3(0, 0, 0); }
 };
 
@@ -57,7 +63,9 @@ void BM_OfficeFrame(benchmark::State& state) {
         sam = now;
     }
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / (frames ? static_cast<double>(frames) : 1);
-    state.counters["sam_walked_m"] = walked;  // shows the follower really walked during the measured frames
+    state.counters["sam_walked_m"] = walked;
+    state.counters["day_running"] = office.DayRunning(
+        static_cast<int>(state.range(0)));  // shows the follower really walked during the measured frames
 }
 
 }  // namespace
