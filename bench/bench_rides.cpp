@@ -12,10 +12,10 @@
 #include "ShippedContent.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Engine.h"
-#include "game/activities/ParkRideMoves.h"
-#include "game/activities/ParticleHandler.h"
-#include "game/activities/Swipe.h"
 #include "game/core/GameTypes.h"
+#include "game/minigames/ParkRideMoves.h"
+#include "game/minigames/ParticleHandler.h"
+#include "game/minigames/Swipe.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "ShippedContent.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Slider.h"
-#include "game/activities/AnimationTap.h"
 #include "game/activities/UIManager.h"
 #include "game/core/GameTypes.h"
+#include "game/minigames/AnimationTap.h"
 
 namespace {
 

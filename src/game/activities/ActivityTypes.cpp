@@ -5,7 +5,6 @@
 #include "game/activities/ActionTrigger.h"
 #include "game/activities/Activity.h"
 #include "game/activities/ActivityManager.h"
-#include "game/activities/AnimationTap.h"
 #include "game/activities/ButtonEventsAssign.h"
 #include "game/activities/HumanoidBehavior.h"
 #include "game/activities/Task.h"
@@ -27,7 +26,6 @@ void ActivityTypes::Register(TypeRegistrar& r) {
     r.Add<Activity, Script>();
     r.Record<ActivityDetails>();
     r.Add<ActivityManager, Script>();
-    r.Add<AnimationTap, Script>();
 }
 
 }  // namespace kh

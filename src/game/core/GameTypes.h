@@ -4,12 +4,12 @@
 #include "game/activities/ActivityTypes.h"
 #include "game/activities/LevelSelectionTypes.h"
 #include "game/activities/RelayTypes.h"
-#include "game/activities/RideTypes.h"
 #include "game/ads/AdTypes.h"
 #include "game/audio/SoundTypes.h"
 #include "game/core/CoreTypes.h"
 #include "game/core/SceneFlowTypes.h"
 #include "game/learning/LearningTypes.h"
+#include "game/minigames/RideTypes.h"
 #include "game/minigames/WorkoutTypes.h"
 #include "game/world/WorldTypes.h"
 

@@ -1,7 +1,8 @@
-// Registration of the exercise-zone and workout types.
+// Registration of the exercise-zone, workout and tap-to-progress chore types.
 #include "game/minigames/WorkoutTypes.h"
 
 #include "engine/reflect/TypeRegistrar.h"
+#include "game/minigames/AnimationTap.h"
 #include "game/minigames/ExerciseDetail.h"
 #include "game/minigames/RepHandler.h"
 #include "game/minigames/TapWorkOut.h"
@@ -15,6 +16,7 @@ void WorkoutTypes::Register(TypeRegistrar& r) {
     r.Add<WorkOut, ExerciseDetail>();
     r.Add<TapWorkOut, WorkOut>();
     r.Add<RepHandler, Script>();
+    r.Add<AnimationTap, Script>();
 }
 
 }  // namespace kh

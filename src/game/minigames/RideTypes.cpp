@@ -1,10 +1,10 @@
 // Registration of the park ride's scripts and the particle handler.
-#include "game/activities/RideTypes.h"
+#include "game/minigames/RideTypes.h"
 
 #include "engine/reflect/TypeRegistrar.h"
-#include "game/activities/ParkRideMoves.h"
-#include "game/activities/ParticleHandler.h"
-#include "game/activities/Swipe.h"
+#include "game/minigames/ParkRideMoves.h"
+#include "game/minigames/ParticleHandler.h"
+#include "game/minigames/Swipe.h"
 
 namespace kh {
 

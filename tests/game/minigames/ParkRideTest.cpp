@@ -8,12 +8,12 @@
 #include "engine/anim/Animator.h"
 #include "engine/input/Input.h"
 #include "engine/scene/SceneObject.h"
-#include "game/activities/ParkRideMoves.h"
-#include "game/activities/ParticleHandler.h"
-#include "game/activities/Swipe.h"
 #include "game/activities/UIManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/GameTypes.h"
+#include "game/minigames/ParkRideMoves.h"
+#include "game/minigames/ParticleHandler.h"
+#include "game/minigames/Swipe.h"
 #include "support/StoryWorld.h"
 
 namespace kh {

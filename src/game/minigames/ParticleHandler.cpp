@@ -1,5 +1,5 @@
 // The particle handler: random effect templates played from a pool, each put back after two seconds.
-#include "game/activities/ParticleHandler.h"
+#include "game/minigames/ParticleHandler.h"
 
 #include <string>
 

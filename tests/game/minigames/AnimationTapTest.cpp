@@ -13,9 +13,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
-#include "game/activities/AnimationTap.h"
 #include "game/activities/HumanoidBehavior.h"
 #include "game/activities/UIManager.h"
+#include "game/minigames/AnimationTap.h"
 #include "support/StoryWorld.h"
 
 namespace kh {

@@ -1,14 +1,14 @@
 // The park ride: preparation, countdown, indicators and swipes, the timer and the end.
-#include "game/activities/ParkRideMoves.h"
+#include "game/minigames/ParkRideMoves.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "game/activities/ParticleHandler.h"
-#include "game/activities/Swipe.h"
 #include "game/activities/UIManager.h"
 #include "game/core/Fading.h"
 #include "game/core/GameManager.h"
+#include "game/minigames/ParticleHandler.h"
+#include "game/minigames/Swipe.h"
 #include "game/world/CameraFocus.h"
 
 namespace kh {

@@ -1,8 +1,8 @@
 // Swipe detection for the park ride.
-#include "game/activities/Swipe.h"
+#include "game/minigames/Swipe.h"
 
 #include "engine/input/Input.h"
-#include "game/activities/ParkRideMoves.h"
+#include "game/minigames/ParkRideMoves.h"
 
 namespace kh {
 

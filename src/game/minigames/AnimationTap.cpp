@@ -1,5 +1,5 @@
 // Tap-to-progress chores: the start (spot, camera, HUD, animation), taps, the sliding bar and the end.
-#include "game/activities/AnimationTap.h"
+#include "game/minigames/AnimationTap.h"
 
 #include <algorithm>
 
