@@ -451,6 +451,7 @@ void NavMesh::Step(float dt) {
             crowd_->requestMoveVelocity(index, Ptr(vel));
         }
     }
+    if (agents_.empty()) return;  // obstacles alone: nobody to steer round them
     for (NavMeshAgent* a : agents_) {
         if (a->crowdIndex_ < 0) continue;
         // Stopped, or close enough: brake where it is but keep the route.
