@@ -194,6 +194,24 @@ void Input::SetVirtualAxis(InputAxisId id, float value, InputSource from) {
     axis->sources[static_cast<size_t>(from)] = value;
 }
 
+void Input::HoldAxisKey(InputAxisId id, int direction, bool down) {
+    auto* axis = const_cast<Axis*>(FindAxis(id));
+    if (!axis) return;
+    if (axis->config.kind != AxisConfig::Kind::Keys || direction == 0) {
+        LogOnce(fmt::format("axis-hold:{}", axis->config.name),
+                fmt::format("Input: axis '{}' held with direction {}; only key axes with a direction of 1 or -1 take "
+                            "on-screen keys",
+                            axis->config.name, direction));
+        return;
+    }
+    int& held = direction > 0 ? axis->heldPositive : axis->heldNegative;
+    if (down) ++held;
+    else if (held > 0) --held;
+    else
+        LogOnce(fmt::format("axis-release:{}", axis->config.name),
+                fmt::format("Input: axis '{}' released an on-screen key that was not held", axis->config.name));
+}
+
 void Input::SetVirtualButton(InputButtonId id, bool down, InputSource from) {
     auto* button = const_cast<Button*>(FindButton(id));
     if (!button || from >= InputSource::Count) return;
@@ -563,7 +581,9 @@ void Input::CommitAxesAndButtons(float dt) {
                             return true;
                     return false;
                 };
-                keys = (anyDown(config.positive) ? 1.0f : 0.0f) - (anyDown(config.negative) ? 1.0f : 0.0f);
+                const bool positive = axis.heldPositive > 0 || anyDown(config.positive);
+                const bool negative = axis.heldNegative > 0 || anyDown(config.negative);
+                keys = (positive ? 1.0f : 0.0f) - (negative ? 1.0f : 0.0f);
                 if (config.sensitivity <= 0) {
                     axis.smoothed = keys;
                 } else if (keys != 0) {

@@ -175,6 +175,10 @@ public:
     void SetVirtualButton(std::string_view name, bool down, InputSource from = InputSource::OnScreen) {
         SetVirtualButton(ButtonId(name), down, from);
     }
+    // An on-screen key of a key axis (a pedal, a steering button): while held it counts as one more key
+    // of the axis's positive (direction > 0) or negative list, so it gets the keys' smoothing and a
+    // held opposite key cancels it. Each hold is released once; the axis counts overlapping holds.
+    void HoldAxisKey(InputAxisId id, int direction, bool down);
     // Down for the next frame only, up the frame after.
     void PressVirtualButton(InputButtonId id, InputSource from = InputSource::OnScreen);
     void PressVirtualButton(std::string_view name, InputSource from = InputSource::OnScreen) {
@@ -243,6 +247,7 @@ private:
         AxisConfig config;
         float smoothed = 0, value = 0, rawValue = 0;
         std::array<float, static_cast<size_t>(InputSource::Count)> sources{};
+        int heldPositive = 0, heldNegative = 0;  // on-screen keys held down
     };
     struct ButtonSource {
         bool held = false;

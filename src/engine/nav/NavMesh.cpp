@@ -66,7 +66,8 @@ NavMesh::~NavMesh() {
     }
     for (NavMeshObstacle* o : obstacles_) {
         o->nav_ = nullptr;
-        o->crowdIndex_ = -1;
+        o->crowdIndices_.fill(-1);
+        o->joined_ = 0;
         o->slot_ = -1;
     }
 }
@@ -78,7 +79,10 @@ Vec3 NavMesh::searchExtents() const {
 
 void NavMesh::Clear() {
     for (NavMeshAgent* a : agents_) a->crowdIndex_ = -1;
-    for (NavMeshObstacle* o : obstacles_) o->crowdIndex_ = -1;
+    for (NavMeshObstacle* o : obstacles_) {
+        o->crowdIndices_.fill(-1);
+        o->joined_ = 0;
+    }
     crowd_.reset();
     query_.reset();
     mesh_.reset();
@@ -359,7 +363,8 @@ void NavMesh::AddObstacle(NavMeshObstacle& obstacle) {
 }
 
 void NavMesh::RemoveObstacle(NavMeshObstacle& obstacle) {
-    LeaveCrowd(obstacle.crowdIndex_);
+    for (int& index : obstacle.crowdIndices_) LeaveCrowd(index);
+    obstacle.joined_ = 0;
     const int slot = obstacle.slot_;
     if (slot < 0 || slot >= static_cast<int>(obstacles_.size()) || obstacles_[slot] != &obstacle) return;
     obstacles_[slot] = obstacles_.back();
@@ -405,30 +410,48 @@ void NavMesh::JoinCrowd(NavMeshAgent& agent, const Vec3& at) {
 }
 
 void NavMesh::JoinCrowd(NavMeshObstacle& obstacle) {
-    if (!crowd_ || obstacle.crowdIndex_ >= 0) return;
+    if (!crowd_ || obstacle.joined_ > 0) return;
     // It steers nowhere and dodges nothing; the others see it and its velocity.
     dtCrowdAgentParams p = AgentParams(obstacle.radius, obstacle.height, 100, 1000);
     p.updateFlags = 0;
     p.separationWeight = 0;
-    obstacle.lastPosition_ = obstacle.object().transform().position();
-    obstacle.crowdIndex_ = crowd_->addAgent(Ptr(obstacle.lastPosition_), &p);
-    if (obstacle.crowdIndex_ < 0)
-        engine_.log().Error("Navigation: the crowd is full; obstacle on '" + obstacle.object().Path() +
-                            "' is not avoided");
+    obstacle.joined_ = obstacle.circleCount();
+    obstacle.joinedRadius_ = obstacle.radius;
+    obstacle.joinedLength_ = obstacle.length;
+    obstacle.joinedHeight_ = obstacle.height;
+    for (int i = 0; i < obstacle.joined_; ++i) {
+        obstacle.lastPositions_[i] = obstacle.CircleCentre(i);
+        obstacle.crowdIndices_[i] = crowd_->addAgent(Ptr(obstacle.lastPositions_[i]), &p);
+        if (obstacle.crowdIndices_[i] < 0) {
+            engine_.log().Error("Navigation: the crowd is full; obstacle on '" + obstacle.object().Path() +
+                                "' is not avoided");
+            break;
+        }
+    }
 }
 
 void NavMesh::Step(float dt) {
     if (!crowd_ || dt <= 0) return;
     for (NavMeshObstacle* o : obstacles_) {
-        if (o->crowdIndex_ < 0) continue;
-        dtCrowdAgent* ag = crowd_->getEditableAgent(o->crowdIndex_);
-        if (!ag || !ag->active) continue;
-        const Vec3 pos = o->object().transform().position();
-        const Vec3 vel = (pos - o->lastPosition_) / dt;
-        o->lastPosition_ = pos;
-        dtVcopy(ag->npos, Ptr(pos));
-        crowd_->requestMoveVelocity(o->crowdIndex_, Ptr(vel));
+        // Resized since it joined (code sets the size after adding it): its circles join again.
+        if (o->joined_ > 0 &&
+            (o->radius != o->joinedRadius_ || o->length != o->joinedLength_ || o->height != o->joinedHeight_)) {
+            for (int& index : o->crowdIndices_) LeaveCrowd(index);
+            o->joined_ = 0;
+            JoinCrowd(*o);
+        }
+        for (int i = 0; i < o->joined_; ++i) {
+            const int index = o->crowdIndices_[i];
+            dtCrowdAgent* ag = index >= 0 ? crowd_->getEditableAgent(index) : nullptr;
+            if (!ag || !ag->active) continue;
+            const Vec3 pos = o->CircleCentre(i);
+            const Vec3 vel = (pos - o->lastPositions_[i]) / dt;
+            o->lastPositions_[i] = pos;
+            dtVcopy(ag->npos, Ptr(pos));
+            crowd_->requestMoveVelocity(index, Ptr(vel));
+        }
     }
+    if (agents_.empty()) return;  // obstacles alone: nobody to steer round them
     for (NavMeshAgent* a : agents_) {
         if (a->crowdIndex_ < 0) continue;
         // Stopped, or close enough: brake where it is but keep the route.

@@ -182,6 +182,26 @@ NavMeshObstacle::~NavMeshObstacle() {
 
 void NavMeshObstacle::OnEnable() { engine().Service<NavMesh>().AddObstacle(*this); }
 
+int NavMeshObstacle::circleCount() const {
+    const float r = std::max(radius, 0.01f);
+    const float span = length - 2 * r;  // between the end circles' centres
+    if (!(span > 0)) return 1;
+    // Circles no further apart than a radius, so nothing slips between them.
+    return std::min(kMaxCircles, static_cast<int>(std::ceil(span / r)) + 1);
+}
+
+Vec3 NavMeshObstacle::CircleCentre(int index) const {
+    const Transform& t = object().transform();
+    const int count = circleCount();
+    if (count <= 1 || index < 0 || index >= count) return t.position();
+    const float span = length - 2 * std::max(radius, 0.01f);
+    Vec3 forward = t.forward();
+    forward.y = 0;
+    const float flat = glm::length(forward);
+    forward = flat > 1e-6f ? forward / flat : Vec3(0, 0, 1);
+    return t.position() + forward * (span * (static_cast<float>(index) / static_cast<float>(count - 1) - 0.5f));
+}
+
 void NavMeshObstacle::OnDisable() {
     if (nav_) nav_->RemoveObstacle(*this);
 }

@@ -1,5 +1,6 @@
 // A character steered over the navigation mesh: destination, speed, avoidance, arrival.
 #pragma once
+#include <array>
 #include <vector>
 
 #include "engine/base/Math.h"
@@ -69,30 +70,43 @@ private:
     float remaining_ = 0;
 };
 
-// Something agents steer around that moves on its own (the player): it follows its object.
+// Something agents steer around that moves on its own (the player, a car): it follows its object.
+// Longer than it is wide (`length` more than twice `radius`), it is a row of circles along the
+// object's forward axis, centred on the object, so a car is avoided end to end.
 class NavMeshObstacle : public Component {
 public:
+    static constexpr int kMaxCircles = 4;
+
     float radius = 0.4f;
     float height = 1.8f;
+    float length = 0;  // along the object's z; 0: one circle
 
     NavMeshObstacle() = default;
-    NavMeshObstacle(const NavMeshObstacle& other) : Component(other), radius(other.radius), height(other.height) {}
+    NavMeshObstacle(const NavMeshObstacle& other)
+        : Component(other), radius(other.radius), height(other.height), length(other.length) {}
     ~NavMeshObstacle() override;
 
     void OnEnable() override;
     void OnDisable() override;
-    int crowdIndex() const { return crowdIndex_; }
+    int crowdIndex() const { return crowdIndices_[0]; }  // the first circle's; -1 when not in a crowd
+    int circleCount() const;
+    // The centre of circle `index` (0 .. circleCount() - 1) where the object stands now.
+    Vec3 CircleCentre(int index) const;
 
     static void Reflect(TypeBuilder<NavMeshObstacle>& t) {
-        t.field("radius", &NavMeshObstacle::radius).field("height", &NavMeshObstacle::height);
+        t.field("radius", &NavMeshObstacle::radius)
+            .field("height", &NavMeshObstacle::height)
+            .field("length", &NavMeshObstacle::length);
     }
 
 private:
     friend class NavMesh;
     NavMesh* nav_ = nullptr;
-    int crowdIndex_ = -1;
+    std::array<int, kMaxCircles> crowdIndices_{-1, -1, -1, -1};
+    int joined_ = 0;                                                // circles in the crowd, fixed when it joins...
+    float joinedRadius_ = 0, joinedLength_ = 0, joinedHeight_ = 0;  // ...from these; a change joins again
     int slot_ = -1;
-    Vec3 lastPosition_{0};
+    std::array<Vec3, kMaxCircles> lastPositions_{};
 };
 
 }  // namespace kh

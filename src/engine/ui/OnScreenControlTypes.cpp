@@ -1,7 +1,8 @@
-// Registration of the on-screen stick and button.
+// Registration of the on-screen stick, buttons and axis keys.
 #include "engine/ui/OnScreenControlTypes.h"
 
 #include "engine/reflect/TypeRegistrar.h"
+#include "engine/ui/OnScreenAxisButton.h"
 #include "engine/ui/OnScreenControls.h"
 
 namespace kh {
@@ -9,6 +10,7 @@ namespace kh {
 void OnScreenControlTypes::Register(TypeRegistrar& r) {
     r.Add<OnScreenStick, UIBehaviour>();
     r.Add<OnScreenButton, UIBehaviour>();
+    r.Add<OnScreenAxisButton, UIBehaviour>();
 }
 
 }  // namespace kh

@@ -46,9 +46,12 @@ void CameraManager::Init() {
     Controller = Ref<ControllerInputManager>(player ? player->object().GetComponent<ControllerInputManager>()
                                                     : nullptr);
     if (!Controller) log().Error("CameraManager: no ControllerInputManager on the player");
+    // The scene's own distances stay; a short table is padded with 0 (the far plane), and the
+    // near-props layer gets its distance only when the scene gives it none (negative: never culled).
     if (Camera* lens = camera.get()) {
-        lens->layerCullDistances.assign(Camera::kLayers, 0.0f);
-        lens->layerCullDistances[kFarLayer] = kFarLayerDistance;
+        lens->layerCullDistances.resize(Camera::kLayers, 0.0f);
+        float& far = lens->layerCullDistances[kFarLayer];
+        if (far == 0) far = kFarLayerDistance;
     }
     input_ = &engine().Service<Input>();
     mouseX_ = input_->AxisId("Mouse X");

@@ -121,6 +121,48 @@ TEST_F(InputTest, SmoothedAxisRampsFallsBackAndSnapsOnReversal) {
     EXPECT_EQ(input.GetAxisRaw(h), 0);
 }
 
+// On-screen keys (pedals, steering buttons) join the axis's keys: a held opposite key cancels them,
+// two holds of one side need two releases, and a stray release or a mouse axis is refused.
+TEST_F(InputTest, HeldOnScreenKeysCountAsTheAxissKeys) {
+    const InputAxisId v = input.AxisId("Vertical");
+    input.HoldAxisKey(v, 1, true);
+    Frames(1);
+    EXPECT_EQ(input.GetAxisRaw(v), 1);
+    EXPECT_FLOAT_EQ(input.GetAxis(v), 3 * kDt);
+    input.SetKey(KeyCode::S, true);
+    Frames(1);
+    EXPECT_EQ(input.GetAxisRaw(v), 0) << "the S key cancels the held pedal";
+    input.SetKey(KeyCode::S, false);
+    input.HoldAxisKey(v, 1, true);  // a second finger on the same side
+    input.HoldAxisKey(v, 1, false);
+    Frames(1);
+    EXPECT_EQ(input.GetAxisRaw(v), 1) << "one hold is still down";
+    input.HoldAxisKey(v, 1, false);
+    Frames(1);
+    EXPECT_EQ(input.GetAxisRaw(v), 0);
+
+    input.HoldAxisKey(v, -1, true);
+    Frames(1);
+    EXPECT_EQ(input.GetAxisRaw(v), -1);
+    input.HoldAxisKey(v, -1, false);
+    input.HoldAxisKey(v, -1, false);  // stray: nothing goes below zero
+    input.HoldAxisKey(v, -1, true);
+    Frames(1);
+    EXPECT_EQ(input.GetAxisRaw(v), -1);
+    input.HoldAxisKey(v, -1, false);
+    input.HoldAxisKey(input.AxisId("Mouse X"), 1, true);
+    input.HoldAxisKey(v, 0, true);
+    Frames(1);
+    EXPECT_EQ(input.GetAxisRaw(v), 0);
+    EXPECT_EQ(input.GetAxisRaw("Mouse X"), 0);
+    const std::vector<std::string> want = {
+        "Input: axis 'Vertical' released an on-screen key that was not held",
+        "Input: axis 'Mouse X' held with direction 1; only key axes with a direction of 1 or -1 take on-screen keys",
+        "Input: axis 'Vertical' held with direction 0; only key axes with a direction of 1 or -1 take on-screen keys",
+    };
+    EXPECT_EQ(Errors(), want);
+}
+
 TEST_F(InputTest, KeyAndButtonEdgesLastExactlyOneFrame) {
     const InputButtonId jump = input.ButtonId("Jump");
     const InputButtonId run = input.ButtonId("Run");

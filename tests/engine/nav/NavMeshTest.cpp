@@ -289,6 +289,69 @@ TEST_F(Navigation, AgentsAvoidEachOtherAndThePlayer) {
     EXPECT_LT(Flat(c->object().transform().position(), Vec3(4, 0, 5)), 1.0f);
 }
 
+// A car (1.8 by 4, its length along its forward) parked in an agent's way, or driving at it: the
+// agent keeps out of its body end to end and still arrives. A car coming at walking agents is seen
+// from far enough off to step aside in time.
+TEST_F(Navigation, AgentsWalkAroundACarEndToEnd) {
+    struct Case {
+        const char* name;
+        float yaw;      // the car's heading, degrees about y
+        Vec3 from, to;  // the agent's walk
+        Vec3 carFrom, carVelocity;
+        float near = 1;  // how close to `to` it ends
+    } cases[] = {
+        {"parked in line with the way", 0, {0.3f, 0, -8}, {0.3f, 0, 8}, {0, 0, 0}, {0, 0, 0}},
+        {"parked across the way", 90, {0.3f, 0, -8}, {0.3f, 0, 8}, {0, 0, 0}, {0, 0, 0}},
+        {"sent to its boot: stops outside", 0, {0.3f, 0, -8}, {0.3f, 0, -1.7f}, {0, 0, 0}, {0, 0, 0}, 1.5f},
+        {"driving at the agent along its way", 0, {0.5f, 0, 7}, {0.5f, 0, -7}, {0, 0, -8}, {0, 0, 2.5f}},
+        {"pulling out across the way", 0, {-6, 0, 0}, {6, 0, 0}, {0, 0, -5}, {0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine fresh;
+        NavMesh& mesh = fresh.Service<NavMesh>();
+        auto box = [&](const Vec3& center, const Vec3& size) {
+            SceneObject* o = fresh.CreateObject("Floor");
+            o->layer = kGround;
+            o->transform().SetPosition(center);
+            o->transform().SetLocalScale(size);
+            o->AddComponent<BoxCollider>();
+        };
+        box(Vec3(0, -0.5f, 0), Vec3(20, 1, 20));
+        fresh.Frame(kDt);
+        NavBuildSettings settings;
+        settings.cellSize = 0.2f;
+        ASSERT_TRUE(mesh.Build(settings, NavGeometry::FromScene(fresh, kWalkable)));
+
+        SceneObject* car = fresh.CreateObject("Car");
+        car->transform().SetPosition(c.carFrom);
+        car->transform().SetEulerAngles(Vec3(0, c.yaw, 0));
+        NavMeshObstacle* obstacle = car->AddComponent<NavMeshObstacle>();
+        obstacle->radius = 0.9f;
+        obstacle->length = 4;
+        SceneObject* walker = fresh.CreateObject("Walker");
+        walker->transform().SetPosition(c.from);
+        NavMeshAgent* agent = walker->AddComponent<NavMeshAgent>();
+        agent->radius = 0.4f;
+        agent->speed = 2;
+        fresh.Frame(kDt);
+        ASSERT_TRUE(agent->SetDestination(c.to));
+
+        float deepest = -100;  // how far the agent's centre got inside the car's body (negative: outside)
+        for (int i = 0; i < 60 * 20; ++i) {
+            car->transform().SetPosition(car->transform().position() + c.carVelocity * kDt);
+            fresh.Frame(kDt);
+            // The agent's place in the car's own frame: x across (half 0.9), z along (half 2).
+            const Vec3 rel = walker->transform().position() - car->transform().position();
+            const Vec3 along = car->transform().forward(), across = car->transform().right();
+            const float x = std::abs(glm::dot(rel, across)), z = std::abs(glm::dot(rel, along));
+            deepest = std::max(deepest, std::min(0.9f - x, 2.0f - z));
+        }
+        EXPECT_LT(deepest, 0) << "the agent walked into the car";
+        EXPECT_LT(Flat(walker->transform().position(), c.to), c.near) << "and still got there";
+    }
+}
+
 TEST_F(Navigation, AgentsRejoinARebuiltMesh) {
     Floor();
     ASSERT_TRUE(Build());

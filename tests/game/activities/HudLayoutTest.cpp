@@ -95,6 +95,7 @@ TEST(HudLayout, WhatShowsTogetherNeverOverlapsOrLeavesTheScreen) {
     StoryWorld w;
     ASSERT_TRUE(w.Start(StoryScene("")));
     const std::string walk = "HUD/Controls/PlayerControls/";
+    const std::string drive = "HUD/Controls/CarControls/";
     const std::vector<std::string> corners = {"HUD/Coins", "HUD/Sound", "HUD/PauseButton"};
     auto with = [&](std::vector<std::string> paths) {
         paths.insert(paths.end(), corners.begin(), corners.end());
@@ -103,6 +104,9 @@ TEST(HudLayout, WhatShowsTogetherNeverOverlapsOrLeavesTheScreen) {
     const std::vector<Moment> moments = {
         {"walking, with the hint and an alert", with({walk + "Stick", walk + "Jump", walk + "Run", "HUD/ActionButton",
                                                       "HUD/TaskPanel", "HUD/Alert", "HUD/ControlsHint/Panel"})},
+        {"driving, with an alert",
+         with({drive + "SteerLeft", drive + "SteerRight", drive + "Brake", drive + "Accelerator", drive + "HandBrake",
+               "HUD/ActionButton", "HUD/TaskPanel", "HUD/Alert"})},
         {"talking", with({"HUD/DialogueBox", "HUD/TaskPanel", "HUD/Alert"})},
         {"a day won", with({"HUD/MissionComplete", "HUD/TaskPanel"})},
         {"a day lost", with({"HUD/MissionFailed", "HUD/TaskPanel"})},
@@ -115,6 +119,9 @@ TEST(HudLayout, WhatShowsTogetherNeverOverlapsOrLeavesTheScreen) {
         const bool talking = std::find(m.paths.begin(), m.paths.end(), "HUD/DialogueBox") != m.paths.end();
         if (talking) dialogue->SlideIn();
         else dialogue->SlideOut();
+        const bool driving = std::any_of(m.paths.begin(), m.paths.end(),
+                                         [&](const std::string& path) { return path.starts_with(drive); });
+        w.Obj("HUD/Controls/CarControls")->SetActive(driving);
     });
 }
 

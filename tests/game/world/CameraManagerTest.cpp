@@ -35,7 +35,7 @@ namespace {
 using story::kDt;
 namespace fs = std::filesystem;
 
-// The real camera (with a stale cull table), the player's orbit camera reading mouse axes of its own
+// The real camera (with a short cull table of its own), the player's orbit camera reading mouse axes of its own
 // and carrying the hit animator, the car's camera with its chase rig switched off, and the manager.
 const char* const kRig = R"(
   {"id":"cam","name":"Main Camera","tag":"MainCamera","components":[
@@ -358,11 +358,36 @@ TEST(CameraManagerInit, InitSetsUpTheOrbitTheLensTheControllerAndTheAnimators) {
         ASSERT_EQ(lens, r.brain->object().GetComponent<Camera>());
         ASSERT_EQ(lens->layerCullDistances.size(), 32u);
         for (int layer = 0; layer < 32; ++layer)
-            EXPECT_EQ(lens->layerCullDistances[static_cast<size_t>(layer)], layer == 11 ? 35.0f : 0.0f) << layer;
+            EXPECT_EQ(lens->layerCullDistances[static_cast<size_t>(layer)],
+                      layer < 3 ? 5.0f : (layer == 11 ? 35.0f : 0.0f))
+                << layer;
         EXPECT_EQ(r.cm->Controller.get(), r.w.Get<ControllerInputManager>("Father"));
         ASSERT_EQ(r.cm->CameraAnimators.size(), 1u);
         EXPECT_EQ(r.cm->CameraAnimators[0].get(), r.orbit->object().GetComponent<Animator>());
         EXPECT_EQ(CameraManager::Instance(r.w.engine()), r.cm);
+    }
+}
+
+// A scene that sets the near-props layer's distance keeps it: a longer one, or negative for never.
+TEST(CameraManagerInit, TheScenesOwnCullDistanceForTheNearPropsLayerWins) {
+    struct Case {
+        float given, used;
+    } cases[] = {{60, 60}, {-1, 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        std::string table = "[";
+        for (int layer = 0; layer < 32; ++layer)
+            table += (layer ? "," : "") + std::to_string(layer == 11 ? c.given : (layer == 4 ? 8.0f : 0.0f));
+        std::string rig = kRig;
+        const std::string stale = R"("layerCullDistances":[5,5,5])";
+        rig.replace(rig.find(stale), stale.size(), R"("farClipPlane":1000,"layerCullDistances":)" + table + "]");
+        RigWorld w;
+        ASSERT_TRUE(w.Start(rig + "," + Manager()));
+        const Camera* lens = w.Get<Camera>("Main Camera");
+        ASSERT_NE(lens, nullptr);
+        EXPECT_EQ(lens->layerCullDistances[11], c.given);
+        EXPECT_EQ(lens->CullDistance(11), c.used);
+        EXPECT_EQ(lens->CullDistance(4), 8);
     }
 }
 

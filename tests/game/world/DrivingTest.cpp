@@ -1,12 +1,15 @@
-// Driving the family car: the stick and keys through CarControl, getting in and out, and a finished
-// day stopping the car where the activity puts it.
+// Driving the family car: the stick and keys through CarControl, the HUD's pedals and steering
+// buttons, getting in and out, and a finished day stopping the car where the activity puts it.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/input/Input.h"
 #include "engine/physics/CarMove.h"
+#include "engine/ui/UIEventSystem.h"
+#include "engine/ui/UIRect.h"
 #include "game/activities/Activity.h"
 #include "game/activities/ActivityManager.h"
 #include "game/core/GameManager.h"
@@ -90,6 +93,101 @@ TEST_F(Driving, TheStickAndKeysDriveBrakeAndSteerTheCar) {
         EXPECT_EQ((move->steerAngle() > 1) - (move->steerAngle() < -1), c.steerSign);
         input->SetVirtualButton("Jump", false, InputSource::Script);
     }
+}
+
+// The HUD's driving controls hold the same axes as the keys, with the same smoothing: a run with W and
+// A held, then let go, reads exactly as a run with a finger on the accelerator and another on the
+// left steering button at once, a frame later (a touch reaches the HUD after the frame's keys).
+TEST_F(Driving, ThePedalAndASteeringButtonHeldAtOnceReadAsTheKeysDo) {
+    hub->PlayerControlsStatus(true);
+    w.Frames(2);
+    auto centre = [&](const char* control) {
+        const auto* rect = w.Get<UIRect>(std::string("HUD/Controls/CarControls/") + control);
+        EXPECT_NE(rect, nullptr) << control;
+        return rect ? rect->ScreenCenter() : Vec2(-1, -1);
+    };
+    const Vec2 accelerator = centre("Accelerator"), left = centre("SteerLeft");
+    const UIEventSystem& ui = w.engine().Service<UIEventSystem>();
+    ASSERT_EQ(ui.Raycast(accelerator), w.Obj("HUD/Controls/CarControls/Accelerator"));
+
+    auto run = [&](auto press, auto release) {
+        std::vector<Vec2> axes;  // (Horizontal, Vertical) each frame
+        press();
+        for (int i = 0; i < 40; ++i) {
+            w.Frames(1);
+            axes.emplace_back(input->GetAxis("Horizontal"), input->GetAxis("Vertical"));
+        }
+        release();
+        for (int i = 0; i < 40; ++i) {
+            w.Frames(1);
+            axes.emplace_back(input->GetAxis("Horizontal"), input->GetAxis("Vertical"));
+        }
+        return axes;
+    };
+    const std::vector<Vec2> keys = run(
+        [&] {
+            input->SetKey(KeyCode::W, true);
+            input->SetKey(KeyCode::A, true);
+        },
+        [&] {
+            input->SetKey(KeyCode::W, false);
+            input->SetKey(KeyCode::A, false);
+        });
+    const std::vector<Vec2> fingers = run(
+        [&] {
+            input->TouchBegin(0, accelerator);
+            input->TouchBegin(1, left);
+        },
+        [&] {
+            input->TouchEnd(0, accelerator);
+            input->TouchEnd(1, left);
+        });
+    ASSERT_EQ(keys.size(), fingers.size());
+    EXPECT_GT(keys[2].y, 0);
+    EXPECT_LT(keys[2].y, 1) << "the keys ease in";
+    EXPECT_EQ(keys[39], Vec2(-1, 1));
+    EXPECT_EQ(keys.back(), Vec2(0, 0));
+    EXPECT_EQ(fingers[0], Vec2(0, 0));
+    for (size_t i = 0; i + 1 < keys.size(); ++i) {
+        EXPECT_FLOAT_EQ(fingers[i + 1].x, keys[i].x) << "frame " << i;
+        EXPECT_FLOAT_EQ(fingers[i + 1].y, keys[i].y) << "frame " << i;
+    }
+}
+
+// What CarControl does with them: the accelerator drives and the steering turns, the brake pedal held
+// at a stand backs up, the hand-brake button holds "Jump", and getting out lets go of a held pedal.
+TEST_F(Driving, TheHudsPedalsSteeringAndHandBrakeDriveTheCar) {
+    hub->PlayerControlsStatus(true);
+    w.Frames(2);
+    auto at = [&](const char* control) {
+        const auto* rect = w.Get<UIRect>(std::string("HUD/Controls/CarControls/") + control);
+        return rect ? rect->ScreenCenter() : Vec2(-1, -1);
+    };
+    input->TouchBegin(0, at("Accelerator"));
+    input->TouchBegin(1, at("SteerRight"));
+    w.Frames(60);
+    EXPECT_GT(move->currentSpeed(), 2);
+    EXPECT_GT(move->steerAngle(), 1);
+    input->TouchEnd(0, at("Accelerator"));
+    input->TouchEnd(1, at("SteerRight"));
+    input->TouchBegin(2, at("HandBrake"));
+    w.Frames(2);
+    EXPECT_TRUE(input->GetButton("Jump"));
+    input->TouchEnd(2, at("HandBrake"));
+    for (int i = 0; i < 600 && std::abs(move->currentSpeed()) > 0.05f; ++i) w.Frames(1);
+    ASSERT_LT(std::abs(move->currentSpeed()), 0.05f) << "stopped";
+    EXPECT_FALSE(input->GetButton("Jump"));
+
+    input->TouchBegin(0, at("Brake"));
+    w.Frames(90);
+    EXPECT_LT(move->currentSpeed(), -0.5f) << "held at a stand, the brake backs up";
+    // Getting out with the pedal still held: the controls go away and the axis falls back to 0.
+    hub->PlayerControlsStatus(false);
+    w.Frames(40);
+    EXPECT_EQ(input->GetAxis("Vertical"), 0);
+    input->TouchEnd(0, at("Brake"));
+    w.Frames(2);
+    EXPECT_EQ(input->GetAxis("Vertical"), 0);
 }
 
 TEST_F(Driving, GettingInSwingsTheDriversDoorAndGettingOutPutsTheFatherBesideIt) {

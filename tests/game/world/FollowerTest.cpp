@@ -81,6 +81,27 @@ TEST_F(Followers, WalkToTheFatherAndStandAtTheStoppingDistance) {
     EXPECT_LT(std::abs(kid->transform().forward().y), 0.05f) << "upright";
 }
 
+// A town car parked with its end across his way (solid, and not in the baked mesh since it has a
+// body): he walks round the end, never into it, and still gets to his father.
+TEST_F(Followers, WalkRoundAParkedTownCarToTheFather) {
+    Start("{}", R"({"prefab":"TrafficCar","name":"Parked","transform":{"position":[1.6,0,-4],"rotation":[0,90,0]},
+        "overrides":[{"component":"LaneFollower","enabled":false}]})");
+    const SceneObject* car = w().Obj("Parked");
+    ASSERT_NE(car, nullptr);
+    float deepest = -100;  // how far his centre got into the car's 1.8 by 4 body (negative: outside)
+    bool arrived = false;
+    for (int i = 0; i < 60 * 15 && !arrived; ++i) {
+        w().Frames(1);
+        const Vec3 rel = kid->transform().position() - car->transform().position();
+        const float across = std::abs(glm::dot(rel, car->transform().right()));
+        const float along = std::abs(glm::dot(rel, car->transform().forward()));
+        deepest = std::max(deepest, std::min(0.9f - across, 2.0f - along));
+        arrived = ToFather() <= ai->StoppingDistance + 0.5f;
+    }
+    EXPECT_LT(deepest, 0);
+    EXPECT_TRUE(arrived) << "he is " << ToFather() << " from his father";
+}
+
 TEST_F(Followers, SpeedRampsAtOneUnitPerSecondAndSlowsNearTheFather) {
     Start();
     float before = ai->speed, maxChange = 0, peak = 0;
