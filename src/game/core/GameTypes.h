@@ -8,13 +8,14 @@
 #include "game/audio/SoundTypes.h"
 #include "game/core/CoreTypes.h"
 #include "game/core/SceneFlowTypes.h"
+#include "game/learning/SelectionTypes.h"
 #include "game/world/WorldTypes.h"
 
 namespace kh {
 
 struct GameTypes {
     using Needs = TypeModules<CoreTypes, SoundTypes, ActivityTypes, RelayTypes, LevelSelectionTypes, SceneFlowTypes,
-                              WorldTypes, AdTypes>;
+                              WorldTypes, SelectionTypes, AdTypes>;
     static void Register(TypeRegistrar&) {}  // its modules hold every type
 };
 
