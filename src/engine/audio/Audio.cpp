@@ -131,6 +131,9 @@ std::shared_ptr<const AudioClip> ParseWav(std::string_view name, std::string_vie
 }
 
 bool IsValidClipName(std::string_view name) {
+    // The spoken prompts are many; they keep a folder of their own.
+    constexpr std::string_view kPrompts = "prompts/";
+    if (name.starts_with(kPrompts)) name.remove_prefix(kPrompts.size());
     if (name.empty()) return false;
     for (char c : name) {
         const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
@@ -154,7 +157,8 @@ std::shared_ptr<const AudioClip> AudioClipCache::Get(std::string_view name, std:
     }
     Entry e;
     if (!IsValidClipName(name)) {
-        e.error = "sound name '" + std::string(name) + "' is not allowed (letters, digits, '_' and '-' only)";
+        e.error = "sound name '" + std::string(name) +
+                  "' is not allowed (letters, digits, '_' and '-' only, in content/sounds or its prompts/ folder)";
     } else {
         const std::string path = PathOf(name);
         std::string readError;

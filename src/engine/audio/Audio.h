@@ -38,7 +38,7 @@ struct AudioClip {
 std::shared_ptr<const AudioClip> ParseWav(std::string_view name, std::string_view path, std::span<const uint8_t> bytes,
                                           std::string& error);
 
-// Letters, digits, '_' and '-' only, not empty: a clip name can never leave content/sounds.
+// Letters, digits, '_' and '-', not empty, optionally under "prompts/": a clip name never leaves content/sounds.
 bool IsValidClipName(std::string_view name);
 
 // Loads clips from engine.contentRoot()/sounds/NAME.wav once each. Failures are kept as well, so
