@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "game/core/GameTypes.h"
 #include "game/learning/ItemFlight.h"
 #include "game/learning/QuestionManager.h"
+#include "game/learning/QuestionPrompts.h"
 #include "game/learning/SelectThing.h"
 #include "game/learning/SelectVegitables.h"
 #include "game/learning/ThingsSelection.h"
@@ -301,6 +303,45 @@ TEST(TrueFalseQuiz, NoStatementsAtAllIsReportedAndAsksNothing) {
     rig.Frames(2);
     EXPECT_EQ(rig.Get<RichText>("Quiz/Text")->text, "");
     EXPECT_GE(rig.engine.log().Count("QuestionManager on 'Quiz': no statements to ask (questions is empty)"), 1u);
+}
+
+TEST(TrueFalseQuiz, EachStatementShowsItsPictureAndSpeaksItsPromptOnce) {
+    Rig rig;
+    rig.Load(R"({"name": "Quiz", "id": "quiz", "components": [)" + Rect(0, 0, 1280, 720) +
+             R"(, {"type": "Canvas"},
+        {"type": "QuestionManager", "fields": {"queText": "#text:RichText", "timeBetweenQuestions": 1,
+          "questions": [{"que": "A ball is round.", "isTrue": true}, {"que": "Birds can fly.", "isTrue": true},
+                        {"que": "No card.", "isTrue": true}]}},
+        {"type": "QuestionPrompts", "fields": {"Quiz": "#quiz:QuestionManager", "Picture": "#pic:Image",
+          "Voice": "#quiz:AudioSource", "Cards": [
+            {"text": "A ball is round.", "picture": "ball", "prompt": "prompts/tf-ball"},
+            {"text": "Birds can fly.", "picture": "bird", "prompt": "prompts/tf-bird"}]}},
+        {"type": "AudioSource", "fields": {"playOnAwake": false}}],
+      "children": [{"name": "Text", "id": "text", "components": [)" +
+             Rect(0, 0, 600, 100) + R"(, {"type": "RichText"}]},
+        {"name": "Picture", "id": "pic", "components": [)" +
+             Rect(0, 0, 100, 100) + R"(, {"type": "Image"}]}]})");
+    QuestionManager* quiz = rig.Get<QuestionManager>("Quiz");
+    AudioSource* voice = rig.Get<AudioSource>("Quiz");
+    Image* picture = rig.Get<Image>("Quiz/Picture");
+    const std::map<std::string, std::string> pictures = {{"A ball is round.", "ball"}, {"Birds can fly.", "bird"}};
+    int missing = 0;
+    for (int round = 0; round < 3; ++round) {
+        rig.Frames(2);
+        const std::string que = quiz->currentQuestion.que;
+        SCOPED_TRACE(que);
+        if (que == "No card.") {
+            ++missing;
+            EXPECT_EQ(rig.engine.log().Count("QuestionPrompts on 'Quiz': no card for \"No card.\""), 1u);
+        } else {
+            EXPECT_EQ(picture->sprite, pictures.at(que));
+            EXPECT_EQ(voice->clip, "prompts/" + std::string(que == "Birds can fly." ? "tf-bird" : "tf-ball"));
+            EXPECT_TRUE(voice->isPlaying());
+        }
+        quiz->UserSelectTrue();
+        rig.Seconds(1.1f);
+    }
+    EXPECT_EQ(missing, 1);
 }
 
 // ---- Selection games -----------------------------------------------------------------------------
