@@ -9,13 +9,14 @@
 #include "game/core/CoreTypes.h"
 #include "game/core/SceneFlowTypes.h"
 #include "game/minigames/WorkoutTypes.h"
+#include "game/shop/ShopTypes.h"
 #include "game/world/WorldTypes.h"
 
 namespace kh {
 
 struct GameTypes {
     using Needs = TypeModules<CoreTypes, SoundTypes, ActivityTypes, RelayTypes, LevelSelectionTypes, SceneFlowTypes,
-                              WorldTypes, AdTypes, WorkoutTypes>;
+                              WorldTypes, AdTypes, WorkoutTypes, ShopTypes>;
     static void Register(TypeRegistrar&) {}  // its modules hold every type
 };
 
