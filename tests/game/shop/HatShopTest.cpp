@@ -1,8 +1,17 @@
 // The hat counter on a small scene: browsing, paying from the saved coins, "Owned" kept in the
 // preferences across a restart, leaving with or without a hat, and the hat worn in a later scene.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "engine/base/PrefsStore.h"
 #include "engine/render/PrimitiveMesh.h"
@@ -275,6 +284,88 @@ TEST_F(HatShop, ChangingClothesLeavesOnlyTheChosenOutfit) {
     EXPECT_FALSE(w.Obj("Father/Casual")->activeSelf());
     EXPECT_FALSE(w.Obj("Father/Night")->activeSelf());
     EXPECT_TRUE(w.Obj("Father/Suited")->activeSelf());
+}
+
+// A purchase killed between its two writes: the hat is recorded first, so the player keeps the hat
+// and his coins, and is never charged for a hat he does not have.
+//
+// The child buys hat 1 with its log echoed to a pipe that it has filled beforehand and nobody reads.
+// The first line the purchase logs after recording the hat is "Owned", and before that it logs
+// nothing, so the child stops inside that line: after the hat is recorded, before the coins are
+// taken. The parent waits for the hat in the store, kills the child there and starts the game again.
+constexpr const char* kChildFolders = "KINHOLD_HAT_KILL_FOLDERS";
+
+TEST(HatPurchaseKill, Child) {
+    const char* folders = std::getenv(kChildFolders);
+    if (!folders) GTEST_SKIP() << "run by HatPurchaseKill.KilledBetweenTheTwoWrites";
+    const std::string both = folders;
+    const size_t bar = both.find('|');
+    UseGameTypes();
+    Engine::Options o;
+    o.contentRoot = both.substr(0, bar);
+    o.dataFolder = both.substr(bar + 1);
+    Engine engine(o);
+    std::string error;
+    ASSERT_TRUE(engine.sceneManager().LoadSceneNow("Story", LoadMode::Single, &error)) << error;
+    for (int i = 0; i < 2; ++i) engine.Frame(story::kDt);
+    auto* hats = engine.FindByPath("Counter")->GetComponent<HatsDetails>();
+    hats->Start_Shopping();
+    engine.FindByPath("ShopPanel/Left")->GetComponent<Button>()->Press();
+    std::fflush(stdout);
+    const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+    const char fill[4096] = {};
+    while (::write(STDOUT_FILENO, fill, sizeof fill) > 0 || errno == EINTR) {}
+    while (::write(STDOUT_FILENO, fill, 1) > 0) {}
+    fcntl(STDOUT_FILENO, F_SETFL, flags);
+    engine.log().SetEcho(true);
+    engine.FindByPath("ShopPanel/Buy")->GetComponent<Button>()->Press();
+    std::_Exit(3);  // never reached while the pipe is full
+}
+
+TEST(HatPurchaseKill, KilledBetweenTheTwoWrites) {
+    StoryWorld w;
+    ASSERT_TRUE(w.Start(CounterScene()));
+    w.Data().m_PlayerData->PlayerCoins = 100;
+    DataManager::Instance(w.engine())->SaveAndLoad();
+
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const std::string filter = "--gtest_filter=HatPurchaseKill.Child";
+    const std::string env = std::string(kChildFolders) + "=" + w.content() + "|" + w.data();
+    char* argv[] = {const_cast<char*>("kinhold_game_tests"), const_cast<char*>(filter.c_str()), nullptr};
+    char* envp[] = {const_cast<char*>(env.c_str()), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv, envp), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+
+    bool recorded = false;
+    for (int i = 0; i < 1000 && !recorded; ++i) {
+        recorded = w.engine().prefs().GetInt("UnlockHat1", 0) == 1;
+        if (!recorded) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    int status = 0;
+    const bool stillRunning = waitpid(child, &status, WNOHANG) == 0;
+    ::kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    ::close(out[0]);
+    ASSERT_TRUE(recorded) << "the child never recorded the hat";
+    ASSERT_TRUE(stillRunning) << "the child ran past the point between the writes";
+
+    // The next launch: the hat is owned and not a coin is gone.
+    ASSERT_TRUE(w.Start(CounterScene()));
+    EXPECT_EQ(w.Data().m_PlayerData->PlayerCoins, 100);
+    EXPECT_EQ(w.engine().prefs().GetInt("UnlockHat1", 0), 1);
+    auto* hats = w.Get<HatsDetails>("Counter");
+    hats->Start_Shopping();
+    w.Get<Button>("ShopPanel/Left")->Press();
+    EXPECT_EQ(w.Get<RichText>("ShopPanel/Status")->text, "Owned");
 }
 
 }  // namespace
