@@ -12,13 +12,14 @@
 #include "game/learning/SelectionTypes.h"
 #include "game/minigames/RideTypes.h"
 #include "game/minigames/WorkoutTypes.h"
+#include "game/shop/ShopTypes.h"
 #include "game/world/WorldTypes.h"
 
 namespace kh {
 
 struct GameTypes {
     using Needs = TypeModules<CoreTypes, SoundTypes, ActivityTypes, RelayTypes, LevelSelectionTypes, SceneFlowTypes,
-                              WorldTypes, AdTypes, WorkoutTypes, RideTypes, LearningTypes, SelectionTypes>;
+                              WorldTypes, AdTypes, WorkoutTypes, RideTypes, LearningTypes, SelectionTypes, ShopTypes>;
     static void Register(TypeRegistrar&) {}  // its modules hold every type
 };
 
