@@ -8,6 +8,7 @@
 #include "game/audio/SoundTypes.h"
 #include "game/core/CoreTypes.h"
 #include "game/core/SceneFlowTypes.h"
+#include "game/learning/PuzzleTypes.h"
 #include "game/minigames/WorkoutTypes.h"
 #include "game/world/WorldTypes.h"
 
@@ -15,7 +16,7 @@ namespace kh {
 
 struct GameTypes {
     using Needs = TypeModules<CoreTypes, SoundTypes, ActivityTypes, RelayTypes, LevelSelectionTypes, SceneFlowTypes,
-                              WorldTypes, AdTypes, WorkoutTypes>;
+                              WorldTypes, AdTypes, WorkoutTypes, PuzzleTypes>;
     static void Register(TypeRegistrar&) {}  // its modules hold every type
 };
 
