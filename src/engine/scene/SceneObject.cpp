@@ -92,6 +92,14 @@ int SceneObject::siblingIndex() const {
     return it == list.end() ? -1 : static_cast<int>(it - list.begin());
 }
 
+void SceneObject::SetAsLastSibling() {
+    std::vector<SceneObject*>* list = parent_ ? &parent_->children_ : (scene_ ? &scene_->roots : nullptr);
+    if (!list) return;
+    auto it = std::find(list->begin(), list->end(), this);
+    if (it == list->end()) return;
+    std::rotate(it, it + 1, list->end());
+}
+
 SceneObject* SceneObject::FindChild(std::string_view childName) const {
     for (SceneObject* child : children_)
         if (child->alive() && child->name == childName) return child;

@@ -137,6 +137,8 @@ public:
     // Null (and an error line) when the index is out of range.
     SceneObject* GetChild(int index) const;
     int siblingIndex() const;
+    // Moves it after its siblings (drawn over them, hit first) without touching its pose.
+    void SetAsLastSibling();
     // Keeps the world pose unless told otherwise. A null parent makes this a root of its scene.
     void SetParent(SceneObject* newParent, bool worldPositionStays = true);
     SceneObject* FindChild(std::string_view name) const;  // direct child by name

@@ -9,6 +9,7 @@
 #include "game/core/CoreTypes.h"
 #include "game/core/SceneFlowTypes.h"
 #include "game/learning/LearningTypes.h"
+#include "game/learning/PuzzleTypes.h"
 #include "game/learning/SelectionTypes.h"
 #include "game/minigames/RideTypes.h"
 #include "game/minigames/WorkoutTypes.h"
@@ -18,8 +19,9 @@
 namespace kh {
 
 struct GameTypes {
-    using Needs = TypeModules<CoreTypes, SoundTypes, ActivityTypes, RelayTypes, LevelSelectionTypes, SceneFlowTypes,
-                              WorldTypes, AdTypes, WorkoutTypes, RideTypes, LearningTypes, SelectionTypes, ShopTypes>;
+    using Needs =
+        TypeModules<CoreTypes, SoundTypes, ActivityTypes, RelayTypes, LevelSelectionTypes, SceneFlowTypes, WorldTypes,
+                    AdTypes, WorkoutTypes, RideTypes, LearningTypes, SelectionTypes, PuzzleTypes, ShopTypes>;
     static void Register(TypeRegistrar&) {}  // its modules hold every type
 };
 
