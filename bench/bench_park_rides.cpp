@@ -48,6 +48,7 @@ struct ParkDay {
               return o;
           }()),
           input(engine.Service<kh::Input>()) {
+        engine.log().SetCapture(false);  // as the game runs: the swipe and rep lines are not kept
         engine.sceneManager().LoadSceneNow("Splash", kh::LoadMode::Single);
         kh::DataManager* dm = kh::DataManager::Instance(engine);
         if (!dm || !dm->Data) {
@@ -81,7 +82,10 @@ struct ParkDay {
         for (int i = 0; i < 30; ++i) engine.Frame(kDt);
         ride->OkayBtn->Press();
         for (int i = 0; i < 370; ++i) Step();  // the countdown, to the first arrow
-        for (int i = 0; i < 300; ++i) Step();  // warm-up: pooled copies made, buffers grown
+        // Warm-up: buffers grown, and the effect pool grown to what this burst rate needs (the extra
+        // bursts lend out more copies at once than play can, so a random run of one template clones a
+        // few more copies within the first few minutes of game time).
+        for (int i = 0; i < 15000; ++i) Step();
     }
 
     kh::Activity* CurrentDay() {
@@ -128,17 +132,26 @@ void BM_ParkRideFrame(benchmark::State& state) {
         return;
     }
     const long correctBefore = day.ride->count;
+    const auto copiesBefore = day.particles->pool()->inUse() + day.particles->pool()->resting();
     long allocations = 0;
     int64_t frames = 0;
+    int64_t lastAllocating = -1;
     for (auto _ : state) {
         const long before = bench::AllocationCount();
         day.Step();
-        allocations += bench::AllocationCount() - before;
+        const long n = bench::AllocationCount() - before;
+        if (n) lastAllocating = frames;
+        allocations += n;
         ++frames;
     }
+    state.counters["allocations"] = static_cast<double>(allocations);
+    state.counters["last_allocating_frame"] = static_cast<double>(lastAllocating);
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / (frames ? static_cast<double>(frames) : 1);
     state.counters["right_answers"] = static_cast<double>(day.ride->count - correctBefore);  // the ride was played
     state.counters["effects_playing"] = day.particles->pool()->inUse();
+    // Copies cloned while measuring, when every copy of a template was lent out at once.
+    state.counters["copies_grown"] = static_cast<double>(day.particles->pool()->inUse() +
+                                                         day.particles->pool()->resting() - copiesBefore);
 }
 
 }  // namespace

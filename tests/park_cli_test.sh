@@ -67,13 +67,15 @@ for (name, x, z, hx, hz), (active, p) in zip(zones, stands):
     assert active and abs(p[0] - x) <= hx and abs(p[2] - z) <= hz, (name, p)
 assert near(father[2][1], 34, -14.4, 0.05), ("off the swing at its after-ride spot", father[2])
 assert near(father[4][1], 58.5, -22.8, 0.05), ("put beside the bars after the workout", father[4])
-# The family came in after him: at the ride and at the photo every member is in the park, near him.
-for who in ("ParkMom", "ParkBoy", "ParkGirl"):
+# The family came in after him: in the park as he rides, watching from beside the swing, and in the
+# park at the photo, behind him.
+watch = {"ParkMom": (30.6, -14.6), "ParkBoy": (30.4, -13.2), "ParkGirl": (31.4, -12.4)}
+for who, (x, z) in watch.items():
     seen = probes["Activities/ParkRides/" + who]
-    for active, p in seen[-2:]:
-        assert active and 5 <= p[0] <= 75 and -35 <= p[2] <= 5, (who, "in the park", p)
-    _, at_ride = seen[-2]
-    assert ((at_ride[0] - 34) ** 2 + (at_ride[2] + 14) ** 2) ** 0.5 < 12, (who, "followed him to the swing", at_ride)
+    for active, p in seen[-3:]:
+        assert active and 5 <= p[0] <= 75 and -35 <= p[2] <= 0, (who, "in the park, past the gate", p)
+    assert near(seen[-2][1], x, z, 3), (who, "watching the ride (they stop 2 m short)", seen[-2])
+    assert ((seen[-1][1][0] - 50) ** 2 + (seen[-1][1][2] + 6) ** 2) ** 0.5 < 11, (who, "on the way to the photo by the pond", seen[-1])
 cone, hand = probes["Activities/ParkRides/Cone"][0], father[6]
 d = sum((a - b) ** 2 for a, b in zip(cone[1], hand[1])) ** 0.5
 assert cone[0] and d < 1.5 and cone[1][1] > hand[1][1] + 0.5, ("the cone in his hand", cone, hand)
