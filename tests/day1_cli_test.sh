@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Day 1, off to school, from level selection to its reward: the father picks up both school bags and
-# carries them by their handles, brushes teeth with the kids at the sink by taps, does the other tasks, opens the gate, seats the family in the car
-# and drives out of the gate with the stick; the save holds the reward and the next day unlocked.
+# carries them by their handles, brushes teeth with the kids at the sink by taps, does the other
+# tasks, opens the gate, seats the family in the car and drives out of the gate with the stick; the
+# save holds the reward and the next day unlocked.
 set -u
 bin="$1"
 src="$2"
