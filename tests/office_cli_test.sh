@@ -67,7 +67,8 @@ check "day 4: the push-ups on the mat are won, then he stands off it and the clo
     "probe Father active=true position=(-9.600, 0.000, 21.000)" "Count0" \
     "probe HUD/Timer active=true position=(0.000, 0.000, 0.000)" "FalseTimeout Win" "Gym workout" \
     "probe Father active=true position=(-2.200, 0.000, 22.300)" \
-    "probe HUD/Timer active=false position=(0.000, 0.000, 0.000)"
+    "probe HUD/Timer active=false position=(0.000, 0.000, 0.000)" \
+    "probe HUD/RepCountAnim active=false position=(0.000, 0.000, 0.000)"
 check "day 4: the copier's progress bar shows while he taps" has_line "$work/day4.log" \
     "probe HUD/ProgressSlider active=true position=(0.000, 0.000, 0.000)"
 check "day 4: the slide is on the screen" has_line "$work/day4.log" \
