@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Day 1, off to school, from level selection to its reward: the father picks up both school bags and
-# carries them by their handles, does the day's tasks, opens the gate, seats the family in the car
-# and drives out of the gate with the stick; the save holds the reward and the next day unlocked.
+# carries them by their handles, brushes teeth with the kids at the sink by taps, does the other
+# tasks, opens the gate, seats the family in the car and drives out of the gate with the stick; the
+# save holds the reward and the next day unlocked.
 set -u
 bin="$1"
 src="$2"
@@ -23,6 +24,11 @@ for line in "${expected[@]}"; do
     fi
 done
 check "nothing fell out of the world" test "$(grep -c "KillPlane" "$work/run.log")" -eq 0
+check "the brushing is a tap chore: its bar shows while he taps" has_line "$work/run.log" \
+    "probe HUD/ProgressSlider active=true position=(0.000, 0.000, 0.000)"
+check "he brushes on the spot at the sink" has_line "$work/run.log" \
+    "probe Father active=true position=(1.500, 0.000, 13.050)"
+check "no tap missed its button" test "$(grep -c "cannot tap" "$work/run.log")" -eq 0
 
 python3 - "$work/run.log" <<'PY'
 import re, sys

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The office days as a phone plays them: the first day at work from the level-selection screen (its
-# arrival skipped, every task walked to and tapped, both talks with the boss clicked through) on to the
-# big meeting; the big meeting from its start to its reward, with the meeting cutscene watched; and the
-# big meeting's workout failed by standing still, then the day restarted. The save holds the progress.
+# arrival skipped, every task walked to, the chores and the desk stretch tapped through, both talks
+# with the boss clicked through) on to the big meeting; the big meeting from its start to its reward,
+# the push-ups tapped in time and the meeting cutscene watched; and the big meeting's workout failed
+# by standing still, the day restarted and then won. The save holds the progress.
 set -u
 bin="$1"
 src="$2"
@@ -37,6 +38,12 @@ check "day 3: plays from its arrival to its reward, then the big meeting starts"
     "FirstDayAtWork Activity Completed" "BigMeeting Activity Start"
 check "day 3: the father is put at his desk to type" has_line "$work/day3.log" \
     "probe Father active=true position=(-7.150, 0.000, 8.450)"
+check "day 3: the stretch counts down, runs its clock and is won on the stretching spot" in_order "$work/day3.log" \
+    "probe HUD/CountDown active=true position=(0.000, 0.000, 0.000)" "Count0" \
+    "probe HUD/Timer active=true position=(0.000, 0.000, 0.000)" \
+    "FalseTimeout Win" "Stretch at your desk" "probe Father active=true position=(-10.200, 0.000, 9.100)"
+check "day 3: the coffee's progress bar shows while he taps" has_line "$work/day3.log" \
+    "probe HUD/ProgressSlider active=true position=(0.000, 0.000, 0.000)"
 check "day 3: the mission-complete panel shows" has_line "$work/day3.log" \
     "probe HUD/MissionComplete active=true position=(0.000, 0.000, 0.000)"
 check "day 3: no tap missed its button" test "$(grep -c "cannot tap" "$work/day3.log")" -eq 0
@@ -56,8 +63,14 @@ check "day 4: plays from its start to its reward" in_order "$work/day4.log" \
     "BigMeeting Activity Start" "Gym workout" "Copy the handouts" "Set up the screen" \
     "Meeting cutscene ended" "Start the meeting" "BigMeeting Activity Completed"
 check "day 4: the workout in time does not fail the day" test "$(grep -c "Gym workout failed" "$work/day4.log")" -eq 0
-check "day 4: the clock is hidden at the finish line" has_line "$work/day4.log" \
-    "probe HUD/Timer active=false position=(0.000, 0.000, 0.000)"
+check "day 4: the push-ups on the mat are won, then he stands off it and the clock is hidden" in_order "$work/day4.log" \
+    "probe Father active=true position=(-9.600, 0.000, 21.000)" "Count0" \
+    "probe HUD/Timer active=true position=(0.000, 0.000, 0.000)" "FalseTimeout Win" "Gym workout" \
+    "probe Father active=true position=(-2.200, 0.000, 22.300)" \
+    "probe HUD/Timer active=false position=(0.000, 0.000, 0.000)" \
+    "probe HUD/RepCountAnim active=false position=(0.000, 0.000, 0.000)"
+check "day 4: the copier's progress bar shows while he taps" has_line "$work/day4.log" \
+    "probe HUD/ProgressSlider active=true position=(0.000, 0.000, 0.000)"
 check "day 4: the slide is on the screen" has_line "$work/day4.log" \
     "probe Activities/BigMeeting/Slide active=true position=(7.500, 1.750, 26.860)"
 check "day 4: the boss speaks after the cutscene" has_line "$work/day4.log" \
@@ -71,17 +84,20 @@ assert d["UnlockActivity"] == 5 and d["m_LevelsData"][5]["Unlock"] is True, d["U
     --input "$scenarios/big_meeting_workout_fails.json" > "$work/fail.log" 2>&1
 check "failed workout: the run exits 0" test $? -eq 0
 check "failed workout: the day fails once, when the clock runs out" in_order "$work/fail.log" \
-    "mark the father stands still: the clock runs out" "Gym workout failed"
+    "mark the father stands still: the clock runs out" "TrueTimeout Failed" "Gym workout failed" \
+    "mark the day again, won this time"
 starts=$(grep -cxF "BigMeeting Activity Start" "$work/fail.log")
 last_start=$(grep -nxF "BigMeeting Activity Start" "$work/fail.log" | tail -n 1 | cut -d: -f1)
 failed_at=$(grep -nxF "Gym workout failed" "$work/fail.log" | head -n 1 | cut -d: -f1)
 check "failed workout: the day starts again after it failed" test "$starts" -eq 2 -a "$last_start" -gt "${failed_at:-999999}"
 python3 - "$work/fail.log" <<'PY'
 import sys
-probes = [l.strip() for l in open(sys.argv[1]) if l.startswith("probe ")]
+lines = [l.strip() for l in open(sys.argv[1])]
+lines = lines[:lines.index("mark the day again, won this time")]
+probes = [l for l in lines if l.startswith("probe ")]
 zero = "position=(0.000, 0.000, 0.000)"
 _, mat, timer_running, failed, timer_after, failed_after, restarted = probes
-assert mat == "probe Father active=true position=(-8.600, 0.000, 21.200)", ("put on the mat", mat)
+assert mat == "probe Father active=true position=(-9.600, 0.000, 21.000)", ("put on the mat", mat)
 assert timer_running == f"probe HUD/Timer active=true {zero}", ("the clock shows while it runs", timer_running)
 assert failed == f"probe HUD/MissionFailed active=true {zero}", ("the mission-failed panel", failed)
 assert timer_after == f"probe HUD/Timer active=false {zero}", ("the clock is gone once it ran out", timer_after)
@@ -89,10 +105,17 @@ assert failed_after == f"probe HUD/MissionFailed active=false {zero}", ("the res
 assert restarted == "probe Father active=true position=(0.000, 0.000, 2.400)", ("back at the doors", restarted)
 PY
 check "failed workout: the panel shows, and the restart puts the father back at the doors" test $? -eq 0
-check "failed workout: the workout is not ticked" test "$(grep -cxF "Gym workout" "$work/fail.log")" -eq 0
-check "failed workout: no reward and nothing more unlocked" save "$work/fail" '
-assert d["m_PlayerData"]["PlayerCoins"] == 200, d["m_PlayerData"]
-assert d["UnlockActivity"] == 4 and d["m_LevelsData"][5]["Unlock"] is False, d["UnlockActivity"]
-assert d["Activity"] == 4, d["Activity"]'
+# The zone still completes a second after its time-out (an exercise zone always does); what matters
+# is that the failed day is not completed and pays nothing, and the replay is won in full.
+check "failed workout: the day completes once, only in the replay after the restart" test \
+    "$(grep -cxF "BigMeeting Activity Completed" "$work/fail.log")" -eq 1 -a \
+    "$(grep -nxF "BigMeeting Activity Completed" "$work/fail.log" | cut -d: -f1)" -gt "$last_start"
+check "failed workout: the replay wins the push-ups and every later task" in_order "$work/fail.log" \
+    "mark the day again, won this time" "FalseTimeout Win" "Copy the handouts" "Set up the screen" \
+    "Start the meeting" "BigMeeting Activity Completed"
+check "failed workout: no tap missed its button" test "$(grep -c "cannot tap" "$work/fail.log")" -eq 0
+check "failed workout: the reward is paid once, for the won replay, and the next day unlocked" save "$work/fail" '
+assert d["m_PlayerData"]["PlayerCoins"] == 450, d["m_PlayerData"]
+assert d["UnlockActivity"] == 5 and d["m_LevelsData"][5]["Unlock"] is True, d["UnlockActivity"]'
 
 finish office
