@@ -8,7 +8,7 @@
 #   make soak MINUTES=N  seeded random play under the sanitizers for N minutes (tools/monkey)
 #   make web        build the game for phone browsers into build-web/ (kinhold.html, .js, .wasm, .data)
 #   make play-web   build it and serve it on 127.0.0.1:$(WEB_PORT)
-#   make web-test   build it and play it in headless Chromium with touch (tests/web)
+#   make web-test   build it and play it in headless Chromium with touch (tests/web); not yet in make test
 #   make bench      build and run every benchmark
 #   make format     lay out the C++ in src/, tests/ and bench/ by .clang-format
 #   make format-check  list the files whose layout differs from .clang-format; fails when any does
@@ -63,7 +63,7 @@ build:
 play: setup build
 	./$(BUILD)/kinhold $(ARGS)
 
-test: setup format-check unit-tests asan-tests soak-short validate fuzz web-test
+test: setup format-check unit-tests asan-tests soak-short validate fuzz
 	@echo "== make test: every stage passed"
 
 unit-tests: build

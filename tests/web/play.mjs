@@ -117,6 +117,8 @@ async function main() {
       try { await page.goto(url, { waitUntil: 'load' }); break; } catch (e) { if (i === 59) throw e; await sleep(250); }
     }
     const t0 = Date.now();
+    await page.waitForFunction(() => (window.Module?.kinholdFrames ?? 0) > 0, { timeout: STEP_SECONDS * 1000, polling: 20 });
+    console.log(`web test: first frame after ${((Date.now() - t0) / 1000).toFixed(1)} s`);
 
     await log.waitFor(/Scene 'MainMenu' loaded/, 'main menu');
     console.log(`web test: main menu after ${((Date.now() - t0) / 1000).toFixed(1)} s`);
@@ -142,12 +144,20 @@ async function main() {
     await log.waitFor(/Scene 'Home' loaded/, 'the first day after tapping it', mark);
     console.log('web test: a tap on the first day started it');
     await sleep(4000);  // the day's opening settles
+    const f0 = await page.evaluate(() => Module.kinholdFrames);
+    await sleep(3000);
+    const f1 = await page.evaluate(() => Module.kinholdFrames);
+    console.log(`web test: the first day draws ${((f1 - f0) / 3).toFixed(0)} frames a second here`);
 
     // The father walks while a finger holds the stick forward; standing still, the view barely moves.
-    const still0 = await page.screenshot({ encoding: 'base64' });
-    await sleep(1500);
-    const still1 = await page.screenshot({ encoding: 'base64' });
-    const idle = await pictureChange(page, still0, still1);
+    // The day opens with camera moves and fades: wait for the view to hold still first.
+    let still1 = await page.screenshot({ encoding: 'base64' }), idle = 1;
+    for (let i = 0; i < 20 && idle > 0.1; i++) {
+      await sleep(750);
+      const next = await page.screenshot({ encoding: 'base64' });
+      idle = await pictureChange(page, still1, next);
+      still1 = next;
+    }
     const stick = [Math.round(W * 0.15), Math.round(H * 0.75)];
     await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: stick[0], y: stick[1], id: 1 }] });
     for (let i = 1; i <= 10; i++) {
