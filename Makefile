@@ -6,6 +6,9 @@
 #   make test       install missing packages, then: the layout check, unit tests, sanitizer
 #                   tests, a short monkey soak, content validation, a short fuzzing pass
 #   make soak MINUTES=N  seeded random play under the sanitizers for N minutes (tools/monkey)
+#   make web        build the game for phone browsers into build-web/ (kinhold.html, .js, .wasm, .data)
+#   make play-web   build it and serve it on 127.0.0.1:$(WEB_PORT)
+#   make web-test   build it and play it in headless Chromium with touch (tests/web); not yet in make test
 #   make bench      build and run every benchmark
 #   make format     lay out the C++ in src/, tests/ and bench/ by .clang-format
 #   make format-check  list the files whose layout differs from .clang-format; fails when any does
@@ -20,6 +23,12 @@ NPROC      := $(shell nproc 2>/dev/null || echo 2)
 BUILD      := build
 BUILD_ASAN := build-asan
 BUILD_FUZZ := build-fuzz
+BUILD_WEB  := build-web
+WEB_PORT   ?= 8080
+# scripts/setup-web builds the web build's libraries here once and reuses them.
+WEB_CACHE  ?= $(or $(XDG_CACHE_HOME),$(HOME)/.cache)/kinhold-web
+# emcc's tools need Debian's node modules, whichever node is first on PATH.
+WEB_ENV    := NODE_PATH=/usr/share/nodejs KINHOLD_WEB_CACHE=$(WEB_CACHE)
 FUZZ_TIME  ?= 20
 ARGS       ?=
 MINUTES    ?= 10
@@ -40,7 +49,7 @@ define configure
 	fi
 endef
 
-.PHONY: all build play test unit-tests asan-tests soak soak-short asan-build validate fuzz fuzz-build bench format format-check setup clean
+.PHONY: web play-web web-test web-libs all build play test unit-tests asan-tests soak soak-short asan-build validate fuzz fuzz-build bench format format-check setup clean
 
 all: build
 
@@ -109,6 +118,25 @@ bench: build
 	  stem=$$(basename "$$src" .cpp); b=$(BUILD)/bench/bench_$${stem#bench_}; echo "== $$b"; "$$b"; \
 	done
 
+web-libs: setup
+	@$(WEB_ENV) KINHOLD_JOBS=$(NPROC) bash scripts/setup-web >/dev/null
+
+web: web-libs
+	@if [ ! -f $(BUILD_WEB)/CMakeCache.txt ]; then echo "== configuring $(BUILD_WEB) (emscripten)"; \
+	  $(WEB_ENV) emcmake cmake -S . -B $(BUILD_WEB) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	    -DKINHOLD_WEB_PREFIX=$(WEB_CACHE)/prefix --log-level=WARNING >/dev/null; fi
+	$(WEB_ENV) cmake --build $(BUILD_WEB) -j$(NPROC)
+
+play-web: web
+	@echo "== Kinhold on http://127.0.0.1:$(WEB_PORT)/kinhold.html (Ctrl-C stops it)"
+	cd $(BUILD_WEB) && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+
+# The page in Debian's Chromium, headless, with touch: menu, level 0, a drag, a save kept over a reload.
+web-test: web
+	@echo "== web test (headless Chromium)"
+	cd tests/web && { [ -d node_modules/puppeteer-core ] || npm ci --no-audit --no-fund --silent; }
+	node tests/web/play.mjs $(BUILD_WEB)
+
 format:
 	@command -v $(CLANG_FORMAT) >/dev/null 2>&1 || { echo "== $(CLANG_FORMAT) not found (Debian: apt-get install clang-format)"; exit 1; }
 	@echo "== formatting $(words $(FORMAT_FILES)) files with $$($(CLANG_FORMAT) --version)"
@@ -124,4 +152,4 @@ format-check:
 	echo "== all $(words $(FORMAT_FILES)) files match .clang-format"
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ) $(BUILD_WEB)

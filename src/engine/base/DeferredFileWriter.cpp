@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "engine/base/WebStorage.h"
+
 namespace kh {
 
 DeferredFileWriter::~DeferredFileWriter() {
@@ -17,6 +19,12 @@ DeferredFileWriter::~DeferredFileWriter() {
 bool DeferredFileWriter::Write(const std::string& path, std::span<const uint8_t> bytes, std::string& error) {
     TempFile temp;
     if (!WriteTempFile(path, bytes, temp, error)) return false;
+#ifdef __EMSCRIPTEN__
+    // A page has no threads to commit on, and its file system is memory: commit now, then keep it.
+    if (!CommitTempFile(temp, path, error)) return false;
+    PersistDataFolder();
+    return true;
+#endif
     {
         std::unique_lock lock(mutex_);
         progress_.wait(lock, [&] { return jobs_.size() < kMaxWaiting; });

@@ -1,6 +1,7 @@
 // Vector, quaternion and matrix types for the engine and the scripts.
 #pragma once
 #define GLM_FORCE_XYZW_ONLY
+#include <algorithm>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtx/quaternion.hpp>

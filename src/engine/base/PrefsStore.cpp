@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "engine/base/Log.h"
+#include "engine/base/WebStorage.h"
 
 namespace kh {
 
@@ -158,7 +159,10 @@ PrefsStore::Outcome PrefsStore::Apply(Statement op, std::string_view key, int va
     if (op == kSetInt) sqlite3_bind_int64(stmt, 2, value);
     if (op == kSetString) BindText(stmt, 2, text);
     const int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_DONE) return Outcome::Done;
+    if (rc == SQLITE_DONE) {
+        PersistDataFolder();
+        return Outcome::Done;
+    }
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) return Outcome::Busy;
     const std::string what = op == kDeleteAll ? std::string("delete all")
                              : op == kDelete  ? "delete " + std::string(key)

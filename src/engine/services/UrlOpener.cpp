@@ -4,12 +4,17 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
 #include "engine/scene/Engine.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 extern char** environ;
 
@@ -65,6 +70,12 @@ bool UrlOpener::Open(std::string_view address) {
         log_.Info("Opening " + std::string(address) + " (headless: not opened)");
         return true;
     }
+#ifdef __EMSCRIPTEN__
+    // A page starts no programs: the browser opens the address in a new tab.
+    EM_ASM({ window.open(UTF8ToString($0), '_blank', 'noopener'); }, std::string(address).c_str());
+    log_.Info("Opening " + std::string(address));
+    return true;
+#else
     if (command_.empty()) {
         log_.Error("Open address: no opener command is set");
         return false;
@@ -88,6 +99,7 @@ bool UrlOpener::Open(std::string_view address) {
     children_.push_back(pid);
     log_.Info("Opening " + url);
     return true;
+#endif
 }
 
 void UrlOpener::ReapFinished() {

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/base/FloatText.h"
 #include "engine/base/HexColor.h"
 
 namespace kh {
@@ -70,10 +71,9 @@ bool ParseTagColor(std::string_view v, Color& out) {
 
 bool ParseTagSize(std::string_view v, float& out) {
     v = Unquoted(v);
-    float size = 0;
-    const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), size);
-    if (error != std::errc() || end != v.data() + v.size() || !std::isfinite(size) || size <= 0) return false;
-    out = size;
+    const std::optional<float> size = ParseFloatText(v);
+    if (!size || !std::isfinite(*size) || *size <= 0) return false;
+    out = *size;
     return true;
 }
 

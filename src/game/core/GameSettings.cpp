@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/base/FloatText.h"
 #include "engine/base/Log.h"
 #include "engine/base/PrefsStore.h"
 
@@ -13,18 +14,12 @@ namespace kh {
 namespace {
 
 std::optional<float> ParseFloat(const std::string& text) {
-    float value = 0;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
+    const std::optional<float> value = ParseFloatText(text);
+    if (!value || !std::isfinite(*value)) return std::nullopt;
     return value;
 }
 
-std::string Decimal(float value) {
-    char buffer[32];
-    auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return ec == std::errc() ? std::string(buffer, ptr) : std::string("0");
-}
+std::string Decimal(float value) { return FormatFloat(value); }
 
 void Refuse(Log& log, std::string_view key, const std::string& stored, const std::string& fallback) {
     log.Warning("Settings: stored " + std::string(key) + " '" + stored + "' is out of range; using " + fallback);

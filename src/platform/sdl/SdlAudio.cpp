@@ -19,6 +19,9 @@ void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 // a try. SDL loads the library on demand; loading it first and giving it a silent error handler
 // quiets the copy SDL then gets, since a library is loaded once per process. It is never unloaded.
 void SilenceAlsa() {
+#ifdef __EMSCRIPTEN__
+    return;  // a page has no ALSA, and nothing to load it with
+#endif
     static const bool done = [] {
         void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
         if (!alsa) return false;

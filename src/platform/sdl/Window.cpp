@@ -4,12 +4,16 @@
 #include <GLES3/gl3.h>
 #include <SDL.h>
 #include <stb/stb_image_write.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string_view>
@@ -28,6 +32,14 @@
 namespace kh {
 
 namespace {
+
+// The browser calls the frame loop after RunWindow has given control back to it, and the stack it ran
+// on is reused; what a frame uses is kept in static storage there. RunWindow runs once a page.
+#ifdef __EMSCRIPTEN__
+#define KINHOLD_FRAME_STATE static
+#else
+#define KINHOLD_FRAME_STATE
+#endif
 
 volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
@@ -106,7 +118,7 @@ int RunWindow(const WindowOptions& o, const EngineStarter& start, std::string& w
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // and touches are not the mouse
     // Without a Wayland session, probing for one only prints a complaint.
     if (!std::getenv("WAYLAND_DISPLAY") && !std::getenv("XDG_RUNTIME_DIR"))
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm,offscreen,dummy");
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "emscripten,x11,kmsdrm,offscreen,dummy");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         whyNot = SDL_GetError();
         return kNoWindow;
@@ -124,8 +136,9 @@ int RunWindow(const WindowOptions& o, const EngineStarter& start, std::string& w
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_Window* window = SDL_CreateWindow("Kinhold", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    KINHOLD_FRAME_STATE SDL_Window* window = SDL_CreateWindow(
+        "Kinhold", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
+        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         whyNot = SDL_GetError();
         SDL_Quit();
@@ -141,15 +154,15 @@ int RunWindow(const WindowOptions& o, const EngineStarter& start, std::string& w
     SDL_GL_MakeCurrent(window, context);
     SDL_GL_SetSwapInterval(0);  // the loop paces itself to the game's frame rate
 
-    int drawW = 0, drawH = 0, winW = 0, winH = 0;
+    KINHOLD_FRAME_STATE int drawW = 0, drawH = 0, winW = 0, winH = 0;
     SDL_GL_GetDrawableSize(window, &drawW, &drawH);
     SDL_GetWindowSize(window, &winW, &winH);
-    ScreenViewport viewport = ScreenViewport::ForWindow(drawW, drawH);
+    KINHOLD_FRAME_STATE ScreenViewport viewport = ScreenViewport::ForWindow(drawW, drawH);
 
-    int rc = 0;
+    KINHOLD_FRAME_STATE int rc = 0;
     {
         std::string audioError;
-        auto engine = start(
+        KINHOLD_FRAME_STATE auto engine = start(
             [&](Engine& e) {
                 Input& input = e.Service<Input>();
                 input.mouseActsAsTouch = true;
@@ -165,9 +178,9 @@ int RunWindow(const WindowOptions& o, const EngineStarter& start, std::string& w
             SDL_Quit();
             return rc;
         }
-        Input& input = engine->Service<Input>();
-        auto renderer = std::make_unique<Renderer>();
-        std::string error;
+        KINHOLD_FRAME_STATE Input& input = engine->Service<Input>();
+        KINHOLD_FRAME_STATE auto renderer = std::make_unique<Renderer>();
+        KINHOLD_FRAME_STATE std::string error;
         if (!renderer->Init(*engine, error)) {
             renderer.reset();  // its GL objects go while the context still lives
             std::cerr << "kinhold: the window cannot draw: " << error << "\n";
@@ -179,35 +192,38 @@ int RunWindow(const WindowOptions& o, const EngineStarter& start, std::string& w
         }
         // A desktop types into fields whenever it likes; a phone's keyboard covers half the screen, so
         // there it comes up only while a field has the focus.
-        const bool screenKeyboard = SDL_HasScreenKeyboardSupport() == SDL_TRUE;
+        KINHOLD_FRAME_STATE const bool screenKeyboard = SDL_HasScreenKeyboardSupport() == SDL_TRUE;
         if (!screenKeyboard) SDL_StartTextInput();
-        bool keyboardUp = false;
-        UIEventSystem* ui = nullptr;  // made by the first UI component; kept once found
+        KINHOLD_FRAME_STATE bool keyboardUp = false;
+        KINHOLD_FRAME_STATE UIEventSystem* ui = nullptr;  // made by the first UI component; kept once found
         std::signal(SIGINT, OnSignal);
         std::signal(SIGTERM, OnSignal);
 
-        const bool screenshot = !o.screenshot.empty();
-        const bool benchmark = !screenshot && o.benchmarkFrames > 0;
-        const int lastFrame = screenshot  ? (o.frames >= 0 ? o.frames : kDefaultScreenshotFrame)
-                              : benchmark ? o.benchmarkFrames
-                                          : o.frames;
-        FingerMap fingers;
+        KINHOLD_FRAME_STATE const bool screenshot = !o.screenshot.empty();
+        KINHOLD_FRAME_STATE const bool benchmark = !screenshot && o.benchmarkFrames > 0;
+        KINHOLD_FRAME_STATE const int lastFrame = screenshot  ? (o.frames >= 0 ? o.frames : kDefaultScreenshotFrame)
+                                                  : benchmark ? o.benchmarkFrames
+                                                              : o.frames;
+        KINHOLD_FRAME_STATE FingerMap fingers;
         // Window points to the game's screen pixels, origin bottom-left as the game's screen is.
-        auto toScreen = [&](float x, float y) {
+        KINHOLD_FRAME_STATE auto toScreen = [&](float x, float y) {
             const float sx = winW > 0 ? static_cast<float>(drawW) / static_cast<float>(winW) : 1.0f;
             const float sy = winH > 0 ? static_cast<float>(drawH) / static_cast<float>(winH) : 1.0f;
             return viewport.ToGame(Vec2(x * sx, static_cast<float>(drawH) - y * sy));
         };
         // Touches come as fractions of the window.
-        auto fingerToScreen = [&](float fx, float fy) {
+        KINHOLD_FRAME_STATE auto fingerToScreen = [&](float fx, float fy) {
             return viewport.ToGame(Vec2(fx * static_cast<float>(drawW), (1 - fy) * static_cast<float>(drawH)));
         };
-        const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
-        Uint64 last = SDL_GetPerformanceCounter();
-        double logicSeconds = 0, drawSeconds = 0, wallStart = static_cast<double>(last) / ticks;
-        int frames = 0;
-        bool running = true;
-        while (running && !engine->quitRequested() && !g_stop) {
+        KINHOLD_FRAME_STATE const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
+        KINHOLD_FRAME_STATE Uint64 last = SDL_GetPerformanceCounter();
+        KINHOLD_FRAME_STATE double logicSeconds = 0, drawSeconds = 0, wallStart = static_cast<double>(last) / ticks;
+        KINHOLD_FRAME_STATE int frames = 0;
+        KINHOLD_FRAME_STATE bool running = true;
+        // One frame; false once the game should stop. The desktop calls it in a loop, the browser once per
+        // animation frame.
+        KINHOLD_FRAME_STATE const std::function<bool()> step = [&]() -> bool {
+            if (!running || engine->quitRequested() || g_stop) return false;
             const Uint64 frameStart = SDL_GetPerformanceCounter();
             SDL_Event ev;
             while (SDL_PollEvent(&ev)) {
@@ -265,7 +281,7 @@ int RunWindow(const WindowOptions& o, const EngineStarter& start, std::string& w
                     default: break;
                 }
             }
-            if (!running) break;
+            if (!running) return false;
             if (screenKeyboard) {
                 if (!ui) ui = engine->FindService<UIEventSystem>();
                 const InputField* field = ui ? ui->focused() : nullptr;
@@ -317,13 +333,29 @@ int RunWindow(const WindowOptions& o, const EngineStarter& start, std::string& w
             drawSeconds += static_cast<double>(drawEnd - logicEnd) / ticks;
             if (!screenshot && lastFrame >= 0 && frames >= lastFrame) running = false;
 
+#ifndef __EMSCRIPTEN__
             if (!screenshot && !benchmark) {
                 const int rate = engine->time().targetFrameRate > 0 ? engine->time().targetFrameRate : 60;
                 const double budget = 1.0 / rate;
                 const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / ticks;
                 if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
             }
-        }
+#else
+            (void)frameStart;                                // the browser paces frames to the display
+            EM_ASM({ Module.kinholdFrames = $0; }, frames);  // for the page's tests and figures
+#endif
+            return running;
+        };
+#ifdef __EMSCRIPTEN__
+        // The page must return to the browser between frames: this call never returns.
+        emscripten_set_main_loop_arg(
+            [](void* arg) {
+                if (!(*static_cast<const std::function<bool()>*>(arg))()) emscripten_cancel_main_loop();
+            },
+            const_cast<std::function<bool()>*>(&step), 0, 1);
+#else
+        while (step()) {}
+#endif
         const double wall = static_cast<double>(SDL_GetPerformanceCounter()) / ticks - wallStart;
         if (frames > 0 && wall > 0) {
             char line[200];
