@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "engine/scene/Engine.h"
 #include "engine/scene/LayerNames.h"
@@ -35,15 +36,18 @@ TEST_F(ShippedContent, HomeListsItsDaysFromItsLevelFilesInIndexOrder) {
     ASSERT_NE(activities, nullptr);
     auto* manager = activities->GetComponent<ActivityManager>();
     ASSERT_NE(manager, nullptr);
-    const char* days[] = {"MorningAtHome", "OffToSchool"};
+    // The days between are played in the city and the office.
+    const std::pair<int, const char*> days[] = {
+        {0, "MorningAtHome"}, {1, "OffToSchool"}, {5, "GardenDay"}, {6, "FamilyDinner"}, {7, "MovieNight"}};
     ASSERT_EQ(manager->Activity.size(), std::size(days));
     ASSERT_EQ(activities->childCount(), static_cast<int>(std::size(days)));
     for (size_t i = 0; i < std::size(days); ++i) {
-        SCOPED_TRACE(days[i]);
-        EXPECT_EQ(manager->Activity[i].Index, static_cast<int>(i));
+        const auto& [index, name] = days[i];
+        SCOPED_TRACE(name);
+        EXPECT_EQ(manager->Activity[i].Index, index);
         ASSERT_TRUE(manager->Activity[i].Activity);
-        EXPECT_EQ(manager->Activity[i].Activity->object().name, days[i]);
-        EXPECT_EQ(activities->GetChild(static_cast<int>(i))->name, days[i]);
+        EXPECT_EQ(manager->Activity[i].Activity->object().name, name);
+        EXPECT_EQ(activities->GetChild(static_cast<int>(i))->name, name);
     }
 }
 
