@@ -89,14 +89,14 @@ void ParkRideMoves::StartTricks() {
 }
 
 Routine ParkRideMoves::StartStuff() {
-    co_await WaitSeconds(1);
+    co_await WaitSeconds{1};
     UIManager* hud = UIManager::Instance(engine());
     if (hud) hud->StartCountDown("Ready !");
-    co_await WaitSeconds(2);
+    co_await WaitSeconds{2};
     if (hud) hud->StartCountDown("Set");
-    co_await WaitSeconds(2);
+    co_await WaitSeconds{2};
     if (hud) hud->StartCountDown("Go !");
-    co_await WaitSeconds(1);
+    co_await WaitSeconds{1};
     countingDown_ = false;
     if (hud)
         if (RichText* countdown = hud->CountDownTxt.get()) countdown->object().SetActive(false);
