@@ -53,7 +53,8 @@ PY
 
 play 5 garden_day
 in_order garden_day "GardenDay Activity Start" "mark missing letters" "Find the missing letters" "mark pictures" \
-    "Play the picture game" "mark questions" "Answer mum's questions" "Do the family puzzle" "GardenDay Activity Completed"
+    "Play the picture game" "mark questions" "Answer mum's questions" "mark family puzzle" "puzzle Complete" "Do the family puzzle" \
+    "GardenDay Activity Completed"
 python3 - "$work/garden_day.log" <<'PY'
 import sys
 lines = open(sys.argv[1]).read().splitlines()
@@ -64,6 +65,10 @@ q = part("questions", "to the puzzle")
 # Every button is tried in turn: the second question's right answer is first, so one heart goes and the game is still won.
 assert q.count("Wrong") == 1 and "QuizComplete Complete" in q, q
 assert "probe HUD/MissionFailed active=false position=(0.000, 0.000, 0.000)" in q, q
+# The puzzle screen opens at the end of mum's talk, is solved by dragging its nine pieces home, and closes.
+pz = [l for l in lines[lines.index("mark family puzzle"):] if l.startswith("probe Activities/GardenDay/PuzzleScreen ")]
+assert [l.split(" position=")[0] for l in pz] == ["probe Activities/GardenDay/PuzzleScreen active=true",
+                                                  "probe Activities/GardenDay/PuzzleScreen active=false"], pz
 # The girl sat down at her place on the bench for the letters and is still there.
 assert "probe KidsInBed/GirlInBed/SleepingGirl active=true position=(5.600, 0.000, 11.750)" in lines
 dog = [l for l in lines if l.startswith("probe Dog ")][-1]
@@ -71,17 +76,22 @@ x, y, z = (float(v) for v in dog.split("position=(")[1].rstrip(")").split(", "))
 assert z > 11.0, ("the dog is out on its round behind the table, not at the father's heels", dog)
 assert "probe HUD/MissionComplete active=true position=(0.000, 0.000, 0.000)" in lines
 PY
-check "garden day: the games are won with the girl seated and the dog on its round" test $? -eq 0
+check "garden day: the games and the family puzzle are won with the girl seated and the dog on its round" test $? -eq 0
 saved garden_day 900 6
 
 play 6 family_dinner
-in_order family_dinner "FamilyDinner Activity Start" "Help mum cook" "Fetch the plates" "Set the table" "mark sums" \
+in_order family_dinner "FamilyDinner Activity Start" "mark cooking" "Help mum cook" "Fetch the plates" "Set the table" "mark sums" \
     "Quiz Complete" "Sums at the table" "FamilyDinner Activity Completed"
 python3 - "$work/family_dinner.log" <<'PY'
 import re, sys
 lines = open(sys.argv[1]).read().splitlines()
 def probe(path):
     return [l for l in lines if l.startswith("probe " + path + " ")]
+# Cooking: the vegetables are picked, then the fruit, each game won and closed before the task ticks.
+c = lines[lines.index("mark cooking"):lines.index("mark to the counter")]
+assert c.count("GameComplete") == 2, c
+for game in ("SelectionGameVegetables", "SelectionGameFruit"):
+    assert probe("Activities/FamilyDinner/" + game) == ["probe Activities/FamilyDinner/" + game + " active=false position=(0.000, 0.000, 0.000)"], game
 father = [tuple(float(v) for v in re.search(r"\(([^)]*)\)", l).group(1).split(", ")) for l in probe("Father")]
 (plates,) = probe("Activities/FamilyDinner/Plates")
 px, py, pz = (float(v) for v in re.search(r"\(([^)]*)\)", plates).group(1).split(", "))
@@ -95,11 +105,12 @@ assert "probe Activities/FamilyDinner/SumsQuiz/Panel/Hint active=true position=(
 assert s[s.index("Quiz Complete") - 4:s.index("Quiz Complete")] == ["2", "4", "4", "3"], s
 assert "probe HUD/MissionComplete active=true position=(0.000, 0.000, 0.000)" in lines
 PY
-check "family dinner: the plates ride in his hands to the table, the family sits and the sums are answered" test $? -eq 0
+check "family dinner: the vegetables and fruit are picked, the plates ride in his hands to the table, the family sits and the sums are answered" test $? -eq 0
 saved family_dinner 900 7
 
 play 7 movie_night
-in_order movie_night "MovieNight Activity Start" "Make the popcorn" "Play true or false" "Pick the film" \
+in_order movie_night "MovieNight Activity Start" "Make the popcorn" "mark true or false" "Quiz Complete" "Play true or false" \
+    "mark film pick" "Pick the film" "GameComplete" \
     "Evening cutscene ended" "Watch the film together" "MovieNight Activity Completed"
 python3 - "$work/movie_night.log" <<'PY'
 import sys
@@ -107,13 +118,20 @@ lines = open(sys.argv[1]).read().splitlines()
 pop = lines[lines.index("mark shaking the pan"):lines.index("Make the popcorn")]
 assert pop.count("Performing...") >= 2, pop
 assert "probe Mom active=true position=(1.650, 0.350, 0.200)" in lines, "mum on the sofa"
+# The true/false quiz with the family: every statement answered right, then it closes.
+tf = lines[lines.index("mark true or false"):lines.index("mark to the screen")]
+assert tf.count("Correct") == 4 and "Wrong" not in tf, tf
+assert "probe Activities/MovieNight/TrueFalseQuiz active=false position=(0.000, 0.000, 0.000)" in tf, tf
+# The film is picked by winning the things game; only then does the evening start.
+fp = lines[lines.index("mark film pick"):lines.index("mark the evening")]
+assert "probe Activities/MovieNight/SelectionGameThings active=false position=(0.000, 0.000, 0.000)" in fp, fp
 ev = lines[lines.index("mark the evening"):]
 assert ev[:3] == ["mark the evening", "probe Activities/MovieNight/EveningCutscene/Span active=true position=(0.000, 0.000, 0.000)",
                   "probe Activities/MovieNight/FilmOn active=true position=(-1.330, 1.000, 1.000)"], ev[:3]
 assert ev.index("Evening cutscene ended") < ev.index("Watch the film together"), "the skipped cutscene still ends the day's last task"
 assert "probe HUD/MissionComplete active=true position=(0.000, 0.000, 0.000)" in lines
 PY
-check "movie night: popcorn by taps, the family on the sofa, the evening cutscene plays and ends the day" test $? -eq 0
+check "movie night: popcorn by taps, the family on the sofa for true or false, the film picked in the things game, the evening cutscene plays and ends the day" test $? -eq 0
 saved movie_night 950 8
 
 play 5 garden_lives_lost
