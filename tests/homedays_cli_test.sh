@@ -8,7 +8,7 @@ src="$2"
 . "$src/tests/lib/checks.sh"
 scratch homedays
 
-play() {  # play DAY NAME: a save standing at day DAY with 700 coins, then tests/scenarios/homedays/NAME.json
+play() {  # play DAY NAME [ARG...]: a save standing at day DAY with 700 coins, then tests/scenarios/homedays/NAME.json
     mkdir -p "$work/$2"
     local open=() i
     for ((i = 1; i <= $1; i++)); do open+=("m_LevelsData.$i.Unlock=true"); done
@@ -16,7 +16,7 @@ play() {  # play DAY NAME: a save standing at day DAY with 700 coins, then tests
         Activity="$1" UnlockActivity="$1" m_PlayerData.PlayerCoins=700 "${open[@]}"
     check "the save for $2 is set at day $1" test $? -eq 0
     "$bin" --headless --mobile --scene Home --content "$src/content" --data-dir "$work/$2" \
-        --input "$src/tests/scenarios/homedays/$2.json" > "$work/$2.log" 2>&1
+        --input "$src/tests/scenarios/homedays/$2.json" "${@:3}" > "$work/$2.log" 2>&1
     check "the $2 run exits 0" test $? -eq 0
     # Taps that try a quiz's buttons in turn may come after the last right answer has closed it.
     check "every scripted tap of $2 found its button" test "$(grep "cannot tap" "$work/$2.log" | grep -vc "Quiz/Panel/Buttons/")" -eq 0
@@ -108,7 +108,8 @@ PY
 check "family dinner: the vegetables and fruit are picked, the plates ride in his hands to the table, the family sits and the sums are answered" test $? -eq 0
 saved family_dinner 900 7
 
-play 7 movie_night
+# Seeded, so the true/false statements come in one order and the script answers each one right.
+play 7 movie_night --seed 3
 in_order movie_night "MovieNight Activity Start" "Make the popcorn" "mark true or false" "Quiz Complete" "Play true or false" \
     "mark film pick" "Pick the film" "GameComplete" \
     "Evening cutscene ended" "Watch the film together" "MovieNight Activity Completed"
@@ -118,9 +119,9 @@ lines = open(sys.argv[1]).read().splitlines()
 pop = lines[lines.index("mark shaking the pan"):lines.index("Make the popcorn")]
 assert pop.count("Performing...") >= 2, pop
 assert "probe Mom active=true position=(1.650, 0.350, 0.200)" in lines, "mum on the sofa"
-# The true/false quiz with the family: every statement answered right, then it closes.
+# The true/false quiz with the family: every statement, true or false, answered right, then it closes.
 tf = lines[lines.index("mark true or false"):lines.index("mark to the screen")]
-assert tf.count("Correct") == 4 and "Wrong" not in tf, tf
+assert tf.count("Correct") == 5 and "Wrong" not in tf, tf
 assert "probe Activities/MovieNight/TrueFalseQuiz active=false position=(0.000, 0.000, 0.000)" in tf, tf
 # The film is picked by winning the things game; only then does the evening start.
 fp = lines[lines.index("mark film pick"):lines.index("mark the evening")]
