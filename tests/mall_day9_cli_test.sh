@@ -21,15 +21,7 @@ check "mum's animator knows Stop" test "$(grep -c "no parameter" "$work/run.log"
 expected=("MallShopping Activity Start" "mark at the hat counter" "3Item No" "Owned" "Buy a hat" "mark at the clothes shop"
           "Try on outfits" "mark at the jeweller" "Buy mum a necklace (secretly!)" "mark at the toy shop"
           "Get a treat for the kids" "MallShopping Activity Completed")
-last=0
-for line in "${expected[@]}"; do
-    n=$(grep -nxF "$line" "$work/run.log" | head -n 1 | cut -d: -f1)
-    check "logs '$line'" test -n "$n"
-    if [ -n "$n" ]; then
-        check "'$line' comes after the line before it" test "$n" -gt "$last"
-        last=$n
-    fi
-done
+logs_in_order "$work/run.log" "${expected[@]}"
 
 python3 - "$work/run.log" <<'PY'
 import re, sys
@@ -51,8 +43,7 @@ assert probes["HUD/MissionComplete"][0][0], "the mission complete panel"
 PY
 check "the hat stays on, mum waits at the counter, the day ends on the panel" test $? -eq 0
 
-"$bin" save show --data-dir "$work/data" > "$work/save.json"
-check "save show exits 0" test $? -eq 0
+show_save
 python3 - "$work/save.json" <<'PY'
 import json, sys
 d = json.load(open(sys.argv[1]))

@@ -24,16 +24,7 @@ check "the ribbon always found the player, seated or on foot" test "$(grep -c "N
 expected=("ParkRides Activity Start" "mark at the park gate" "Park at the park gate" "mark tricks" "Ride the swing"
           "Count0" "mark jumping jacks" "FalseTimeout Win" "Jumping jacks with the kids" "Ice creams for everyone"
           "A photo with the family" "ParkRides Activity Completed")
-last=0
-for line in "${expected[@]}"; do
-    n=$(grep -nxF "$line" "$work/run.log" | head -n 1 | cut -d: -f1)
-    check "logs '$line'" test -n "$n"
-    check "logs '$line' once" test "$(grep -cxF "$line" "$work/run.log")" -eq 1
-    if [ -n "$n" ]; then
-        check "'$line' comes after the line before it" test "$n" -gt "$last"
-        last=$n
-    fi
-done
+logs_in_order --once "$work/run.log" "${expected[@]}"
 # The four swipes in the tricks each get one answer, right or wrong, between the mark and the ride's end.
 answers=$(sed -n '/^mark tricks$/,/^Ride the swing$/p' "$work/run.log" | grep -cxE "Right- Swipe|Left Swipe|Up Swipe|Down Swipe|Wron SWipe ha")
 check "four swipes, four answers (got $answers)" test "$answers" -eq 4
@@ -85,17 +76,7 @@ assert probes["HUD/MissionComplete"][0][0], "the mission complete panel"
 PY
 check "the car stops at the gate, the family follows, each task is done in its zone, the day ends on the panel" test $? -eq 0
 
-"$bin" save show --data-dir "$work/data" > "$work/save.json"
-check "save show exits 0" test $? -eq 0
-python3 - "$work/save.json" <<'PY'
-import json, sys
-d = json.load(open(sys.argv[1]))
-assert d["m_PlayerData"]["PlayerCoins"] == 1450, ("1150 and the day's 300", d["m_PlayerData"])
-assert d["UnlockActivity"] == 9, d["UnlockActivity"]
-assert d["m_LevelsData"][9]["Unlock"] is True, d["m_LevelsData"][9]
-assert d["m_LevelsData"][10]["Unlock"] is False, "only the next day"
-assert d["Activity"] == 8, d["Activity"]
-PY
-check "the save holds the reward and the next day unlocked" test $? -eq 0
+show_save
+check_day_saved 1450 9 "1150 and the day's 300"
 
 finish park
