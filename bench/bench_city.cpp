@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CountingAllocator.h"
+#include "FrameAllocations.h"
 #include "ScratchFolder.h"
 #include "ShippedContent.h"
 #include "engine/physics/Rigidbody.h"
@@ -54,15 +55,7 @@ struct City {
 
 void BM_CityFrame(benchmark::State& state) {
     City city(state.range(0) != 0);
-    long allocations = 0;
-    int64_t frames = 0;
-    for (auto _ : state) {
-        const long before = bench::AllocationCount();
-        city.engine.Frame(kDt);
-        allocations += bench::AllocationCount() - before;
-        ++frames;
-    }
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / (frames ? static_cast<double>(frames) : 1);
+    bench::MeasureFrames(state, [&] { city.engine.Frame(kDt); });
     state.counters["town_cars"] = static_cast<double>(city.traffic.size());
     state.counters["moving"] = city.Moving();  // shows the queue really formed behind the player's car
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CountingAllocator.h"
+#include "FrameAllocations.h"
 #include "ScratchFolder.h"
 #include "ShippedContent.h"
 #include "engine/scene/Engine.h"
@@ -60,15 +61,7 @@ void BM_LearningPanelsFrame(benchmark::State& state) {
         state.SkipWithError(p.problem);
         return;
     }
-    long allocations = 0;
-    int64_t frames = 0;
-    for (auto _ : state) {
-        const long before = bench::AllocationCount();
-        p.engine.Frame(kDt);
-        allocations += bench::AllocationCount() - before;
-        ++frames;
-    }
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / (frames ? static_cast<double>(frames) : 1);
+    bench::MeasureFrames(state, [&] { p.engine.Frame(kDt); });
 }
 
 }  // namespace
