@@ -25,17 +25,10 @@ expected=("CityErrands Activity Start" "mark at the post box" "Post the letter" 
           "Fill up the tank" "CityErrands Activity Completed")
 logs_in_order --once "$work/run.log" "${expected[@]}"
 
-python3 - "$work/run.log" <<'PY'
+PYTHONPATH="$src/tests/lib" python3 - "$work/run.log" <<'PY'
 import re, sys
-lines = [l.rstrip("\n") for l in open(sys.argv[1])]
-def pos(line):
-    m = re.search(r"active=(\w+) position=\(([-\d.]+), ([-\d.]+), ([-\d.]+)\)", line)
-    assert m, line
-    return m.group(1) == "true", tuple(float(v) for v in m.groups()[1:])
-probes = {}
-for l in lines:
-    if l.startswith("probe "):
-        probes.setdefault(l.split()[1], []).append(pos(l))
+from probes import pos, read_probes
+lines, probes = read_probes(sys.argv[1])
 car = probes["Car"]
 seated, start = car[0]
 assert seated and abs(start[0] + 68) < 0.1 and abs(start[2] - 7.5) < 0.1, ("the car starts at the kerb", start)

@@ -30,17 +30,10 @@ answers=$(sed -n '/^mark tricks$/,/^Ride the swing$/p' "$work/run.log" | grep -c
 check "four swipes, four answers (got $answers)" test "$answers" -eq 4
 check "no tap missed its button" test "$(grep -c "cannot tap" "$work/run.log")" -eq 0
 
-python3 - "$work/run.log" <<'PY'
+PYTHONPATH="$src/tests/lib" python3 - "$work/run.log" <<'PY'
 import re, sys
-lines = [l.rstrip("\n") for l in open(sys.argv[1])]
-def pos(line):
-    m = re.search(r"active=(\w+) position=\(([-\d.]+), ([-\d.]+), ([-\d.]+)\)", line)
-    assert m, line
-    return m.group(1) == "true", tuple(float(v) for v in m.groups()[1:])
-probes = {}
-for l in lines:
-    if l.startswith("probe "):
-        probes.setdefault(l.split()[1], []).append(pos(l))
+from probes import pos, read_probes
+lines, probes = read_probes(sys.argv[1])
 def near(p, x, z, r):
     return abs(p[0] - x) <= r and abs(p[2] - z) <= r
 car, father = probes["Car"], probes["Father"]
