@@ -8,6 +8,7 @@
 
 #include "CountingAllocator.h"
 #include "FrameAllocations.h"
+#include "PhoneGame.h"
 #include "ScratchFolder.h"
 #include "ShippedContent.h"
 #include "engine/physics/Rigidbody.h"
@@ -25,13 +26,7 @@ struct City {
     kh::Engine engine;
     std::vector<kh::LaneFollower*> traffic;
 
-    explicit City(bool blockTheRing)
-        : engine([this] {
-              kh::UseGameTypes();
-              kh::Engine::Options o = bench::ShippedContentOptions(data.path());
-              o.mobile = true;
-              return o;
-          }()) {
+    explicit City(bool blockTheRing) : engine(bench::PhoneGameOptions(data.path())) {
         engine.sceneManager().LoadSceneNow("Splash", kh::LoadMode::Single);
         engine.sceneManager().LoadSceneNow("City", kh::LoadMode::Single);
         for (int f = 0; f < 120 && !engine.FindByPath("CityContent"); ++f) engine.Frame(kDt);

@@ -10,6 +10,7 @@
 #include "CityDay.h"
 #include "CountingAllocator.h"
 #include "FrameAllocations.h"
+#include "PhoneGame.h"
 #include "ScratchFolder.h"
 #include "ShippedContent.h"
 #include "engine/input/Input.h"
@@ -33,14 +34,7 @@ struct ErrandsDay {
     kh::SceneObject* car = nullptr;
     const char* problem = nullptr;
 
-    ErrandsDay()
-        : engine([this] {
-              kh::UseGameTypes();
-              kh::Engine::Options o = bench::ShippedContentOptions(data.path());
-              o.mobile = true;
-              return o;
-          }()),
-          input(engine.Service<kh::Input>()) {
+    ErrandsDay() : engine(bench::PhoneGameOptions(data.path())), input(engine.Service<kh::Input>()) {
         // Days 0 and 1 played: the City starts the errands day.
         problem = bench::StartCityDay(engine, 2, "CityErrands", kDt, "the errands day did not start");
         if (problem) return;

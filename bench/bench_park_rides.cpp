@@ -9,6 +9,7 @@
 
 #include "CityDay.h"
 #include "CountingAllocator.h"
+#include "PhoneGame.h"
 #include "ScratchFolder.h"
 #include "ShippedContent.h"
 #include "engine/input/Input.h"
@@ -41,14 +42,7 @@ struct ParkDay {
     long frame = 0;
     const char* problem = nullptr;
 
-    ParkDay()
-        : engine([this] {
-              kh::UseGameTypes();
-              kh::Engine::Options o = bench::ShippedContentOptions(data.path());
-              o.mobile = true;
-              return o;
-          }()),
-          input(engine.Service<kh::Input>()) {
+    ParkDay() : engine(bench::PhoneGameOptions(data.path())), input(engine.Service<kh::Input>()) {
         engine.log().SetCapture(false);  // as the game runs: the swipe and rep lines are not kept
         problem = bench::StartCityDay(engine, 8, "ParkRides", kDt, "the park day did not start");
         if (problem) return;

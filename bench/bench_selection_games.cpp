@@ -9,6 +9,7 @@
 
 #include "CountingAllocator.h"
 #include "FrameAllocations.h"
+#include "PhoneGame.h"
 #include "ScratchFolder.h"
 #include "ShippedContent.h"
 #include "engine/scene/Engine.h"
@@ -27,13 +28,7 @@ struct Panels {
     kh::SelectThing* fruit = nullptr;
     const char* problem = nullptr;
 
-    Panels()
-        : engine([this] {
-              kh::UseGameTypes();
-              kh::Engine::Options o = bench::ShippedContentOptions(data.path());
-              o.mobile = true;
-              return o;
-          }()) {
+    Panels() : engine(bench::PhoneGameOptions(data.path())) {
         kh::SceneDocument doc;
         doc.path = "bench";
         doc.text = R"({"objects": [{"prefab": "TrueFalseQuiz", "active": true},
