@@ -9,10 +9,7 @@ src="$2"
 . "$src/tests/lib/checks.sh"
 scratch mall-day9
 
-mkdir -p "$work/data"
-python3 "$src/tests/lib/save_edit.py" "$src/tests/fuzz/corpus/save_file/default.sav" "$work/data/Kinhold.Data" \
-    Activity=9 UnlockActivity=9 m_PlayerData.PlayerCoins=250 m_LevelsData.9.Unlock=true
-check "the save is set at the mall day" test $? -eq 0
+save_at_day 9 250 "the mall day"
 
 "$bin" --headless --scene ShopingMall --content "$src/content" --data-dir "$work/data" \
     --input "$src/tests/scenarios/mall/day9_shopping.json" > "$work/run.log" 2>&1

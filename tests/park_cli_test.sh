@@ -10,10 +10,7 @@ src="$2"
 scratch park
 
 # Days up to 7 played; the park day chosen on level selection.
-mkdir -p "$work/data"
-python3 "$src/tests/lib/save_edit.py" "$src/tests/fuzz/corpus/save_file/default.sav" "$work/data/Kinhold.Data" \
-    Activity=8 UnlockActivity=8 m_PlayerData.PlayerCoins=1150 m_LevelsData.8.Unlock=true
-check "the save is set at the park day" test $? -eq 0
+save_at_day 8 1150 "the park day"
 
 "$bin" --headless --scene City --content "$src/content" --data-dir "$work/data" \
     --input "$src/tests/scenarios/park/day8_park.json" > "$work/run.log" 2>&1

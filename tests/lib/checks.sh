@@ -46,3 +46,9 @@ assert d["Activity"] == day - 1, d["Activity"]
 PY
     check "the save holds the reward and the next day unlocked" test $? -eq 0
 }
+save_at_day() {  # save_at_day DAY COINS WHAT: a fresh save in $work/data, the days before DAY played
+    mkdir -p "$work/data"
+    python3 "$src/tests/lib/save_edit.py" "$src/tests/fuzz/corpus/save_file/default.sav" "$work/data/Kinhold.Data" \
+        Activity="$1" UnlockActivity="$1" m_PlayerData.PlayerCoins="$2" m_LevelsData."$1".Unlock=true
+    check "the save is set at $3" test $? -eq 0
+}
