@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "CountingAllocator.h"
+#include "FrameAllocations.h"
+#include "PhoneGame.h"
 #include "ScratchFolder.h"
 #include "ShippedContent.h"
 #include "engine/physics/Rigidbody.h"
@@ -24,13 +26,7 @@ struct City {
     kh::Engine engine;
     std::vector<kh::LaneFollower*> traffic;
 
-    explicit City(bool blockTheRing)
-        : engine([this] {
-              kh::UseGameTypes();
-              kh::Engine::Options o = bench::ShippedContentOptions(data.path());
-              o.mobile = true;
-              return o;
-          }()) {
+    explicit City(bool blockTheRing) : engine(bench::PhoneGameOptions(data.path())) {
         engine.sceneManager().LoadSceneNow("Splash", kh::LoadMode::Single);
         engine.sceneManager().LoadSceneNow("City", kh::LoadMode::Single);
         for (int f = 0; f < 120 && !engine.FindByPath("CityContent"); ++f) engine.Frame(kDt);
@@ -54,15 +50,7 @@ struct City {
 
 void BM_CityFrame(benchmark::State& state) {
     City city(state.range(0) != 0);
-    long allocations = 0;
-    int64_t frames = 0;
-    for (auto _ : state) {
-        const long before = bench::AllocationCount();
-        city.engine.Frame(kDt);
-        allocations += bench::AllocationCount() - before;
-        ++frames;
-    }
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / (frames ? static_cast<double>(frames) : 1);
+    bench::MeasureFrames(state, [&] { city.engine.Frame(kDt); });
     state.counters["town_cars"] = static_cast<double>(city.traffic.size());
     state.counters["moving"] = city.Moving();  // shows the queue really formed behind the player's car
 }

@@ -7,7 +7,10 @@
 
 #include <string>
 
+#include "CityDay.h"
 #include "CountingAllocator.h"
+#include "FrameAllocations.h"
+#include "PhoneGame.h"
 #include "ScratchFolder.h"
 #include "ShippedContent.h"
 #include "engine/input/Input.h"
@@ -31,28 +34,10 @@ struct ErrandsDay {
     kh::SceneObject* car = nullptr;
     const char* problem = nullptr;
 
-    ErrandsDay()
-        : engine([this] {
-              kh::UseGameTypes();
-              kh::Engine::Options o = bench::ShippedContentOptions(data.path());
-              o.mobile = true;
-              return o;
-          }()),
-          input(engine.Service<kh::Input>()) {
-        engine.sceneManager().LoadSceneNow("Splash", kh::LoadMode::Single);
+    ErrandsDay() : engine(bench::PhoneGameOptions(data.path())), input(engine.Service<kh::Input>()) {
         // Days 0 and 1 played: the City starts the errands day.
-        kh::DataManager* dm = kh::DataManager::Instance(engine);
-        if (!dm || !dm->Data) {
-            problem = "no save record";
-            return;
-        }
-        dm->Data->Activity = 2;
-        engine.sceneManager().LoadSceneNow("City", kh::LoadMode::Single);
-        for (int f = 0; f < 120 && !CurrentDay(); ++f) engine.Frame(kDt);
-        if (!CurrentDay()) {
-            problem = "the errands day did not start";
-            return;
-        }
+        problem = bench::StartCityDay(engine, 2, "CityErrands", kDt, "the errands day did not start");
+        if (problem) return;
         car = engine.FindByPath("Car");
         if (!car || !car->activeInHierarchy()) {
             problem = "the father is not at the wheel";
@@ -67,12 +52,6 @@ struct ErrandsDay {
         // The guide marker's run from here to the first stop (60 m) rebuilds the ribbon every frame, as it
         // must; the frame measured is the one after it.
         for (int i = 0; i < 1500; ++i) Drive();
-    }
-
-    kh::Activity* CurrentDay() {
-        kh::ActivityManager* am = kh::ActivityManager::Instance(engine);
-        kh::Activity* a = am ? am->currentActivity.get() : nullptr;
-        return a && a->object().name == "CityErrands" ? a : nullptr;
     }
 
     void Drive() {
@@ -94,15 +73,7 @@ void BM_CityErrandsFrame(benchmark::State& state) {
         state.SkipWithError(day.problem);
         return;
     }
-    long allocations = 0;
-    int64_t frames = 0;
-    for (auto _ : state) {
-        const long before = bench::AllocationCount();
-        day.Drive();
-        allocations += bench::AllocationCount() - before;
-        ++frames;
-    }
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / (frames ? static_cast<double>(frames) : 1);
+    bench::MeasureFrames(state, [&] { day.Drive(); });
     state.counters["car_speed"] = day.Speed();  // shows the car really was driving
     const kh::Vec3 p = day.car->transform().position();
     state.counters["car_from_crossing"] = glm::length(kh::Vec2(p.x, p.z - 10));  // still circling there

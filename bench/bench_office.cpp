@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "CountingAllocator.h"
+#include "PhoneGame.h"
 #include "ScratchFolder.h"
 #include "ShippedContent.h"
 #include "engine/scene/Engine.h"
@@ -23,13 +24,7 @@ struct Office {
     kh::Engine engine;
     kh::SceneObject* sam = nullptr;
 
-    explicit Office(int level)
-        : engine([this] {
-              kh::UseGameTypes();
-              kh::Engine::Options o = bench::ShippedContentOptions(data.path());
-              o.mobile = true;
-              return o;
-          }()) {
+    explicit Office(int level) : engine(bench::PhoneGameOptions(data.path())) {
         engine.sceneManager().LoadSceneNow("Splash", kh::LoadMode::Single);
         if (kh::DataManager* dm = kh::DataManager::Instance(engine); dm && dm->Data) dm->Data->Activity = level;
         engine.sceneManager().LoadSceneNow("Office", kh::LoadMode::Single);

@@ -7,7 +7,9 @@
 
 #include <string>
 
+#include "CityDay.h"
 #include "CountingAllocator.h"
+#include "PhoneGame.h"
 #include "ScratchFolder.h"
 #include "ShippedContent.h"
 #include "engine/input/Input.h"
@@ -40,28 +42,10 @@ struct ParkDay {
     long frame = 0;
     const char* problem = nullptr;
 
-    ParkDay()
-        : engine([this] {
-              kh::UseGameTypes();
-              kh::Engine::Options o = bench::ShippedContentOptions(data.path());
-              o.mobile = true;
-              return o;
-          }()),
-          input(engine.Service<kh::Input>()) {
+    ParkDay() : engine(bench::PhoneGameOptions(data.path())), input(engine.Service<kh::Input>()) {
         engine.log().SetCapture(false);  // as the game runs: the swipe and rep lines are not kept
-        engine.sceneManager().LoadSceneNow("Splash", kh::LoadMode::Single);
-        kh::DataManager* dm = kh::DataManager::Instance(engine);
-        if (!dm || !dm->Data) {
-            problem = "no save record";
-            return;
-        }
-        dm->Data->Activity = 8;
-        engine.sceneManager().LoadSceneNow("City", kh::LoadMode::Single);
-        for (int f = 0; f < 120 && !CurrentDay(); ++f) engine.Frame(kDt);
-        if (!CurrentDay()) {
-            problem = "the park day did not start";
-            return;
-        }
+        problem = bench::StartCityDay(engine, 8, "ParkRides", kDt, "the park day did not start");
+        if (problem) return;
         for (int i = 0; i < 60; ++i) engine.Frame(kDt);
         if (!Press("HUD/Alert/Ok") || !Click("Activities/ParkRides/ParkAtTheGate")) {
             problem = "no opening alert or park stop";
@@ -86,12 +70,6 @@ struct ParkDay {
         // bursts lend out more copies at once than play can, so a random run of one template clones a
         // few more copies within the first few minutes of game time).
         for (int i = 0; i < 15000; ++i) Step();
-    }
-
-    kh::Activity* CurrentDay() {
-        kh::ActivityManager* am = kh::ActivityManager::Instance(engine);
-        kh::Activity* a = am ? am->currentActivity.get() : nullptr;
-        return a && a->object().name == "ParkRides" ? a : nullptr;
     }
 
     bool Press(const char* path) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "CountingAllocator.h"
+#include "FrameAllocations.h"
 #include "GeneratedScene.h"
 #include "ScratchFolder.h"
 #include "ShippedContent.h"
@@ -51,14 +52,7 @@ void BM_QuizFrame(benchmark::State& state) {
         field->GetComponent<kh::InputField>()->SetText("cat");
     }
     for (int i = 0; i < 30; ++i) engine.Frame(kDt);
-    long frames = 0;
-    const long allocationsBefore = bench::AllocationCount();
-    for (auto _ : state) {
-        engine.Frame(kDt);
-        ++frames;
-    }
-    state.counters["allocs_per_frame"] = static_cast<double>(bench::AllocationCount() - allocationsBefore) /
-                                         static_cast<double>(frames);
+    bench::MeasureFrames(state, [&] { engine.Frame(kDt); });
 }
 
 void BM_QuizNewQuestion(benchmark::State& state) {

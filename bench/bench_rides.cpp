@@ -7,6 +7,7 @@
 #include <string>
 
 #include "CountingAllocator.h"
+#include "FrameAllocations.h"
 #include "GeneratedScene.h"
 #include "ScratchFolder.h"
 #include "ShippedContent.h"
@@ -82,14 +83,7 @@ void BM_RideFrame(benchmark::State& state) {
     };
     for (int i = 0; i < 300; ++i) step();  // warm-up: pooled copies made, buffers grown
     const long correctBefore = ride->count;
-    long frames = 0;
-    const long allocationsBefore = bench::AllocationCount();
-    for (auto _ : state) {
-        step();
-        ++frames;
-    }
-    state.counters["allocs_per_frame"] = static_cast<double>(bench::AllocationCount() - allocationsBefore) /
-                                         static_cast<double>(frames);
+    bench::MeasureFrames(state, [&] { step(); });
     state.counters["right_answers"] = static_cast<double>(ride->count - correctBefore);
     state.counters["effects_playing"] = particles->pool()->inUse();
     state.counters["pooled_copies"] = particles->pool()->inUse() + particles->pool()->resting();

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "CountingAllocator.h"
+#include "FrameAllocations.h"
+#include "PhoneGame.h"
 #include "ScratchFolder.h"
 #include "ShippedContent.h"
 #include "engine/scene/Engine.h"
@@ -26,13 +28,7 @@ struct Panels {
     kh::SelectThing* fruit = nullptr;
     const char* problem = nullptr;
 
-    Panels()
-        : engine([this] {
-              kh::UseGameTypes();
-              kh::Engine::Options o = bench::ShippedContentOptions(data.path());
-              o.mobile = true;
-              return o;
-          }()) {
+    Panels() : engine(bench::PhoneGameOptions(data.path())) {
         kh::SceneDocument doc;
         doc.path = "bench";
         doc.text = R"({"objects": [{"prefab": "TrueFalseQuiz", "active": true},
@@ -60,15 +56,7 @@ void BM_LearningPanelsFrame(benchmark::State& state) {
         state.SkipWithError(p.problem);
         return;
     }
-    long allocations = 0;
-    int64_t frames = 0;
-    for (auto _ : state) {
-        const long before = bench::AllocationCount();
-        p.engine.Frame(kDt);
-        allocations += bench::AllocationCount() - before;
-        ++frames;
-    }
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / (frames ? static_cast<double>(frames) : 1);
+    bench::MeasureFrames(state, [&] { p.engine.Frame(kDt); });
 }
 
 }  // namespace

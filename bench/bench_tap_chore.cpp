@@ -8,6 +8,7 @@
 #include <string>
 
 #include "CountingAllocator.h"
+#include "FrameAllocations.h"
 #include "GeneratedScene.h"
 #include "ScratchFolder.h"
 #include "ShippedContent.h"
@@ -57,14 +58,7 @@ void BM_TapChoreFrame(benchmark::State& state) {
     // Past the camera blend, the fades and the focus's own timer (5.1 s), into the chore's steady rhythm.
     for (int i = 0; i < 400; ++i) engine.Frame(kDt);
     const float barBefore = hud->ProgressSlider->value;
-    long frames = 0;
-    const long allocationsBefore = bench::AllocationCount();
-    for (auto _ : state) {
-        engine.Frame(kDt);
-        ++frames;
-    }
-    state.counters["allocs_per_frame"] = static_cast<double>(bench::AllocationCount() - allocationsBefore) /
-                                         static_cast<double>(frames);
+    bench::MeasureFrames(state, [&] { engine.Frame(kDt); });
     state.counters["running"] = chore->running() ? 1 : 0;
     state.counters["bar_moved"] = hud->ProgressSlider->value > barBefore ? 1 : 0;
 }

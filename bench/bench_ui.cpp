@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CountingAllocator.h"
+#include "FrameAllocations.h"
 #include "GeneratedScene.h"
 #include "ScratchFolder.h"
 #include "ShippedContent.h"
@@ -152,14 +153,7 @@ void BM_HumanoidFrame(benchmark::State& state) {
     for (const auto& line : engine.log().Lines())
         if (line.level >= kh::LogLevel::Warning) std::fprintf(stderr, "%s\n", line.text.c_str());
     const size_t errorsBefore = engine.log().Lines().size();
-    long frames = 0;
-    const long allocationsBefore = bench::AllocationCount();
-    for (auto _ : state) {
-        engine.Frame(kDt);
-        ++frames;
-    }
-    state.counters["allocs_per_frame"] = static_cast<double>(bench::AllocationCount() - allocationsBefore) /
-                                         static_cast<double>(frames);
+    const int64_t frames = bench::MeasureFrames(state, [&] { engine.Frame(kDt); });
     state.counters["per_humanoid"] = benchmark::Counter(static_cast<double>(count) * static_cast<double>(frames),
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["leg_moved"] = leg && leg->transform().localRotation() != legBefore ? 1 : 0;

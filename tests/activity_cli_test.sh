@@ -12,8 +12,7 @@ check "the run exits 0" test $? -eq 0
 for line in "WashTheCar Activity Start" "Soap the car" "Rinse the car" "WashTheCar Activity Completed"; do
     check "logs '$line'" grep -qxF "$line" "$work/run.log"
 done
-"$bin" save show --data-dir "$work/data" > "$work/save.json"
-check "save show exits 0" test $? -eq 0
+show_save
 python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); sys.exit(0 if d["m_PlayerData"]["PlayerCoins"] == 100 else 1)' "$work/save.json"
 check "the reward is saved" test $? -eq 0
 

@@ -23,28 +23,12 @@ check "the ribbon always found the player, seated or on foot" test "$(grep -c "N
 expected=("CityErrands Activity Start" "mark at the post box" "Post the letter" "mark at the school" "Drop the kids at school"
           "mark at the bakery" "Stop at the bakery" "Buy bread" "Bring bread from the bakery" "mark at the pump"
           "Fill up the tank" "CityErrands Activity Completed")
-last=0
-for line in "${expected[@]}"; do
-    n=$(grep -nxF "$line" "$work/run.log" | head -n 1 | cut -d: -f1)
-    check "logs '$line'" test -n "$n"
-    check "logs '$line' once" test "$(grep -cxF "$line" "$work/run.log")" -eq 1
-    if [ -n "$n" ]; then
-        check "'$line' comes after the line before it" test "$n" -gt "$last"
-        last=$n
-    fi
-done
+logs_in_order --once "$work/run.log" "${expected[@]}"
 
-python3 - "$work/run.log" <<'PY'
+PYTHONPATH="$src/tests/lib" python3 - "$work/run.log" <<'PY'
 import re, sys
-lines = [l.rstrip("\n") for l in open(sys.argv[1])]
-def pos(line):
-    m = re.search(r"active=(\w+) position=\(([-\d.]+), ([-\d.]+), ([-\d.]+)\)", line)
-    assert m, line
-    return m.group(1) == "true", tuple(float(v) for v in m.groups()[1:])
-probes = {}
-for l in lines:
-    if l.startswith("probe "):
-        probes.setdefault(l.split()[1], []).append(pos(l))
+from probes import pos, read_probes
+lines, probes = read_probes(sys.argv[1])
 car = probes["Car"]
 seated, start = car[0]
 assert seated and abs(start[0] + 68) < 0.1 and abs(start[2] - 7.5) < 0.1, ("the car starts at the kerb", start)
@@ -78,17 +62,7 @@ assert probes["HUD/MissionComplete"][0][0], "the mission complete panel"
 PY
 check "the car stops in each zone, the kids walk in, the loaf is carried, the day ends on the panel" test $? -eq 0
 
-"$bin" save show --data-dir "$work/data" > "$work/save.json"
-check "save show exits 0" test $? -eq 0
-python3 - "$work/save.json" <<'PY'
-import json, sys
-d = json.load(open(sys.argv[1]))
-assert d["m_PlayerData"]["PlayerCoins"] == 450, ("250 and the day's 200", d["m_PlayerData"])
-assert d["UnlockActivity"] == 3, d["UnlockActivity"]
-assert d["m_LevelsData"][3]["Unlock"] is True, d["m_LevelsData"][3]
-assert d["m_LevelsData"][4]["Unlock"] is False, "only the next day"
-assert d["Activity"] == 2, d["Activity"]
-PY
-check "the save holds the reward and the next day unlocked" test $? -eq 0
+show_save
+check_day_saved 450 3 "250 and the day's 200"
 
 finish city-errands

@@ -14,15 +14,7 @@ scratch day1
 check "the run exits 0" test $? -eq 0
 expected=("OffToSchool Activity Start" "Pack the school bags" "Brush teeth with the kids" "Feed the dog"
           "Open the gate" "Take everyone to the car" "Drive off to school" "OffToSchool Activity Completed")
-last=0
-for line in "${expected[@]}"; do
-    n=$(grep -nxF "$line" "$work/run.log" | head -n 1 | cut -d: -f1)
-    check "logs '$line'" test -n "$n"
-    if [ -n "$n" ]; then
-        check "'$line' comes after the line before it" test "$n" -gt "$last"
-        last=$n
-    fi
-done
+logs_in_order "$work/run.log" "${expected[@]}"
 check "nothing fell out of the world" test "$(grep -c "KillPlane" "$work/run.log")" -eq 0
 check "the brushing is a tap chore: its bar shows while he taps" has_line "$work/run.log" \
     "probe HUD/ProgressSlider active=true position=(0.000, 0.000, 0.000)"
@@ -59,8 +51,7 @@ assert panel_on, "mission complete"
 PY
 check "the bags ride with him, the family sits in the car and it leaves the drive" test $? -eq 0
 
-"$bin" save show --data-dir "$work/data" > "$work/save.json"
-check "save show exits 0" test $? -eq 0
+show_save
 python3 - "$work/save.json" <<'PY'
 import json, sys
 d = json.load(open(sys.argv[1]))

@@ -15,20 +15,11 @@ check "the run exits 0" test $? -eq 0
 expected=("Scene 'Splash' loaded" "Default" "MainMenu" "Screen view: Level Selection" "Scene 'Home' loaded"
           "Scene 'HomeContent' loaded (added)" "MorningAtHome Activity Start" "Opening cutscene ended" "Make breakfast"
           "Wake the kids" "Water the plants" "Wash the car" "MorningAtHome Activity Completed" "OffToSchool Activity Start")
-last=0
-for line in "${expected[@]}"; do
-    n=$(grep -nxF "$line" "$work/run.log" | head -n 1 | cut -d: -f1)
-    check "logs '$line'" test -n "$n"
-    if [ -n "$n" ]; then
-        check "'$line' comes after the line before it" test "$n" -gt "$last"
-        last=$n
-    fi
-done
+logs_in_order "$work/run.log" "${expected[@]}"
 # Skipped, the cutscene still ends once; the talk with mum ends once, completing breakfast once.
 check "the cutscene's end list ran once" test "$(grep -cxF "Opening cutscene ended" "$work/run.log")" -eq 1
 check "breakfast completed once" test "$(grep -cxF "Make breakfast" "$work/run.log")" -eq 1
-"$bin" save show --data-dir "$work/data" > "$work/save.json"
-check "save show exits 0" test $? -eq 0
+show_save
 python3 - "$work/save.json" <<'PY'
 import json, sys
 d = json.load(open(sys.argv[1]))

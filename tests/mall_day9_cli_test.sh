@@ -9,10 +9,7 @@ src="$2"
 . "$src/tests/lib/checks.sh"
 scratch mall-day9
 
-mkdir -p "$work/data"
-python3 "$src/tests/lib/save_edit.py" "$src/tests/fuzz/corpus/save_file/default.sav" "$work/data/Kinhold.Data" \
-    Activity=9 UnlockActivity=9 m_PlayerData.PlayerCoins=250 m_LevelsData.9.Unlock=true
-check "the save is set at the mall day" test $? -eq 0
+save_at_day 9 250 "the mall day"
 
 "$bin" --headless --scene ShopingMall --content "$src/content" --data-dir "$work/data" \
     --input "$src/tests/scenarios/mall/day9_shopping.json" > "$work/run.log" 2>&1
@@ -21,15 +18,7 @@ check "mum's animator knows Stop" test "$(grep -c "no parameter" "$work/run.log"
 expected=("MallShopping Activity Start" "mark at the hat counter" "3Item No" "Owned" "Buy a hat" "mark at the clothes shop"
           "Try on outfits" "mark at the jeweller" "Buy mum a necklace (secretly!)" "mark at the toy shop"
           "Get a treat for the kids" "MallShopping Activity Completed")
-last=0
-for line in "${expected[@]}"; do
-    n=$(grep -nxF "$line" "$work/run.log" | head -n 1 | cut -d: -f1)
-    check "logs '$line'" test -n "$n"
-    if [ -n "$n" ]; then
-        check "'$line' comes after the line before it" test "$n" -gt "$last"
-        last=$n
-    fi
-done
+logs_in_order "$work/run.log" "${expected[@]}"
 
 python3 - "$work/run.log" <<'PY'
 import re, sys
@@ -51,8 +40,7 @@ assert probes["HUD/MissionComplete"][0][0], "the mission complete panel"
 PY
 check "the hat stays on, mum waits at the counter, the day ends on the panel" test $? -eq 0
 
-"$bin" save show --data-dir "$work/data" > "$work/save.json"
-check "save show exits 0" test $? -eq 0
+show_save
 python3 - "$work/save.json" <<'PY'
 import json, sys
 d = json.load(open(sys.argv[1]))

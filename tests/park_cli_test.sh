@@ -10,10 +10,7 @@ src="$2"
 scratch park
 
 # Days up to 7 played; the park day chosen on level selection.
-mkdir -p "$work/data"
-python3 "$src/tests/lib/save_edit.py" "$src/tests/fuzz/corpus/save_file/default.sav" "$work/data/Kinhold.Data" \
-    Activity=8 UnlockActivity=8 m_PlayerData.PlayerCoins=1150 m_LevelsData.8.Unlock=true
-check "the save is set at the park day" test $? -eq 0
+save_at_day 8 1150 "the park day"
 
 "$bin" --headless --scene City --content "$src/content" --data-dir "$work/data" \
     --input "$src/tests/scenarios/park/day8_park.json" > "$work/run.log" 2>&1
@@ -24,32 +21,16 @@ check "the ribbon always found the player, seated or on foot" test "$(grep -c "N
 expected=("ParkRides Activity Start" "mark at the park gate" "Park at the park gate" "mark tricks" "Ride the swing"
           "Count0" "mark jumping jacks" "FalseTimeout Win" "Jumping jacks with the kids" "Ice creams for everyone"
           "A photo with the family" "ParkRides Activity Completed")
-last=0
-for line in "${expected[@]}"; do
-    n=$(grep -nxF "$line" "$work/run.log" | head -n 1 | cut -d: -f1)
-    check "logs '$line'" test -n "$n"
-    check "logs '$line' once" test "$(grep -cxF "$line" "$work/run.log")" -eq 1
-    if [ -n "$n" ]; then
-        check "'$line' comes after the line before it" test "$n" -gt "$last"
-        last=$n
-    fi
-done
+logs_in_order --once "$work/run.log" "${expected[@]}"
 # The four swipes in the tricks each get one answer, right or wrong, between the mark and the ride's end.
 answers=$(sed -n '/^mark tricks$/,/^Ride the swing$/p' "$work/run.log" | grep -cxE "Right- Swipe|Left Swipe|Up Swipe|Down Swipe|Wron SWipe ha")
 check "four swipes, four answers (got $answers)" test "$answers" -eq 4
 check "no tap missed its button" test "$(grep -c "cannot tap" "$work/run.log")" -eq 0
 
-python3 - "$work/run.log" <<'PY'
+PYTHONPATH="$src/tests/lib" python3 - "$work/run.log" <<'PY'
 import re, sys
-lines = [l.rstrip("\n") for l in open(sys.argv[1])]
-def pos(line):
-    m = re.search(r"active=(\w+) position=\(([-\d.]+), ([-\d.]+), ([-\d.]+)\)", line)
-    assert m, line
-    return m.group(1) == "true", tuple(float(v) for v in m.groups()[1:])
-probes = {}
-for l in lines:
-    if l.startswith("probe "):
-        probes.setdefault(l.split()[1], []).append(pos(l))
+from probes import pos, read_probes
+lines, probes = read_probes(sys.argv[1])
 def near(p, x, z, r):
     return abs(p[0] - x) <= r and abs(p[2] - z) <= r
 car, father = probes["Car"], probes["Father"]
@@ -85,17 +66,7 @@ assert probes["HUD/MissionComplete"][0][0], "the mission complete panel"
 PY
 check "the car stops at the gate, the family follows, each task is done in its zone, the day ends on the panel" test $? -eq 0
 
-"$bin" save show --data-dir "$work/data" > "$work/save.json"
-check "save show exits 0" test $? -eq 0
-python3 - "$work/save.json" <<'PY'
-import json, sys
-d = json.load(open(sys.argv[1]))
-assert d["m_PlayerData"]["PlayerCoins"] == 1450, ("1150 and the day's 300", d["m_PlayerData"])
-assert d["UnlockActivity"] == 9, d["UnlockActivity"]
-assert d["m_LevelsData"][9]["Unlock"] is True, d["m_LevelsData"][9]
-assert d["m_LevelsData"][10]["Unlock"] is False, "only the next day"
-assert d["Activity"] == 8, d["Activity"]
-PY
-check "the save holds the reward and the next day unlocked" test $? -eq 0
+show_save
+check_day_saved 1450 9 "1150 and the day's 300"
 
 finish park

@@ -401,8 +401,9 @@ class TypeBuilder {
 public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
-    template <class M>
-    TypeBuilder& field(std::string name, M T::*member) {
+    // Members may come from a shared base class of T: the type still lists them as its own.
+    template <class M, class C>
+    requires std::derived_from<T, C> TypeBuilder& field(std::string name, M C::*member) {
         FieldInfo added;
         added.name = std::move(name);
         added.type = FieldCodec<M>::Name();
@@ -417,14 +418,14 @@ public:
         return *this;
     }
 
-    template <class R>
-    TypeBuilder& op(std::string name, R (T::*method)()) {
+    template <class R, class C>
+    requires std::derived_from<T, C> TypeBuilder& op(std::string name, R (C::*method)()) {
         auto added = NewOp(std::move(name));
         added->invoke = [method](EngineObject* target, const ArgValue&) { (static_cast<T*>(target)->*method)(); };
         return *this;
     }
-    template <class R, class A>
-    TypeBuilder& op(std::string name, R (T::*method)(A)) {
+    template <class R, class A, class C>
+    requires std::derived_from<T, C> TypeBuilder& op(std::string name, R (C::*method)(A)) {
         using Arg = std::remove_cvref_t<A>;
         auto added = NewOp(std::move(name));
         added->arg = OpArg<Arg>::kind;

@@ -1,21 +1,19 @@
 // An answer button of the picture quiz: a click sends the button's option index to the quiz's Instance.
 #pragma once
-#include "engine/anim/Animator.h"
 #include "engine/reflect/TypeRegistry.h"
-#include "engine/scene/Component.h"
+#include "game/learning/MultipleQuestions.h"
+#include "game/learning/QuizOptionButton.h"
 
 namespace kh {
 
-class AnsBtn : public Script {
+class AnsBtn : public QuizOptionButton<MultipleQuestions> {
 public:
-    Ref<Animator> anim;  // the button's own, found at start
-
-    void CheckAnswer();
-    void OnStart() override;
-
     static void Reflect(TypeBuilder<AnsBtn>& t) {
         t.field("anim", &AnsBtn::anim).op("CheckAnswer", &AnsBtn::CheckAnswer);
     }
+
+protected:
+    const char* ButtonName() const override { return "AnsBtn"; }
 };
 
 }  // namespace kh

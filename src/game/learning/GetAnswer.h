@@ -1,21 +1,19 @@
 // An answer button of the missing-letter quiz: a click sends the button's option index to the quiz's Instance.
 #pragma once
-#include "engine/anim/Animator.h"
 #include "engine/reflect/TypeRegistry.h"
-#include "engine/scene/Component.h"
+#include "game/learning/MissingLetters.h"
+#include "game/learning/QuizOptionButton.h"
 
 namespace kh {
 
-class GetAnswer : public Script {
+class GetAnswer : public QuizOptionButton<MissingLetters> {
 public:
-    Ref<Animator> anim;  // the button's own, found at start
-
-    void CheckAnswer();
-    void OnStart() override;
-
     static void Reflect(TypeBuilder<GetAnswer>& t) {
         t.field("anim", &GetAnswer::anim).op("CheckAnswer", &GetAnswer::CheckAnswer);
     }
+
+protected:
+    const char* ButtonName() const override { return "GetAnswer"; }
 };
 
 }  // namespace kh

@@ -10,47 +10,23 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UIRect.h"
-#include "game/learning/MPQuestions.h"
-#include "game/learning/QuizPicker.h"
+#include "game/learning/PictureOptionQuiz.h"
 
 namespace kh {
 
-class MissingLetters : public Script {
+// ButtonArea carries the HorizontalLayoutGroup that sets the buttons side by side; AnswerButton is
+// the template: Image, Button calling GetAnswer.CheckAnswer, Animator, GetAnswer.
+class MissingLetters : public PictureOptionQuiz<MissingLetters> {
 public:
-    std::vector<MPQuestions> m_Questions;
-    Ref<Image> QueImage;
-    Ref<SceneObject> ButtonArea;    // carries the HorizontalLayoutGroup that sets the buttons side by side
+    static constexpr const char* kName = "MissingLetters";
+
     Ref<SceneObject> AnswerImages;  // child k: the completed answer of question k, normally off
     Ref<SceneObject> DestinationPoint;
-    Ref<SceneObject> AnswerButton;  // template: Image, Button calling GetAnswer.CheckAnswer, Animator, GetAnswer
     Ref<SceneObject> BubbleParticle;
-    EventList OnComplete;
-    EventList ForTrue;
-    EventList ForWrong;
-    int CurrentQue = 0;  // kept for scene data; nothing reads it
     Ref<SceneObject> selectedButton;
     Ref<SceneObject> AnswerImg;
-    int randQue = -1;
     bool moveObject = false;
 
-    using Shown = ShownQuestions<MissingLetters, MPQuestions>;
-
-    static MissingLetters* Instance(Engine& engine);
-    // The class-wide list of questions shown this run.
-    static Shown& Answered(Engine& engine) { return engine.Statics<Shown>(); }
-
-    void SetCurrentQuestion();
-    void instantiateButtons();
-    void CheckAnswer(int i, Animator* anim);
-    void ResultForCorrectAns(Animator* anim);
-    void RightAnswer() { ForTrue.Invoke(); }
-    void Wrong() { ForWrong.Invoke(); }
-    void Complete();
-    // The question on screen, or null before the first.
-    const MPQuestions* currentQue() const;
-
-    void OnCreate() override;
-    void OnStart() override;
     void OnFrame() override;
 
     static void Reflect(TypeBuilder<MissingLetters>& t) {
@@ -71,6 +47,15 @@ public:
             .op("Complete", &MissingLetters::Complete);
     }
 
+protected:
+    void QuestionDrawn() override;
+    void RightPicked(int button) override;
+    void AfterRightAnswer() override {
+        moveObject = true;
+        StartRoutine(ActiveAnswerImage());
+    }
+    void NextQuestionLater() override { StartRoutine(ShowNextQuestion()); }
+
 private:
     Routine ShowNextQuestion();
     Routine ActiveAnswerImage();
@@ -78,7 +63,6 @@ private:
 
     Ref<UIRect> flyingRect_;  // the picked button's rectangle, found once when it is picked
     Ref<UIRect> destinationRect_;
-    bool picked_ = false;  // the right option of the question on screen has been picked
 };
 
 }  // namespace kh

@@ -10,40 +10,15 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Image.h"
 #include "game/learning/Fan.h"
-#include "game/learning/MPQuestions.h"
-#include "game/learning/QuizPicker.h"
+#include "game/learning/PictureOptionQuiz.h"
 
 namespace kh {
 
-class MultipleQuestions : public Script {
+class MultipleQuestions : public PictureOptionQuiz<MultipleQuestions> {
 public:
-    std::vector<MPQuestions> m_Questions;
-    Ref<Image> QueImage;
-    Ref<SceneObject> ButtonArea;
-    Ref<SceneObject> AnswerButton;  // template: Image, Button calling AnsBtn.CheckAnswer, Animator, AnsBtn
-    EventList OnComplete;
-    EventList ForTrue;
-    EventList ForWrong;
+    static constexpr const char* kName = "MultipleQuestions";
+
     Ref<Fan> Nidle;
-    int CurrentQue = 0;  // kept for scene data; nothing reads it
-    int randQue = -1;
-
-    using Shown = ShownQuestions<MultipleQuestions, MPQuestions>;
-
-    static MultipleQuestions* Instance(Engine& engine);
-    static Shown& Answered(Engine& engine) { return engine.Statics<Shown>(); }
-
-    void SetCurrentQuestion();
-    void instantiateButtons();
-    void CheckAnswer(int i, Animator* anim);
-    void ResultForCorrectAns(Animator* anim);
-    void RightAnswer() { ForTrue.Invoke(); }
-    void Wrong() { ForWrong.Invoke(); }
-    void Complete();
-    const MPQuestions* currentQue() const;
-
-    void OnCreate() override;
-    void OnStart() override;
 
     static void Reflect(TypeBuilder<MultipleQuestions>& t) {
         t.field("m_Questions", &MultipleQuestions::m_Questions)
@@ -61,10 +36,13 @@ public:
             .op("Complete", &MultipleQuestions::Complete);
     }
 
+protected:
+    void BeforeQuestion() override { StartRoutine(StopCampos()); }
+    void NextQuestionLater() override { StartRoutine(ShowNextQuestion()); }
+
 private:
     Routine ShowNextQuestion();
     Routine StopCampos();
-    bool picked_ = false;
 };
 
 }  // namespace kh

@@ -4,51 +4,20 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/Audio.h"
-#include "engine/reflect/EventList.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/SceneObject.h"
-#include "engine/ui/InputField.h"
-#include "engine/ui/RichText.h"
+#include "game/learning/PictureSpellingQuiz.h"
 
 namespace kh {
 
-class QuesManager : public Script {
+class QuesManager : public PictureSpellingQuiz {
 public:
     std::vector<Ref<SceneObject>> ArrayForImages;  // one active at a time
-    std::vector<std::string> audioclips;           // the spoken prompt of each picture
-    std::vector<std::string> Images_Names;         // the expected answers, lower case
-    std::string wrong;
-    std::string correct;
-    Ref<AudioSource> Source;
     Ref<SceneObject> wrongImage;
-    Ref<InputField> userAnswer;
-    Ref<RichText> warningText;  // kept for scene data; this quiz does not use it
-    Ref<RichText> HintTxt;
-    Ref<RichText> correctAns;
-    Ref<RichText> queTxtCount;
-    EventList OnComplete;
     EventList OnWrong;
-    int count = 0;
-    std::string answers;
-    bool isTrue = false;
-    Ref<SceneObject> currentSprite;  // kept for scene data; not used
-    Ref<SceneObject> nextSprite;     // kept for scene data; not used
 
-    void GetInput();
-    void AudioChanger();
-    void PlayAudio(std::string clip);
-    void AnswerChecker();
-    void playSfx();
-    void BoolCheck(bool flag);
-    void result();
-    void Hint();
-    void onComplete();
     void WrongAnswer();
-
-    void OnStart() override;
-    void OnDisable() override;
 
     static void Reflect(TypeBuilder<QuesManager>& t) {
         t.field("ArrayForImages", &QuesManager::ArrayForImages)
@@ -79,15 +48,11 @@ public:
             .op("WrongAnswer", &QuesManager::WrongAnswer);
     }
 
-private:
-    Routine ThingsChanger();
-    Routine objectFalse();
-    Routine hideHint();
-    void ShowPicture(int index, bool on);
-
-    // Submissions are ignored while a right answer waits for its change of item and after the last.
-    bool pending_ = false;
-    bool done_ = false;
+protected:
+    const char* QuizName() const override { return "QuesManager"; }
+    int PictureCount() const override { return static_cast<int>(ArrayForImages.size()); }
+    void ShowPicture(int index, bool on) override;
+    void ShowWrongMarker(bool on) override;
 };
 
 }  // namespace kh

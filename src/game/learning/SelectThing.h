@@ -4,46 +4,26 @@
 #include <string>
 #include <vector>
 
-#include "engine/reflect/EventList.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/RichText.h"
+#include "game/learning/NamedItemPick.h"
 
 namespace kh {
 
 class Engine;
 
-class SelectThing : public Script {
+class SelectThing : public NamedItemPick {
 public:
-    std::vector<std::string> Questions;
     Ref<Image> DefaultFace;
-    Ref<SceneObject> endPos1;
     std::string DefaultSprite;
     std::vector<std::string> BoyFaces;  // 0 after a right tap, 1 after a wrong one
-    Ref<RichText> QueText;
-    int Totalanswers = 4;  // kept for scene data; not read
-    std::vector<Ref<SceneObject>> ButtonsToSelect;
-    EventList OnComplete;
-    EventList OnWrong;
-    int current = 0;
-    Ref<SceneObject> startPos;  // kept for scene data; not read
-    Ref<Image> ButtonImg;
-    bool ObjectMove = false;
+    int Totalanswers = 4;               // kept for scene data; not read
 
     static SelectThing* Instance(Engine& engine);
 
-    void setCurrentQuestion();
-    void ButtonInput(std::string name);
-    void CheckAnswer();
-    void Wrong() { OnWrong.Invoke(); }
-    void Complete() { OnComplete.Invoke(); }
-
     void OnCreate() override;
-    void OnStart() override;
-    void OnFrame() override;
-    void OnDisable() override;
 
     static void Reflect(TypeBuilder<SelectThing>& t) {
         t.field("Questions", &SelectThing::Questions)
@@ -67,15 +47,15 @@ public:
             .op("Complete", &SelectThing::Complete);
     }
 
+protected:
+    const char* GameName() const override { return "SelectThing"; }
+    void WrongPick() override { StartRoutine(WrongAnswer()); }
+    void RightPick() override;
+    void AfterNextQuestion() override { SetFace(DefaultSprite); }
+
 private:
-    Routine ShowNextQuestions();
     Routine WrongAnswer();
     void SetFace(const std::string& sprite);
-    SceneObject* Item(int index) const;
-
-    // Taps are ignored while a right answer waits for the next question and after the last.
-    bool pending_ = false;
-    bool done_ = false;
 };
 
 }  // namespace kh

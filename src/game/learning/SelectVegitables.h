@@ -5,43 +5,23 @@
 #include <vector>
 
 #include "engine/anim/Animator.h"
-#include "engine/reflect/EventList.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/RichText.h"
+#include "game/learning/NamedItemPick.h"
 
 namespace kh {
 
 class Engine;
 
-class SelectVegitables : public Script {
+class SelectVegitables : public NamedItemPick {
 public:
-    std::vector<std::string> Questions;
-    Ref<SceneObject> endPos1;
-    Ref<RichText> QueText;
-    std::vector<Ref<SceneObject>> ButtonsToSelect;
-    EventList OnComplete;
-    EventList OnWrong;
     Ref<Animator> Bird;  // trigger "Move"
-    int current = 0;
-    Ref<SceneObject> startPos;  // kept for scene data; not read
-    Ref<Image> ButtonImg;
-    bool ObjectMove = false;
 
     static SelectVegitables* Instance(Engine& engine);
 
-    void setCurrentQuestion();
-    void ButtonInput(std::string name);
-    void CheckAnswer();
-    void Wrong() { OnWrong.Invoke(); }
-    void Complete() { OnComplete.Invoke(); }
-
     void OnCreate() override;
-    void OnStart() override;
-    void OnFrame() override;
-    void OnDisable() override;
 
     static void Reflect(TypeBuilder<SelectVegitables>& t) {
         t.field("Questions", &SelectVegitables::Questions)
@@ -62,13 +42,14 @@ public:
             .op("Complete", &SelectVegitables::Complete);
     }
 
-private:
-    Routine ShowNextQuestions();
-    Routine AnimateObjects();
-    SceneObject* Item(int index) const;
+protected:
+    const char* GameName() const override { return "SelectVegitables"; }
+    void LastPick() override { StartRoutine(AnimateObjects()); }
+    void BeforeNextQuestion() override;
+    void FlightStep(SceneObject& item, float t) override;
 
-    bool pending_ = false;
-    bool done_ = false;
+private:
+    Routine AnimateObjects();
 };
 
 }  // namespace kh
