@@ -21,9 +21,9 @@
 #include "game/activities/ButtonEventsAssign.h"
 #include "game/core/DataManager.h"
 #include "game/core/GameTypes.h"
-#include "game/minigames/ParkRideMoves.h"
-#include "game/minigames/ParticleHandler.h"
-#include "game/minigames/Swipe.h"
+#include "game/minigames/physical/ParkRideMoves.h"
+#include "game/minigames/physical/ParticleHandler.h"
+#include "game/minigames/physical/Swipe.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/ui/UIEventSystem.h"
 #include "game/core/GameTypes.h"
-#include "game/learning/PuzzleManager.h"
+#include "game/minigames/learning/PuzzleManager.h"
 
 namespace {
 

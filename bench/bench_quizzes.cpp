@@ -16,8 +16,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
 #include "game/core/GameTypes.h"
-#include "game/learning/MissingLetters.h"
-#include "game/learning/MultipleQuestions.h"
+#include "game/minigames/learning/MissingLetters.h"
+#include "game/minigames/learning/MultipleQuestions.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "engine/input/Input.h"
 #include "engine/scene/Engine.h"
 #include "game/core/GameTypes.h"
-#include "game/minigames/ParkRideMoves.h"
-#include "game/minigames/ParticleHandler.h"
-#include "game/minigames/Swipe.h"
+#include "game/minigames/physical/ParkRideMoves.h"
+#include "game/minigames/physical/ParticleHandler.h"
+#include "game/minigames/physical/Swipe.h"
 
 namespace {
 

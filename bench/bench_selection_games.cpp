@@ -15,8 +15,8 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneLoader.h"
 #include "game/core/GameTypes.h"
-#include "game/learning/QuestionManager.h"
-#include "game/learning/SelectThing.h"
+#include "game/minigames/learning/QuestionManager.h"
+#include "game/minigames/learning/SelectThing.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "engine/ui/Slider.h"
 #include "game/activities/UIManager.h"
 #include "game/core/GameTypes.h"
-#include "game/minigames/AnimationTap.h"
+#include "game/minigames/physical/AnimationTap.h"
 
 namespace {
 

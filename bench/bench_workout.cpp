@@ -20,7 +20,7 @@
 #include "game/activities/ActivityManager.h"
 #include "game/activities/UIManager.h"
 #include "game/core/GameTypes.h"
-#include "game/minigames/TapWorkOut.h"
+#include "game/minigames/physical/TapWorkOut.h"
 
 namespace {
 

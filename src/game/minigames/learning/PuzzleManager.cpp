@@ -1,0 +1,58 @@
+#include "game/minigames/learning/PuzzleManager.h"
+
+#include <string>
+
+#include "engine/base/Log.h"
+#include "game/minigames/learning/Dragger.h"
+
+namespace kh {
+
+void PuzzleManager::OnCreate() { SetOnCreation(engine(), this); }
+
+void PuzzleManager::StartPuzzle() {
+    object().SetActive(true);
+    solvedCount = 0;
+    SceneObject* container = PuzzleContainer.get();
+    if (!container || container->childCount() == 0) {
+        log().Error("PuzzleManager " + object().Path() + ": no puzzles under PuzzleContainer; nothing to start");
+        return;
+    }
+    const int count = container->childCount();
+    current_ = engine().random().Range(0, count);
+    for (SceneObject* puzzle : container->children()) puzzle->SetActive(false);
+    SceneObject* chosen = container->GetChild(current_);
+    chosen->SetActive(true);
+
+    if (Image* view = ViewImage.get()) {
+        if (current_ < static_cast<int>(PreviewSprite.size()))
+            view->sprite = PreviewSprite[static_cast<size_t>(current_)];
+        else
+            log().Error("PuzzleManager " + object().Path() + ": no PreviewSprite for puzzle " +
+                        std::to_string(current_) + "; preview left as it was");
+    }
+
+    for (SceneObject* piece : chosen->children()) {
+        Dragger* dragger = piece->GetComponent<Dragger>();
+        if (!dragger) {
+            log().Error("PuzzleManager: piece " + piece->Path() + " has no Dragger; skipped");
+            continue;
+        }
+        dragger->SetEnabled(true);
+        dragger->init();
+    }
+}
+
+void PuzzleManager::Result() {
+    ++solvedCount;
+    if (solvedCount == TotalPuzzlePieces) Complete();
+}
+
+void PuzzleManager::CorrectMatch() { OnCorrect.Invoke(); }
+
+void PuzzleManager::Complete() {
+    log().Info("puzzle Complete");
+    OnComplete.Invoke();
+    if (ConditionalTriggerEvents* extra = OnCompleteAdditional.get()) extra->OnEvent();
+}
+
+}  // namespace kh
