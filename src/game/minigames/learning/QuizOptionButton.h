@@ -16,7 +16,7 @@ class QuizOptionButton : public Script {
 public:
     Ref<Animator> anim;  // the button's own, found at start
 
-    void OnStart() override { anim = Ref<Animator>(object().GetComponent<Animator>()); }
+    void OnStart() override { anim = Ref<Animator>(this->object().template GetComponent<Animator>()); }
 
     void CheckAnswer() {
         int index = 0;
