@@ -65,6 +65,35 @@ inline std::string ReadAll(const std::string& path) {
 // Scenes the level table names, each with one object "<Name>Marker" so a test can tell it loaded.
 inline const char* const kLevelScenes[] = {"Home", "City", "Office", "ShopingMall"};
 
+// An engine on the shipped content itself, with a scratch data folder of its own and the game's
+// types installed: for tests of the places and days as they ship.
+class ShippedGame {
+public:
+    explicit ShippedGame(const std::string& stem) : data_(stem), engine_(Options(data_)) {}
+    ShippedGame(const ShippedGame&) = delete;
+    ShippedGame& operator=(const ShippedGame&) = delete;
+
+    Engine& engine() { return engine_; }
+    // Loads the scene alone; false with a gtest failure naming the reason when it does not load.
+    bool Load(const std::string& scene) {
+        std::string error;
+        if (engine_.sceneManager().LoadSceneNow(scene, LoadMode::Single, &error)) return true;
+        ADD_FAILURE() << scene << ": " << error;
+        return false;
+    }
+
+private:
+    static Engine::Options Options(const test::ScratchDir& data) {
+        UseGameTypes();
+        Engine::Options o;
+        o.dataFolder = data.path();
+        o.contentRoot = std::string(KINHOLD_SOURCE_DIR) + "/content";
+        return o;
+    }
+    test::ScratchDir data_;
+    Engine engine_;
+};
+
 class StoryWorld {
 public:
     StoryWorld() {

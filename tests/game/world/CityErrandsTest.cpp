@@ -32,15 +32,10 @@ Rect Extent(const SceneObject& box) {
 }
 
 TEST(ShippedCityErrands, TheRibbonBetweenTheDrivingStopsKeepsToTheRoads) {
-    test::ScratchDir data{"city-errands"};
-    UseGameTypes();
-    Engine::Options o;
-    o.dataFolder = data.path();
-    o.contentRoot = std::string(KINHOLD_SOURCE_DIR) + "/content";
-    Engine engine(o);
-    std::string error;
-    ASSERT_NE(engine.sceneManager().LoadSceneNow("Splash", LoadMode::Single, &error), nullptr) << error;
-    ASSERT_NE(engine.sceneManager().LoadSceneNow("City", LoadMode::Single, &error), nullptr) << error;
+    story::ShippedGame game{"city-errands"};
+    Engine& engine = game.engine();
+    ASSERT_TRUE(game.Load("Splash"));
+    ASSERT_TRUE(game.Load("City"));
     NavMesh& nav = engine.Service<NavMesh>();
     NavMeshPath probe;
     for (int f = 0; f < 240 && !nav.CalculatePath(Vec3(-70, 0, 7.5), Vec3(-60, 0, 7.5), probe); ++f)
@@ -89,18 +84,13 @@ TEST(ShippedCityErrands, TheRibbonBetweenTheDrivingStopsKeepsToTheRoads) {
 }
 
 TEST(ShippedCityErrands, TheDayStartsAtTheWheelAndTheBoardFacesTheCar) {
-    test::ScratchDir data{"city-errands-start"};
-    UseGameTypes();
-    Engine::Options o;
-    o.dataFolder = data.path();
-    o.contentRoot = std::string(KINHOLD_SOURCE_DIR) + "/content";
-    Engine engine(o);
-    std::string error;
-    ASSERT_NE(engine.sceneManager().LoadSceneNow("Splash", LoadMode::Single, &error), nullptr) << error;
+    story::ShippedGame game{"city-errands-start"};
+    Engine& engine = game.engine();
+    ASSERT_TRUE(game.Load("Splash"));
     DataManager* dm = DataManager::Instance(engine);
     ASSERT_TRUE(dm && dm->Data);
     dm->Data->Activity = 2;
-    ASSERT_NE(engine.sceneManager().LoadSceneNow("City", LoadMode::Single, &error), nullptr) << error;
+    ASSERT_TRUE(game.Load("City"));
     auto started = [&] {
         ActivityManager* am = ActivityManager::Instance(engine);
         return am && am->currentActivity.get() && am->currentActivity->object().name == "CityErrands";

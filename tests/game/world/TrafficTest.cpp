@@ -202,15 +202,10 @@ TEST(Environment, ASkyWithoutACameraSaysSoAndChangesNothing) {
 
 // The shipped town: its lanes are drawn on its roads, and a minute of traffic keeps every car on them.
 TEST(ShippedCity, TheTrafficLanesLieOnTheRoadsAndTheCarsStayOnThem) {
-    test::ScratchDir data{"city"};
-    UseGameTypes();
-    Engine::Options o;
-    o.dataFolder = data.path();
-    o.contentRoot = std::string(KINHOLD_SOURCE_DIR) + "/content";
-    Engine engine(o);
-    std::string error;
-    ASSERT_NE(engine.sceneManager().LoadSceneNow("Splash", LoadMode::Single, &error), nullptr) << error;
-    ASSERT_NE(engine.sceneManager().LoadSceneNow("City", LoadMode::Single, &error), nullptr) << error;
+    story::ShippedGame game{"city"};
+    Engine& engine = game.engine();
+    ASSERT_TRUE(game.Load("Splash"));
+    ASSERT_TRUE(game.Load("City"));
     for (int f = 0; f < 120 && !engine.FindByPath("CityContent/Roads"); ++f) engine.Frame(story::kDt);
     SceneObject* roads = engine.FindByPath("CityContent/Roads");
     ASSERT_NE(roads, nullptr) << "the town was added";
