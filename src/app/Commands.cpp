@@ -80,7 +80,7 @@ std::unique_ptr<Engine> StartEngine(const RunOptions& o, int& rc, const std::fun
 
     std::string error;
     // A broken input script stops the run before it starts: a test must not pass on half its input.
-    if (!o.inputScript.empty() && !LoadInputScript(*engine, o.inputScript, error)) {
+    if (!LoadInputScripts(*engine, o.inputScripts, error)) {
         std::cerr << "kinhold: " << error << "\n";
         rc = 2;
         return nullptr;
@@ -146,7 +146,7 @@ int RunHeadlessDemo(const RunOptions& o) {
     demo.headless = true;
     demo.scene = "Splash";
     demo.dataDir = scratch;
-    demo.inputScript = script.string();
+    demo.inputScripts = {script.string()};
     const int rc = RunGame(demo);
     fs::remove_all(scratch, ec);
     return rc;

@@ -15,10 +15,10 @@ struct RunOptions {
     std::string scene = "Splash";
     int frames = -1;  // -1: until the game quits
     uint32_t seed = 1;
-    std::string inputScript;  // --input FILE
-    std::string screenshot;   // --screenshot FILE: the window draws frame `frames` (default 5) into it, then quits
-    bool mobile = false;      // --mobile: play as on a phone (touch drags turn the camera)
-    bool navDebug = false;    // --nav-debug: draw the navigation mesh and the agents' routes
+    std::vector<std::string> inputScripts;  // --input FILE...: played one after another
+    std::string screenshot;  // --screenshot FILE: the window draws frame `frames` (default 5) into it, then quits
+    bool mobile = false;     // --mobile: play as on a phone (touch drags turn the camera)
+    bool navDebug = false;   // --nav-debug: draw the navigation mesh and the agents' routes
     // --window-size WxH: the window's size, and the screen a headless run lays its UI out for.
     int windowWidth = 1280, windowHeight = 720;
 };

@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
     app.add_option("--scene", run.scene, "Scene to start in")->capture_default_str();
     app.add_option("--frames", run.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
     app.add_option("--seed", run.seed, "Seed of the random source")->capture_default_str();
-    app.add_option("--input", run.inputScript, "Play the timed input actions of a JSON script (docs/input-scripts.md)")
+    app.add_option("--input", run.inputScripts,
+                   "Play the timed input actions of JSON scripts, one after another (docs/input-scripts.md)")
         ->check(CLI::ExistingFile);
     app.add_flag("--mobile", run.mobile,
                  "Play as on a phone: touches and mouse drags act as fingers, and a drag on the right of the screen "

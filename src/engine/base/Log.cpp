@@ -41,12 +41,22 @@ void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
 
 void Log::Write(LogLevel level, std::string_view text) {
     if (capture_) lines_.push_back({level, std::string(text)});
+    for (const Listener& listener : listeners_) listener.call(text);
     if (echo_) {
         auto echoLevel = level == LogLevel::Error     ? spdlog::level::err
                          : level == LogLevel::Warning ? spdlog::level::warn
                                                       : spdlog::level::info;
         echo_->log(echoLevel, "{}", text);
     }
+}
+
+int Log::AddListener(std::function<void(std::string_view)> listener) {
+    listeners_.push_back({nextListener_, std::move(listener)});
+    return nextListener_++;
+}
+
+void Log::RemoveListener(int id) {
+    std::erase_if(listeners_, [id](const Listener& listener) { return listener.id == id; });
 }
 
 bool Log::Contains(std::string_view text) const { return Count(text) > 0; }

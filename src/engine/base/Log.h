@@ -1,5 +1,6 @@
 // The engine log: plain text lines, echoed to stdout when asked, and captured for tests.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,12 +46,23 @@ public:
     size_t Count(std::string_view text) const;            // lines equal to text
     void Clear() { lines_.clear(); }
 
+    // Called with every line as it is written, whether lines are captured or not. A listener must
+    // not write to the log itself.
+    int AddListener(std::function<void(std::string_view)> listener);
+    void RemoveListener(int id);
+
 private:
     void Write(LogLevel level, std::string_view text);
 
     std::shared_ptr<spdlog::logger> echo_;
     bool capture_ = true;
     std::vector<LogLine> lines_;
+    struct Listener {
+        int id;
+        std::function<void(std::string_view)> call;
+    };
+    std::vector<Listener> listeners_;
+    int nextListener_ = 1;
 };
 
 }  // namespace kh

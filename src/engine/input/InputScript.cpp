@@ -37,6 +37,7 @@ const KindInfo kKinds[] = {
     {"text", Kind::Text, {"text"}},
     {"probe", Kind::Probe, {"path"}},
     {"log", Kind::Log, {"text"}},
+    {"wait", Kind::Wait, {"log", "for", "as"}},
     {"quit", Kind::Quit, {}},
 };
 
@@ -193,6 +194,11 @@ InputAction ReadAction(const json& item, int index) {
         case Kind::Text:
         case Kind::Log: action.name = reader.String("text"); break;
         case Kind::Probe: action.name = reader.String("path"); break;
+        case Kind::Wait:
+            action.name = reader.String("log");
+            if (action.hold < 0) action.hold = InputScriptRunner::kDefaultWait;
+            if (reader.has("as")) action.resume = reader.Seconds("as");
+            break;
         case Kind::Quit: break;
     }
     return action;
@@ -251,12 +257,22 @@ bool ParseInputScript(std::string_view text, const std::string& name, InputScrip
 
 InputScriptRunner::InputScriptRunner(Engine& engine) : engine_(engine), input_(engine.Service<Input>()) {
     feeder_ = input_.AddFeeder([this] { Tick(); });
+    logListener_ = engine_.log().AddListener([this](std::string_view line) {
+        if (!waiting_ || waitSeen_ || line != script_.actions[size_t(waitAction_)].name) return;
+        waitSeen_ = true;
+        const Time& timing = engine_.time();
+        seenFrameStart_ = timing.unscaledTime - timing.unscaledDeltaTime;
+    });
     due_.reserve(16);
     pending_.reserve(16);
+    held_.reserve(16);
 }
 
-// The Input service was made first, so it is still here.
-InputScriptRunner::~InputScriptRunner() { input_.RemoveFeeder(feeder_); }
+// The Input service and the log were made first, so they are still here.
+InputScriptRunner::~InputScriptRunner() {
+    engine_.log().RemoveListener(logListener_);
+    input_.RemoveFeeder(feeder_);
+}
 
 void InputScriptRunner::Play(InputScriptData script) {
     ReleaseAll();
@@ -273,10 +289,36 @@ void InputScriptRunner::Play(InputScriptData script) {
     started_ = false;
     clock_ = 0;
     frame_ = -1;
+    waiting_ = waitSeen_ = false;
+    waitAction_ = -1;
+    held_.clear();
 }
 
-bool InputScriptRunner::finished() const {
-    return nextTime_ >= byTime_.size() && nextFrame_ >= byFrame_.size() && pending_.empty();
+void InputScriptRunner::Queue(InputScriptData script) {
+    if (script_.actions.empty() || finished()) Play(std::move(script));
+    else queued_.push_back(std::move(script));
+}
+
+bool InputScriptRunner::done() const {
+    return nextTime_ >= byTime_.size() && nextFrame_ >= byFrame_.size() && pending_.empty() && !waiting_ &&
+           held_.empty();
+}
+
+bool InputScriptRunner::WaitOver(double frameStart) {
+    const InputAction& wait = script_.actions[size_t(waitAction_)];
+    if (waitSeen_) {
+        // The frame that logged the line counts as the moment the wait fired (or its "as"), so what
+        // follows keeps its timing from that line however long the wait took.
+        origin_ = seenFrameStart_ - waitResume_;
+    } else if (frameStart - waitStart_ + kTimeSlack >= wait.hold) {
+        engine_.log().Error(fmt::format("{}: '{}' was not logged within {} s; carrying on", Where(wait),
+                                        CutForLog(wait.name), wait.hold));
+        origin_ = frameStart - waitResume_;
+    } else {
+        return false;
+    }
+    waiting_ = waitSeen_ = false;
+    return true;
 }
 
 std::string InputScriptRunner::Where(const InputAction& action) const {
@@ -286,7 +328,11 @@ std::string InputScriptRunner::Where(const InputAction& action) const {
 double InputScriptRunner::Until(const InputAction& action) const { return clock_ + std::max(0.0, action.hold); }
 
 void InputScriptRunner::Tick() {
-    if (script_.actions.empty() || finished()) return;
+    if (done() && !queued_.empty()) {
+        Play(std::move(queued_.front()));
+        queued_.pop_front();
+    }
+    if (script_.actions.empty() || done()) return;
     const Time& timing = engine_.time();
     // The clock reads the start of this frame: the first frame is 0, the next 1/60 s on, ...
     const double frameStart = timing.unscaledTime - timing.unscaledDeltaTime;
@@ -294,8 +340,9 @@ void InputScriptRunner::Tick() {
         started_ = true;
         origin_ = frameStart;
     }
-    clock_ = frameStart - origin_;
     ++frame_;
+    const bool waitOver = waiting_ && WaitOver(frameStart);
+    clock_ = waiting_ ? waitClock_ : frameStart - origin_;
 
     // Earlier work first, so a release and a new press of the same thing in one frame both count.
     for (size_t i = 0; i < pending_.size();) {
@@ -303,14 +350,19 @@ void InputScriptRunner::Tick() {
         else ++i;
     }
 
+    if (waiting_) return;
     due_.clear();
+    if (waitOver) due_.swap(held_);
     const auto& actions = script_.actions;
     while (nextTime_ < byTime_.size() && actions[size_t(byTime_[nextTime_])].at <= clock_ + kTimeSlack)
         due_.push_back(byTime_[nextTime_++]);
     while (nextFrame_ < byFrame_.size() && actions[size_t(byFrame_[nextFrame_])].frame <= frame_)
         due_.push_back(byFrame_[nextFrame_++]);
     std::sort(due_.begin(), due_.end());  // file order among what starts together
-    for (int i : due_) Fire(actions[size_t(i)]);
+    for (int i : due_) {
+        if (waiting_) held_.push_back(i);
+        else Fire(actions[size_t(i)]);
+    }
 }
 
 void InputScriptRunner::Fire(const InputAction& action) {
@@ -420,6 +472,16 @@ void InputScriptRunner::Fire(const InputAction& action) {
             return;
         }
         case Kind::Log: log.Info("mark " + action.name); return;
+        case Kind::Wait: {
+            waiting_ = true;
+            waitSeen_ = false;
+            waitAction_ = action.index;
+            waitClock_ = clock_;
+            waitResume_ = action.resume >= 0 ? action.resume : clock_;
+            const Time& timing = engine_.time();
+            waitStart_ = timing.unscaledTime - timing.unscaledDeltaTime;
+            return;
+        }
         case Kind::Quit: engine_.Quit(); return;
     }
 }
@@ -493,7 +555,9 @@ bool LoadInputScriptFromString(Engine& engine, std::string_view json, const std:
     return true;
 }
 
-bool LoadInputScript(Engine& engine, const std::string& path, std::string& error) {
+namespace {
+
+bool ReadInputScriptFile(const std::string& path, InputScriptData& data, std::string& error) {
     std::string why;
     auto bytes = ReadFileBytes(path, kMaxScriptBytes, why);
     if (!bytes) {
@@ -501,7 +565,28 @@ bool LoadInputScript(Engine& engine, const std::string& path, std::string& error
         return false;
     }
     const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    return LoadInputScriptFromString(engine, text, path, error);
+    return ParseInputScript(text, path, data, error);
+}
+
+}  // namespace
+
+bool LoadInputScript(Engine& engine, const std::string& path, std::string& error) {
+    InputScriptData data;
+    if (!ReadInputScriptFile(path, data, error)) return false;
+    engine.Service<InputScriptRunner>().Play(std::move(data));
+    return true;
+}
+
+bool LoadInputScripts(Engine& engine, const std::vector<std::string>& paths, std::string& error) {
+    // Every file is checked before any plays: a chain must not start on half its input.
+    std::vector<InputScriptData> scripts(paths.size());
+    for (size_t i = 0; i < paths.size(); ++i)
+        if (!ReadInputScriptFile(paths[i], scripts[i], error)) return false;
+    if (scripts.empty()) return true;
+    auto& runner = engine.Service<InputScriptRunner>();
+    runner.Play(std::move(scripts.front()));
+    for (size_t i = 1; i < scripts.size(); ++i) runner.Queue(std::move(scripts[i]));
+    return true;
 }
 
 }  // namespace kh

@@ -1,6 +1,7 @@
 // Input scripts: timed input actions read from JSON and played into the Input service, for headless runs.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +15,7 @@ class Engine;
 
 // One action of a script, checked and ready to play. docs/input-scripts.md describes the format.
 struct InputAction {
-    enum class Kind : uint8_t { Axis, Button, Key, Tap, Touch, Swipe, Text, Probe, Log, Quit };
+    enum class Kind : uint8_t { Axis, Button, Key, Tap, Touch, Swipe, Text, Probe, Log, Wait, Quit };
     enum class State : uint8_t { Press, Down, Up, Move, Cancel };
 
     Kind kind = Kind::Log;
@@ -22,8 +23,9 @@ struct InputAction {
     double at = -1;  // start in seconds of the script clock, or -1 when `frame` is used
     int frame = -1;  // start as a frame count since the script began, or -1
     State state = State::Press;
-    double hold = -1;  // "for": seconds held, -1 when not given
-    std::string name;  // axis or button name, scene path (tap, probe), or text (text, log)
+    double hold = -1;    // "for": seconds held, -1 when not given
+    double resume = -1;  // wait "as": the script time its line's frame counts as, -1 for the wait's own
+    std::string name;    // axis or button name, scene path (tap, probe), or text (text, log, wait)
     KeyCode key = KeyCode::None;
     float value = 0;
     bool hasPosition = false;
@@ -46,6 +48,7 @@ bool ParseInputScript(std::string_view json, const std::string& name, InputScrip
 class InputScriptRunner {
 public:
     static constexpr double kTimeSlack = 1e-4;  // seconds: float frame times may land a hair early
+    static constexpr double kDefaultWait = 60;  // seconds a wait gives up after without its own "for"
 
     explicit InputScriptRunner(Engine& engine);
     ~InputScriptRunner();
@@ -54,8 +57,11 @@ public:
 
     // Replaces any script playing, first letting go of whatever it held down.
     void Play(InputScriptData script);
+    // Plays `script` from the frame after the ones playing or queued are done; at once when none is.
+    void Queue(InputScriptData script);
     bool playing() const { return !script_.actions.empty() && !finished(); }
-    bool finished() const;
+    bool finished() const { return done() && queued_.empty(); }
+    bool waiting() const { return waiting_; }
     double clock() const { return clock_; }
     int frame() const { return frame_; }
 
@@ -71,7 +77,9 @@ private:
         Vec2 point;    // where a tap lets go
     };
 
+    bool done() const;  // the script playing has nothing left to do
     void Tick();
+    bool WaitOver(double frameStart);
     void Fire(const InputAction& action);
     bool RunPending(Pending& pending);  // true when done
     void ReleaseAll();
@@ -93,11 +101,22 @@ private:
     bool started_ = false;
     double origin_ = 0, clock_ = 0;
     int frame_ = -1;
+    std::deque<InputScriptData> queued_;
+    // A wait holds the clock from the frame it fires in until its line is logged; the actions due
+    // with it but after it in the file are held too.
+    int logListener_ = 0;
+    bool waiting_ = false, waitSeen_ = false;
+    int waitAction_ = -1;
+    double waitClock_ = 0, waitResume_ = 0, waitStart_ = 0, seenFrameStart_ = 0;
+    std::vector<int> held_;
 };
 
 // Reads and checks `path` and plays it from the next frame. False, with `error` naming the file, the
 // action's index and field, when the file cannot be read or is not a valid script.
 bool LoadInputScript(Engine& engine, const std::string& path, std::string& error);
+// Checks every file, then plays them one after another, each from the frame after the one before
+// it is done; nothing plays if any is broken.
+bool LoadInputScripts(Engine& engine, const std::vector<std::string>& paths, std::string& error);
 // The same from JSON text; `name` stands for the file in messages.
 bool LoadInputScriptFromString(Engine& engine, std::string_view json, const std::string& name, std::string& error);
 

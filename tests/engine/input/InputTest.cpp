@@ -783,6 +783,84 @@ TEST_F(InputScriptTest, LoadingAnotherScriptLetsGoOfWhatTheFirstHeld) {
     EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Canceled);
 }
 
+TEST_F(InputScriptTest, AWaitHoldsTheClockUntilItsLineThenTimesFromThatFrame) {
+    auto marks = [&] {
+        std::vector<std::string> out;
+        for (const LogLine& l : engine.log().Lines()) out.push_back(l.text);
+        return out;
+    };
+    // The wait fires in frame 3 (0.05 s); its line is logged after frame 9, so frame 9 counts as
+    // 0.05 s: "with" fires in the next frame and "after" (0.1 s) three frames on, in frame 12.
+    Script(R"([{"kind": "log", "at": 0, "text": "before"},
+               {"kind": "wait", "at": 0.05, "log": "the day starts"},
+               {"kind": "log", "at": 0.05, "text": "with"},
+               {"kind": "log", "at": 0.1, "text": "after"}])");
+    Frames(10);
+    EXPECT_TRUE(engine.FindService<InputScriptRunner>()->waiting());
+    EXPECT_EQ(marks(), (std::vector<std::string>{"mark before"})) << "the clock stands still in a wait";
+    engine.log().Info("the day starts");
+    Frames(1);
+    EXPECT_EQ(marks().back(), "mark with") << "what was due with the wait fires in the next frame";
+    Frames(1);
+    EXPECT_EQ(marks().back(), "mark with");
+    Frames(1);
+    EXPECT_EQ(marks().back(), "mark after");
+    EXPECT_TRUE(engine.FindService<InputScriptRunner>()->finished());
+}
+
+TEST_F(InputScriptTest, AWaitWithAsResumesAtThatTime) {
+    // A script written for a run of its own, whose day started at 1 s there, keeps its times.
+    Script(R"([{"kind": "wait", "at": 0, "log": "the day starts", "as": 1},
+               {"kind": "log", "at": 1.05, "text": "three frames after the start"}])");
+    Frames(5);
+    engine.log().Info("the day starts");  // counts as frame 4's
+    Frames(2);
+    EXPECT_FALSE(engine.log().Contains("mark three frames after the start"));
+    Frames(1);
+    EXPECT_TRUE(engine.log().Contains("mark three frames after the start"));
+}
+
+TEST_F(InputScriptTest, AWaitOnlyCountsItsLineAfterItFiresAndGivesUpAfterItsTime) {
+    Script(R"([{"kind": "wait", "at": 0.1, "log": "ready", "for": 0.5},
+               {"kind": "log", "at": 0.1, "text": "went on"}])");
+    engine.log().Info("ready");  // too early: logged before the wait fired
+    Frames(36);
+    EXPECT_FALSE(engine.log().Contains("mark went on"));
+    Frames(1);
+    const auto errors = Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "input script test.json: action 0 (wait): 'ready' was not logged within 0.5 s; carrying on");
+    EXPECT_TRUE(engine.log().Contains("mark went on"));
+}
+
+TEST_F(InputScriptTest, ChainedFilesPlayInTurnEachOnItsOwnClock) {
+    const std::string dir = ::testing::TempDir();
+    const std::string first = dir + "/kinhold-chain-1.json", second = dir + "/kinhold-chain-2.json";
+    std::ofstream(first) << R"([{"kind": "key", "at": 0, "key": "D", "state": "down"},
+                                {"kind": "log", "at": 0.05, "text": "one"}])";
+    std::ofstream(second)
+        << R"([{"kind": "log", "at": 0, "text": "two"}, {"kind": "log", "at": 0.05, "text": "three"}])";
+    std::string error;
+    ASSERT_TRUE(LoadInputScripts(engine, {first, second}, error)) << error;
+    std::vector<int> at;  // the frame of each mark
+    for (int frame = 0; frame < 10; ++frame) {
+        const size_t before = engine.log().Lines().size();
+        Frames(1);
+        if (engine.log().Lines().size() > before) at.push_back(frame);
+        if (frame == 4) {
+            EXPECT_FALSE(input.GetKey(KeyCode::D)) << "the next file starts with nothing held";
+        }
+    }
+    EXPECT_EQ(at, (std::vector<int>{3, 4, 7}));
+    EXPECT_TRUE(engine.FindService<InputScriptRunner>()->finished());
+
+    std::ofstream(second) << R"([{"kind": "log"}])";
+    EXPECT_FALSE(LoadInputScripts(engine, {first, second}, error));
+    EXPECT_EQ(error.rfind(second + ": action 0 (log)", 0), 0u) << error;
+    std::remove(first.c_str());
+    std::remove(second.c_str());
+}
+
 // ---- Input scripts: loading --------------------------------------------------------------
 
 TEST_F(InputScriptTest, MalformedScriptsNameTheFileTheActionAndTheField) {
@@ -826,6 +904,8 @@ TEST_F(InputScriptTest, MalformedScriptsNameTheFileTheActionAndTheField) {
         {R"([{"kind": "probe", "at": 0, "path": ["A"]}])",
          "action 0 (probe), field 'path': expected a string, got array"},
         {R"([{"kind": "text", "at": 0}])", "action 0 (text), field 'text': missing"},
+        {R"([{"kind": "wait", "at": 0}])", "action 0 (wait), field 'log': missing"},
+        {R"([{"kind": "wait", "at": 0, "log": "x", "for": -1}])", "action 0 (wait), field 'for': negative time"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
