@@ -9,7 +9,9 @@ src="$2"
 . "$src/tests/lib/checks.sh"
 scratch mall-day9
 
-save_at_day 9 250 "the mall day"
+# The coins days 0 to 8 pay, nothing bought before: the straw hat must be affordable with them.
+seeded=$(python3 "$src/tests/lib/economy.py" "$src" reward 0 9)
+save_at_day 9 "$seeded" "the mall day"
 
 "$bin" --headless --scene ShopingMall --content "$src/content" --data-dir "$work/data" \
     --input "$src/tests/scenarios/mall/day9_shopping.json" > "$work/run.log" 2>&1
@@ -41,10 +43,13 @@ PY
 check "the hat stays on, mum waits at the counter, the day ends on the panel" test $? -eq 0
 
 show_save
-python3 - "$work/save.json" <<'PY'
+PYTHONPATH="$src/tests/lib" python3 - "$work/save.json" "$src" "$seeded" <<'PY'
 import json, sys
+from economy import day, hat_prices
 d = json.load(open(sys.argv[1]))
-assert d["m_PlayerData"]["PlayerCoins"] == 350, ("250, less the hat's 50, and the day's 150", d["m_PlayerData"])
+straw, (_, cash) = hat_prices(sys.argv[2])[3], day(sys.argv[2], "09-MallShopping")
+coins = int(sys.argv[3]) - straw + cash
+assert d["m_PlayerData"]["PlayerCoins"] == coins, ("the seed, less the straw hat, and the day's reward", coins, d["m_PlayerData"])
 assert d["m_LevelsData"][10]["Unlock"] is True, d["m_LevelsData"][10]
 PY
 check "the save holds the price taken and the reward" test $? -eq 0

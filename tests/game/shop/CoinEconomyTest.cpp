@@ -1,0 +1,97 @@
+// The coin economy as the content sets it: what the eleven days pay against what the hats cost.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "game/core/GameData.h"
+
+namespace kh {
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+const fs::path kLevels = fs::path(KINHOLD_SOURCE_DIR) / "content/levels";
+constexpr int kMallDay = 9;
+// A day whose level file is not written yet counts what it is planned to pay.
+constexpr int kUnwrittenDayReward = 300;
+
+json ReadJson(const fs::path& path) {
+    std::ifstream in(path);
+    return json::parse(in);
+}
+
+// The fields of the first component of `type` among the level's objects and their children.
+const json* FindComponent(const json& objects, const std::string& type) {
+    for (const json& object : objects) {
+        for (const json& component : object.value("components", json::array()))
+            if (component.value("type", "") == type) return &component["fields"];
+        if (const json* found = FindComponent(object.value("children", json::array()), type)) return found;
+    }
+    return nullptr;
+}
+
+struct Economy {
+    std::map<int, fs::path> levelFiles;  // by level index
+    std::vector<int> reward;             // by level index
+    std::vector<int> hatPrices;
+};
+
+Economy Read() {
+    Economy e;
+    for (const auto& place : fs::directory_iterator(kLevels))
+        for (const auto& file : fs::directory_iterator(place.path()))
+            if (file.path().extension() == ".json")
+                e.levelFiles[ReadJson(file.path()).at("index").get<int>()] = file.path();
+    e.reward.assign(kLevelCount, kUnwrittenDayReward);
+    for (const auto& [index, path] : e.levelFiles) {
+        const json level = ReadJson(path);
+        const json* activity = FindComponent(level.at("objects"), "Activity");
+        EXPECT_NE(activity, nullptr) << path;
+        if (activity && index >= 0 && index < int(kLevelCount)) e.reward[size_t(index)] = activity->value("Cash", 0);
+    }
+    if (auto mall = e.levelFiles.find(kMallDay); mall != e.levelFiles.end())
+        if (const json* hats = FindComponent(ReadJson(mall->second).at("objects"), "HatsDetails"))
+            e.hatPrices = hats->at("ProductPrice").get<std::vector<int>>();
+    return e;
+}
+
+TEST(CoinEconomy, TheStoryPaysForSomeHatsButNeverAllOfThemEvenWithEveryRewardDoubled) {
+    const Economy e = Read();
+    ASSERT_FALSE(e.hatPrices.empty()) << "the mall day's hat counter has its prices";
+    for (size_t day = 0; day < kLevelCount; ++day) EXPECT_GT(e.reward[day], 0) << "day " << day << " pays";
+    const int story = std::accumulate(e.reward.begin(), e.reward.end(), 0);
+    const int allHats = std::accumulate(e.hatPrices.begin(), e.hatPrices.end(), 0);
+    const int cheapest = *std::min_element(e.hatPrices.begin(), e.hatPrices.end());
+    EXPECT_GE(story, cheapest) << "the whole story buys at least one hat";
+    EXPECT_LT(2 * story, allHats) << "with the double reward on every day (" << 2 * story << ") the hats (" << allHats
+                                  << ") are still not all bought";
+}
+
+TEST(CoinEconomy, HatPricesRiseFromTheCheapestToTheDearest) {
+    const Economy e = Read();
+    ASSERT_GE(e.hatPrices.size(), 2u);
+    for (size_t i = 1; i < e.hatPrices.size(); ++i)
+        EXPECT_LT(e.hatPrices[i - 1], e.hatPrices[i]) << "hat " << i << " costs more than hat " << i - 1;
+}
+
+// The counter lets nobody leave without a hat, and it is the only place the mall takes coins (the
+// suit, the necklace and the treat cost none): what the days before pay, undoubled, buys one.
+TEST(CoinEconomy, TheMallDaysHatIsAffordableFromTheDaysBeforeWithoutTheDoubleReward) {
+    const Economy e = Read();
+    ASSERT_FALSE(e.hatPrices.empty());
+    const int before = std::accumulate(e.reward.begin(), e.reward.begin() + kMallDay, 0);
+    EXPECT_GE(before, *std::min_element(e.hatPrices.begin(), e.hatPrices.end()));
+    for (int day = 0; day < kMallDay; ++day) EXPECT_TRUE(e.levelFiles.count(day)) << "day " << day << " is written";
+}
+
+}  // namespace
+}  // namespace kh
