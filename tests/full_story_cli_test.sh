@@ -2,8 +2,8 @@
 # The whole story in one game process, from an empty data folder: the splash, the menu's Play, level
 # selection and every day in order, each day's script chained after the one before (it waits for its
 # day to start). The log holds each day's start and completion in order, nobody falls out of the world
-# and no tap misses; the save then has every level unlocked and the coins the days paid less the hats
-# bought.
+# and no tap misses; the save then has every level unlocked and the coins the days paid (the first day
+# with its double reward) less the hats bought.
 set -u
 bin="$1"
 src="$2"
@@ -16,10 +16,16 @@ seed=3
 days=("$scenarios"/[0-9][0-9]-*.json)
 names=()
 earned=0
+doubled=0
 for script in "${days[@]}"; do
     read -r name cash < <(python3 "$src/tests/lib/economy.py" "$src" day "$(basename "$script" .json)")
     names+=("$name")
     earned=$((earned + cash))
+    # The double-reward button adds twice the day's reward on top of it.
+    if grep -qF '"HUD/MissionComplete/DoubleReward"' "$script"; then
+        earned=$((earned + 2 * cash))
+        doubled=$((doubled + 1))
+    fi
 done
 echo "playing ${#days[@]} days: ${names[*]}"
 
@@ -30,6 +36,8 @@ expected=()
 for name in "${names[@]}"; do expected+=("$name Activity Start" "$name Activity Completed"); done
 logs_in_order --once "$work/run.log" "Scene 'Splash' loaded" "MainMenu" "Screen view: Level Selection" "${expected[@]}"
 check "every day's script found its day starting" test "$(grep -c "was not logged within" "$work/run.log")" -eq 0
+check "a rewarded advert was asked for on each of the $doubled days with the double reward" \
+    test "$(grep -cxF "Ads: show rewarded video" "$work/run.log")" -eq "$doubled"
 check "nothing fell out of the world" test "$(grep -c "KillPlane" "$work/run.log")" -eq 0
 # Taps that try a quiz's buttons in turn may come after the last right answer has closed it.
 check "no tap missed its button, quizzes aside" \
@@ -57,7 +65,7 @@ print(sum(prices[i] for i in owned))
 PY
 )
 coins=$((earned - spent))
-echo "coins: the days paid $earned, the hats cost $spent: $coins expected"
+echo "coins: the days paid $earned ($doubled with the double reward), the hats cost $spent: $coins expected"
 show_save
 # After the last day its next-level button has chosen the day after it, up to the last one (10).
 python3 - "$work/save.json" "$coins" "${#days[@]}" <<'PY'

@@ -23,6 +23,9 @@ const fs::path kLevels = fs::path(KINHOLD_SOURCE_DIR) / "content/levels";
 constexpr int kMallDay = 9;
 // A day whose level file is not written yet counts what it is planned to pay.
 constexpr int kUnwrittenDayReward = 300;
+// The most a day can pay: its reward, and the double-reward button adds twice that again (the panel
+// shows "X" twice the reward, the balance gains three times).
+constexpr int kMostADayPays = 3;
 
 json ReadJson(const fs::path& path) {
     std::ifstream in(path);
@@ -64,7 +67,7 @@ Economy Read() {
     return e;
 }
 
-TEST(CoinEconomy, TheStoryPaysForSomeHatsButNeverAllOfThemEvenWithEveryRewardDoubled) {
+TEST(CoinEconomy, TheStoryPaysForSomeHatsButNeverAllOfThemEvenWithEveryDoubleReward) {
     const Economy e = Read();
     ASSERT_FALSE(e.hatPrices.empty()) << "the mall day's hat counter has its prices";
     for (size_t day = 0; day < kLevelCount; ++day) EXPECT_GT(e.reward[day], 0) << "day " << day << " pays";
@@ -72,8 +75,8 @@ TEST(CoinEconomy, TheStoryPaysForSomeHatsButNeverAllOfThemEvenWithEveryRewardDou
     const int allHats = std::accumulate(e.hatPrices.begin(), e.hatPrices.end(), 0);
     const int cheapest = *std::min_element(e.hatPrices.begin(), e.hatPrices.end());
     EXPECT_GE(story, cheapest) << "the whole story buys at least one hat";
-    EXPECT_LT(2 * story, allHats) << "with the double reward on every day (" << 2 * story << ") the hats (" << allHats
-                                  << ") are still not all bought";
+    EXPECT_LT(kMostADayPays * story, allHats) << "with the double reward on every day (" << kMostADayPays * story
+                                              << ") the hats (" << allHats << ") are still not all bought";
 }
 
 TEST(CoinEconomy, HatPricesRiseFromTheCheapestToTheDearest) {
