@@ -34,10 +34,15 @@ json ReadJson(const fs::path& path) {
 
 // The fields of the first component of `type` among the level's objects and their children.
 const json* FindComponent(const json& objects, const std::string& type) {
+    static const json kNone = json::array();
+    auto list = [](const json& object, const char* key) -> const json& {
+        auto it = object.find(key);
+        return it != object.end() && it->is_array() ? *it : kNone;
+    };
     for (const json& object : objects) {
-        for (const json& component : object.value("components", json::array()))
-            if (component.value("type", "") == type) return &component["fields"];
-        if (const json* found = FindComponent(object.value("children", json::array()), type)) return found;
+        for (const json& component : list(object, "components"))
+            if (component.value("type", "") == type && component.contains("fields")) return &component.at("fields");
+        if (const json* found = FindComponent(list(object, "children"), type)) return found;
     }
     return nullptr;
 }
@@ -61,9 +66,11 @@ Economy Read() {
         EXPECT_NE(activity, nullptr) << path;
         if (activity && index >= 0 && index < int(kLevelCount)) e.reward[size_t(index)] = activity->value("Cash", 0);
     }
-    if (auto mall = e.levelFiles.find(kMallDay); mall != e.levelFiles.end())
-        if (const json* hats = FindComponent(ReadJson(mall->second).at("objects"), "HatsDetails"))
+    if (auto mall = e.levelFiles.find(kMallDay); mall != e.levelFiles.end()) {
+        const json level = ReadJson(mall->second);
+        if (const json* hats = FindComponent(level.at("objects"), "HatsDetails"))
             e.hatPrices = hats->at("ProductPrice").get<std::vector<int>>();
+    }
     return e;
 }
 
@@ -75,8 +82,9 @@ TEST(CoinEconomy, TheStoryPaysForSomeHatsButNeverAllOfThemEvenWithEveryDoubleRew
     const int allHats = std::accumulate(e.hatPrices.begin(), e.hatPrices.end(), 0);
     const int cheapest = *std::min_element(e.hatPrices.begin(), e.hatPrices.end());
     EXPECT_GE(story, cheapest) << "the whole story buys at least one hat";
-    EXPECT_LT(kMostADayPays * story, allHats) << "with the double reward on every day (" << kMostADayPays * story
-                                              << ") the hats (" << allHats << ") are still not all bought";
+    EXPECT_LT(kMostADayPays * story, allHats)
+        << "with the double reward every day the story pays " << kMostADayPays * story
+        << ", which must not buy every hat (" << allHats << ")";
 }
 
 TEST(CoinEconomy, HatPricesRiseFromTheCheapestToTheDearest) {
