@@ -39,9 +39,7 @@ check "every day's script found its day starting" test "$(grep -c "was not logge
 check "a rewarded advert was asked for on each of the $doubled days with the double reward" \
     test "$(grep -cxF "Ads: show rewarded video" "$work/run.log")" -eq "$doubled"
 check "nothing fell out of the world" test "$(grep -c "KillPlane" "$work/run.log")" -eq 0
-# Taps that try a quiz's buttons in turn may come after the last right answer has closed it.
-check "no tap missed its button, quizzes aside" \
-    test "$(grep "cannot tap" "$work/run.log" | grep -vc "Quiz/Panel/Buttons/")" -eq 0
+check "no tap missed its button" test "$(grep -c "cannot tap" "$work/run.log")" -eq 0
 
 # What the hats bought cost, from the preferences store and the counter's prices.
 spent=$(python3 - "$work/data" "$src" <<'PY'
