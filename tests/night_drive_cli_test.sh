@@ -65,6 +65,7 @@ home_mom = probes["Activities/NightDrive/HomeMom"][0]
 assert home_mom[0] and near(home_mom[1], -36, 17.2, 0.2), ("mum on the pavement in front of the house", home_mom)
 gift = father[2][1]
 assert abs(gift[0] + 36) <= 2 and abs(gift[2] - 15.5) <= 0.7 and gift[1] > 0.1, ("on the pavement in the gift's zone", gift)
+assert near(father[3][1], -36, 16, 0.05), ("put in front of mum for the gift", father[3])
 assert probes["HUD/SkipCutscene"][0][0], "the cutscene can be skipped"
 assert probes["Activities/NightDrive/GiftCutscene/Span"][0][0], "the cutscene is playing"
 assert probes["HUD/DialogueBox"][0][0], "mum's talk after the cutscene"
