@@ -66,9 +66,17 @@ void ActivityManager::NexActivityUnlock() {
     if (!dataManager || !dataManager->Data) return;
     GameData& data = *dataManager->Data;
     const int last = static_cast<int>(data.m_LevelsData.size()) - 1;
-    if (data.UnlockActivity >= last) return;
+    // The last day's completion lands here too: there is no level past the table to open.
+    if (data.UnlockActivity >= last) {
+        log().Info("NexActivityUnlock: level " + std::to_string(data.UnlockActivity) +
+                   " is the last, nothing to unlock");
+        return;
+    }
     ++data.UnlockActivity;
-    if (data.UnlockActivity >= 0) data.m_LevelsData[static_cast<size_t>(data.UnlockActivity)]->Unlock = true;
+    if (data.UnlockActivity >= 0) {
+        if (LevelData* level = data.m_LevelsData[static_cast<size_t>(data.UnlockActivity)].get()) level->Unlock = true;
+        else log().Error("NexActivityUnlock: level " + std::to_string(data.UnlockActivity) + " has no record");
+    }
     dataManager->SaveAndLoad();
 }
 

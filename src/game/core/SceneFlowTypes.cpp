@@ -2,6 +2,7 @@
 #include "game/core/SceneFlowTypes.h"
 
 #include "engine/reflect/TypeRegistrar.h"
+#include "game/core/EndingScreen.h"
 #include "game/core/FadeInScene.h"
 #include "game/core/GoAwayAtEscapeKey.h"
 #include "game/core/GrownUpGate.h"
@@ -11,6 +12,7 @@
 #include "game/core/MainMenuLoadingIndicator.h"
 #include "game/core/SceneHandler.h"
 #include "game/core/SplashScreen.h"
+#include "game/core/StoryFinishedMark.h"
 
 namespace kh {
 
@@ -25,6 +27,8 @@ void SceneFlowTypes::Register(TypeRegistrar& r) {
     r.Add<GrownUpGate, Script>();
     r.Add<FadeInScene, Script>();
     r.Add<SceneHandler, Script>();
+    r.Add<EndingScreen, Script>();
+    r.Add<StoryFinishedMark, Script>();
 }
 
 }  // namespace kh

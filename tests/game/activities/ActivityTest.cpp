@@ -470,6 +470,8 @@ TEST(ActivityManager, UnlockingTheNextLevelSavesAtOnceUntilTheLastLevel) {
 
         s.am->NexActivityUnlock();
         SaveLoadData::Flush(s.w.engine());
+        // The last day's completion says why it unlocked nothing.
+        EXPECT_EQ(s.w.engine().log().ContainsSubstring("is the last, nothing to unlock"), !k.saved);
         EXPECT_EQ(s.w.Data().UnlockActivity, k.expected);
         EXPECT_TRUE(s.w.Data().m_LevelsData[static_cast<size_t>(k.expected)]->Unlock);
         if (k.expected + 1 < 11) {
