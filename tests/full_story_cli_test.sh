@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The whole story in one game process, from an empty data folder: the splash, the menu's Play, level
-# selection and every day in order, each day's script chained after the one before (it waits for its
+# selection and every day in order to the ending, each day's script chained after the one before (it waits for its
 # day to start). The log holds each day's start and completion in order, nobody falls out of the world
 # and no tap misses; the save then has every level unlocked and the coins the days paid (the first day
 # with its double reward) less the hats bought.
@@ -34,7 +34,12 @@ echo "playing ${#days[@]} days: ${names[*]}"
 check "the run exits 0" test $? -eq 0
 expected=()
 for name in "${names[@]}"; do expected+=("$name Activity Start" "$name Activity Completed"); done
-logs_in_order --once "$work/run.log" "Scene 'Splash' loaded" "MainMenu" "Screen view: Level Selection" "${expected[@]}"
+# Up to the ending each of these happens once; from the ending the player goes back to level selection.
+sed "/^Scene 'Ending' loaded$/q" "$work/run.log" > "$work/story.log"
+logs_in_order --once "$work/story.log" "Scene 'Splash' loaded" "MainMenu" "Screen view: Level Selection" "${expected[@]}" \
+    "The story is finished" "Scene 'Ending' loaded"
+check "from the ending a tap goes back to level selection" \
+    test "$(sed -n "/Scene 'Ending' loaded/,\$p" "$work/run.log" | grep -cxF "Screen view: Level Selection")" -eq 1
 check "every day's script found its day starting" test "$(grep -c "was not logged within" "$work/run.log")" -eq 0
 check "a rewarded advert was asked for on each of the $doubled days with the double reward" \
     test "$(grep -cxF "Ads: show rewarded video" "$work/run.log")" -eq "$doubled"
@@ -76,5 +81,6 @@ assert d["Activity"] == min(days, len(d["m_LevelsData"]) - 1), d["Activity"]
 PY
 check "the save holds every level unlocked, the last day chosen and the coins ($coins)" test $? -eq 0
 check "the story bought at least one hat" test "$spent" -gt 0
+check "the ending shows the coins the story left ($coins)" grep -qE "^Ending: $coins coins, [1-8] of 8 hats$" "$work/run.log"
 
 finish full-story
