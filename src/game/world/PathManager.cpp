@@ -61,6 +61,22 @@ void PathManager::ShowRoute(const Vec3& from, const Vec3& to) {
     line->startWidth = pathWidth;
     line->endWidth = pathWidth;
     line->positions.assign(corners.begin(), corners.end());
+    line->SetEnabled(!hidden_);
+}
+
+void PathManager::SetHidden(bool hidden) {
+    if (hidden == hidden_) return;
+    hidden_ = hidden;
+    if (LineRenderer* line = pathLine.get()) line->SetEnabled(!hidden);
+    // Switching the marker off takes its trail's particles with it; only a marker that was out comes back.
+    SceneObject* marker = followObject.get();
+    if (!marker) return;
+    if (hidden) {
+        markerShown_ = marker->activeSelf();
+        marker->SetActive(false);
+    } else if (markerShown_) {
+        marker->SetActive(true);
+    }
 }
 
 void PathManager::AssignPath(SceneObject* source, SceneObject* destination) {
@@ -117,7 +133,8 @@ Routine PathManager::FollowObject() {
     SceneObject* marker = followObject.get();
     if (marker && corners.size() >= 2) {
         marker->transform().SetPosition(corners.front());
-        marker->SetActive(true);
+        marker->SetActive(!hidden_);
+        markerShown_ = true;  // brought out when the controls come back
         while (current != 0) {
             marker = followObject.get();
             SceneObject* player = m_PlayerNode.get();

@@ -50,6 +50,10 @@ public:
     void DeletePath();
     Routine ChangePathAlpha();
     Routine FollowObject();
+    // While the father's controls are taken (a ride, a game, a talk) the ribbon and the marker with
+    // its trail are off the screen; they come back as they were when the controls do.
+    void SetHidden(bool hidden);
+    bool hidden() const { return hidden_; }
 
     static void Reflect(TypeBuilder<PathManager>& t);
 
@@ -60,6 +64,8 @@ private:
     void StopTrail();
 
     NavMesh* nav_ = nullptr;  // the engine's service, kept once found
+    bool hidden_ = false;
+    bool markerShown_ = false;  // while hidden: the marker was out and comes back with the controls
 };
 
 }  // namespace kh
