@@ -11,6 +11,9 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/Engine.h"
+#include "game/activities/Activity.h"
+#include "game/activities/ActivityManager.h"
+#include "game/activities/Task.h"
 #include "game/core/GameManager.h"
 #include "game/core/GameTypes.h"
 #include "game/world/PathManager.h"
@@ -285,6 +288,32 @@ TEST_F(Guidance, AMarkerThatWasNotOutStaysAwayWhenTheControlsComeBack) {
     guide->FindPath();
     ASSERT_TRUE(Ribbon());
     EXPECT_FALSE(Ribbon()->enabled());
+}
+
+// The sparkles over the day's task zones go too (the swing's own zone would fizz in the ride's view),
+// and only those that were on come back.
+TEST_F(Guidance, TakingTheControlsAlsoSwitchesOffTheDaysTaskSparklesUntilTheyComeBack) {
+    SetUp(false, Vec3(0, 0, -4), Vec3(0, 0, 4), false);
+    ActivityManager* days = engine.CreateObject("Activities")->AddComponent<ActivityManager>();
+    Activity* day = engine.CreateObject("Day")->AddComponent<Activity>();
+    ParticleSystem* sparkles[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        SceneObject* zone = engine.CreateObject("Zone" + std::to_string(i));
+        day->Tasks.emplace_back(zone->AddComponent<Task>());
+        sparkles[i] = engine.CreateObject("Marker", zone)->AddComponent<ParticleSystem>();
+    }
+    sparkles[1]->SetEnabled(false);  // a zone whose sparkle a level switched off stays off
+    days->currentActivity = Ref<Activity>(day);
+    Frames(30);
+    ASSERT_GT(sparkles[0]->particleCount(), 0);
+    guide->SetHidden(true);
+    EXPECT_FALSE(sparkles[0]->enabled());
+    EXPECT_EQ(sparkles[0]->particleCount(), 0) << "gone from the view at once, not left to fade";
+    guide->SetHidden(false);
+    EXPECT_TRUE(sparkles[0]->enabled());
+    EXPECT_FALSE(sparkles[1]->enabled());
+    Frames(30);
+    EXPECT_GT(sparkles[0]->particleCount(), 0) << "emitting again";
 }
 
 }  // namespace
