@@ -26,7 +26,7 @@ shots=(
     "d9_start 9 ShopingMall mall/day9_shopping 90"
     "d9_price 9 ShopingMall mall/day9_shopping 1000"
     "d9_owned 9 ShopingMall mall/day9_shopping 1060"
-    "d9_hat 9 ShopingMall mall/day9_shopping 1150"
+    "d9_hat 9 ShopingMall mall/day9_shopping 1320"
 )
 for row in "${shots[@]}"; do
     read -r name day scene script frame extra <<< "$row"

@@ -88,8 +88,8 @@ pick_until_right() {
             return 0
         fi
         shift 2
-        # A wrong pick shows its cross for a moment before the next try.
-        sleep 0.4
+        # A wrong pick shows its cross for a moment before the next try (retry_wait seconds).
+        sleep "${retry_wait:-0.4}"
     done
     echo "no button was right"
     return 1

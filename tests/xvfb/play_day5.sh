@@ -24,7 +24,7 @@ click 450 365
 wait_for "GardenDay Activity Start" 40 || fail "the garden day did not start"
 sleep 2
 shot 01_start
-click 640 350  # the opening alert's OK
+click 640 370  # the opening alert's OK
 
 talk() {  # talk: walk-up done; the action button, then the two-line talk clicked through
     sleep 0.4

@@ -24,7 +24,7 @@ click 1050 365
 wait_for "MovieNight Activity Start" 40 || fail "movie night did not start"
 sleep 2
 shot 01_start
-click 640 350  # the opening alert's OK
+click 640 370  # the opening alert's OK
 
 talk() {  # talk: the action button, then the two-line talk clicked through
     sleep 0.4
@@ -46,7 +46,9 @@ hold w 0.6
 talk
 shot 03_true_false
 # Each statement: True first; a wrong one shows its cross for 2 seconds, then False.
-for _ in 1 2 3 4 5; do pick_until_right 3.4 TF_TRUE TF_FALSE || fail "true or false"; done
+retry_wait=1.6
+for _ in 1 2 3 4 5; do pick_until_right 4.0 440 580 840 580 || fail "true or false"; done
+retry_wait=0.4
 wait_for "Play true or false" 10 || fail "the true or false task did not tick"
 
 hold w 0.6
