@@ -106,6 +106,8 @@ assert s[s.index("Quiz Complete") - 4:s.index("Quiz Complete")] == ["2", "4", "4
 assert "probe HUD/MissionComplete active=true position=(0.000, 0.000, 0.000)" in lines
 PY
 check "family dinner: the vegetables and fruit are picked, the plates ride in his hands to the table, the family sits and the sums are answered" test $? -eq 0
+# The vegetable game's bird flies off through its own relay: no animation event goes unanswered.
+check "family dinner: every animation event found its operation" test "$(grep -c "operation '" "$work/family_dinner.log")" -eq 0
 saved family_dinner 900 7
 
 # Seeded, so the true/false statements come in one order and the script answers each one right.

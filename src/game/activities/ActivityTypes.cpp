@@ -6,6 +6,7 @@
 #include "game/activities/Activity.h"
 #include "game/activities/ActivityManager.h"
 #include "game/activities/ButtonEventsAssign.h"
+#include "game/activities/GameScreen.h"
 #include "game/activities/HumanoidBehavior.h"
 #include "game/activities/Task.h"
 #include "game/activities/TriggerEvents.h"
@@ -17,6 +18,7 @@ void ActivityTypes::Register(TypeRegistrar& r) {
     r.Enum<PlayerCloth>({{"Casual", 0}, {"Night", 1}, {"Suited", 2}});
     r.Enum<ButtonSpriteType>({{"None", 0}, {"Action", 1}, {"Brush", 2}, {"Eat", 3}});
     r.Add<UIManager, Script>();
+    r.Add<GameScreen, Script>();
     r.Add<TriggerEvents, Script>();
     r.Record<TaskDetails>();
     r.Add<Task, TriggerEvents>();

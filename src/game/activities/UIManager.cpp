@@ -1,6 +1,7 @@
 // The HUD's operations and its per-frame fade of the controls.
 #include "game/activities/UIManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/audio/Audio.h"
@@ -72,6 +73,7 @@ void UIManager::Reflect(TypeBuilder<UIManager>& t) {
         .field("PausePanel", &UIManager::PausePanel)
         .field("SettingsWindow", &UIManager::SettingsWindow)
         .field("CutsceneHidden", &UIManager::CutsceneHidden)
+        .field("GameScreenHidden", &UIManager::GameScreenHidden)
         .op("Init", &UIManager::Init)
         .op("SetCoins", &UIManager::SetCoins)
         .op("DoubleReward", &UIManager::DoubleReward)
@@ -197,7 +199,7 @@ void UIManager::Focus(bool focus) {
 
 void UIManager::HudFader() {
     const float step = engine().time().deltaTime;
-    const float target = isFocus ? 0.0f : 1.0f;
+    const float target = isFocus || !gameScreens_.empty() ? 0.0f : 1.0f;
     if (CanvasGroup* group = ControlsGroup.get()) group->alpha = MoveTowards(group->alpha, target, step);
     if (CanvasGroup* group = HUDIndicatorGroup.get()) group->alpha = MoveTowards(group->alpha, target, step);
 }
@@ -299,31 +301,67 @@ void UIManager::BackKey() {
 void UIManager::CutscenePlaying(bool on) {
     if (on == cutscene_) return;
     cutscene_ = on;
-    if (!on) {
-        for (const HiddenGroup& h : hidden_) {
+    HideObjects(CutsceneHidden, "CutsceneHidden", kHiddenByCutscene, on);
+}
+
+void UIManager::GameScreenShown(Canvas& screen, bool shown) {
+    auto it = std::find_if(gameScreens_.begin(), gameScreens_.end(),
+                           [&](const Ref<Canvas>& c) { return c.get() == &screen; });
+    if (shown == (it != gameScreens_.end())) return;
+    const bool wasOpen = !gameScreens_.empty();
+    if (shown) gameScreens_.emplace_back(&screen);
+    else gameScreens_.erase(it);
+    std::erase_if(gameScreens_, [](const Ref<Canvas>& c) { return !c; });
+    Canvas* hud = object().GetComponent<Canvas>();
+    if (!wasOpen && hud) hudSortingOrder_ = hud->sortingOrder;
+    if (gameScreens_.empty()) {
+        if (hud) hud->sortingOrder = hudSortingOrder_;
+        HideObjects(GameScreenHidden, "GameScreenHidden", kHiddenByGameScreen, false);
+        return;
+    }
+    if (hud) {
+        int top = hudSortingOrder_;
+        for (const Ref<Canvas>& c : gameScreens_) top = std::max(top, c->sortingOrder + 1);
+        hud->sortingOrder = top;
+    }
+    if (!wasOpen) HideObjects(GameScreenHidden, "GameScreenHidden", kHiddenByGameScreen, true);
+}
+
+// A group rather than switching objects off: the game may show or hide them meanwhile (a task ticked,
+// the pause button back after a pause) and that must neither show them early nor be undone at the end.
+void UIManager::HideObjects(const std::vector<Ref<SceneObject>>& objects, const char* listName, HideReason reason,
+                            bool hide) {
+    if (!hide) {
+        for (HiddenGroup& h : hidden_) {
+            if (!(h.reasons & reason)) continue;
+            h.reasons &= static_cast<uint8_t>(~reason);
+            if (h.reasons != 0) continue;
             if (CanvasGroup* group = h.group.get()) {
                 group->alpha = h.alpha;
                 group->interactable = h.interactable;
                 group->blocksRaycasts = h.blocksRaycasts;
             }
         }
-        hidden_.clear();
+        std::erase_if(hidden_, [](const HiddenGroup& h) { return h.reasons == 0; });
         return;
     }
-    // A group rather than switching objects off: the game may show or hide them during the cutscene
-    // (a task ticked, the pause button back after a pause) and that must neither show them early nor
-    // be undone when it ends.
-    hidden_.clear();
-    hidden_.reserve(CutsceneHidden.size());
-    for (size_t i = 0; i < CutsceneHidden.size(); ++i) {
-        SceneObject* object = CutsceneHidden[i].get();
+    hidden_.reserve(hidden_.size() + objects.size());
+    for (size_t i = 0; i < objects.size(); ++i) {
+        SceneObject* object = objects[i].get();
         if (!object) {
-            log().Error("UIManager: CutsceneHidden entry " + std::to_string(i) + " names no object; left as it is");
+            log().Error("UIManager: " + std::string(listName) + " entry " + std::to_string(i) +
+                        " names no object; left as it is");
             continue;
         }
         CanvasGroup* group = object->GetComponent<CanvasGroup>();
         if (!group) group = object->AddComponent<CanvasGroup>();
-        hidden_.push_back({Ref<CanvasGroup>(group), group->alpha, group->interactable, group->blocksRaycasts});
+        auto held = std::find_if(hidden_.begin(), hidden_.end(),
+                                 [&](const HiddenGroup& h) { return h.group.get() == group; });
+        if (held != hidden_.end()) {
+            held->reasons |= reason;
+            continue;
+        }
+        hidden_.push_back({Ref<CanvasGroup>(group), group->alpha, group->interactable, group->blocksRaycasts, reason});
         group->alpha = 0;
         group->interactable = false;
         group->blocksRaycasts = false;

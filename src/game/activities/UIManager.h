@@ -14,6 +14,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Tween.h"
+#include "engine/ui/UIRect.h"
 #include "game/core/HubManager.h"
 
 namespace kh {
@@ -63,6 +64,8 @@ public:
     // Hidden while a cutscene plays (the skip button is not among them), and shown again as they were
     // when it ends or is skipped.
     std::vector<Ref<SceneObject>> CutsceneHidden;
+    // Hidden the same way while a mini-game's own screen shows (the pause button stays, drawn over it).
+    std::vector<Ref<SceneObject>> GameScreenHidden;
     std::string FinishMessage = "All done! Tap Finish to end the day";
 
     // Seconds between two swells of the finish button.
@@ -108,6 +111,11 @@ public:
     // no touches, then come back. They may be switched on and off meanwhile and still stay hidden.
     void CutscenePlaying(bool on);
     bool cutscenePlaying() const { return cutscene_; }
+    // A mini-game's own canvas shows or goes: while any shows, the GameScreenHidden objects are hidden
+    // and the HUD is drawn and hit above the highest such canvas, so the pause button and the mission
+    // panels stay on top of the game. Showing the same canvas twice counts once.
+    void GameScreenShown(Canvas& screen, bool shown);
+    bool gameScreenOpen() const { return !gameScreens_.empty(); }
     void StartCountDown(std::string text);
     void ExerciseStartInfo(int totalrep);
     void RepCountAnim(int rep);
@@ -135,15 +143,21 @@ private:
     // A panel that takes the screen (a mission panel, an alert, the loading cover) is up.
     bool PanelOpen() const;
 
-    // What a hidden object's group held before the cutscene.
+    // What a hidden object's group held before it was hidden, and who hides it: an object may be hidden
+    // by a cutscene and a game screen at once, and comes back only when neither does.
+    enum HideReason : uint8_t { kHiddenByCutscene = 1, kHiddenByGameScreen = 2 };
     struct HiddenGroup {
         Ref<CanvasGroup> group;
         float alpha = 1;
         bool interactable = true;
         bool blocksRaycasts = true;
+        uint8_t reasons = 0;
     };
+    void HideObjects(const std::vector<Ref<SceneObject>>& objects, const char* listName, HideReason reason, bool hide);
     std::vector<HiddenGroup> hidden_;
     bool cutscene_ = false;
+    std::vector<Ref<Canvas>> gameScreens_;
+    int hudSortingOrder_ = 0;  // the HUD canvas's own order, put back when the last game screen goes
 
     bool paused_ = false;
     float timeScaleBefore_ = 1;

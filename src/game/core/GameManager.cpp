@@ -7,6 +7,7 @@
 #include "game/core/Fading.h"
 #include "game/world/CameraManager.h"
 #include "game/world/CarDoors.h"
+#include "game/world/PathManager.h"
 
 namespace kh {
 
@@ -32,6 +33,7 @@ ControllerInputManager* GameManager::controller() const { return Controller.get(
 
 void GameManager::SetControlls(bool value) {
     if (ControllerInputManager* input = Controller.get()) input->CanControl = value;
+    if (PathManager* guide = PathManager::Instance(engine())) guide->SetHidden(!value);
 }
 
 void GameManager::PlayerControlsStatus(bool status) {

@@ -5,6 +5,9 @@
 
 #include "engine/nav/NavMesh.h"
 #include "engine/reflect/TypeRegistrar.h"
+#include "game/activities/Activity.h"
+#include "game/activities/ActivityManager.h"
+#include "game/activities/Task.h"
 
 namespace kh {
 
@@ -61,6 +64,47 @@ void PathManager::ShowRoute(const Vec3& from, const Vec3& to) {
     line->startWidth = pathWidth;
     line->endWidth = pathWidth;
     line->positions.assign(corners.begin(), corners.end());
+    line->SetEnabled(!hidden_);
+}
+
+// The sparkle over a task's zone marks where to go: a ride or a game going on inside that zone must
+// not have it fizzing in the view.
+void PathManager::HideTaskSparkles(bool hidden) {
+    if (!hidden) {
+        for (const Ref<ParticleSystem>& sparkle : hiddenSparkles_)
+            if (ParticleSystem* p = sparkle.get()) p->SetEnabled(true);
+        hiddenSparkles_.clear();
+        return;
+    }
+    ActivityManager* activities = ActivityManager::Instance(engine());
+    Activity* day = activities ? activities->currentActivity.get() : nullptr;
+    if (!day) return;
+    for (const Ref<Task>& task : day->Tasks) {
+        if (!task) continue;
+        found_.clear();
+        task->object().GetComponentsInChildren<ParticleSystem>(found_);
+        for (ParticleSystem* p : found_) {
+            if (!p->enabled()) continue;
+            p->SetEnabled(false);
+            hiddenSparkles_.emplace_back(p);
+        }
+    }
+}
+
+void PathManager::SetHidden(bool hidden) {
+    if (hidden == hidden_) return;
+    hidden_ = hidden;
+    if (LineRenderer* line = pathLine.get()) line->SetEnabled(!hidden);
+    HideTaskSparkles(hidden);
+    // Switching the marker off takes its trail's particles with it; only a marker that was out comes back.
+    SceneObject* marker = followObject.get();
+    if (!marker) return;
+    if (hidden) {
+        markerShown_ = marker->activeSelf();
+        marker->SetActive(false);
+    } else if (markerShown_) {
+        marker->SetActive(true);
+    }
 }
 
 void PathManager::AssignPath(SceneObject* source, SceneObject* destination) {
@@ -117,7 +161,8 @@ Routine PathManager::FollowObject() {
     SceneObject* marker = followObject.get();
     if (marker && corners.size() >= 2) {
         marker->transform().SetPosition(corners.front());
-        marker->SetActive(true);
+        marker->SetActive(!hidden_);
+        markerShown_ = true;  // brought out when the controls come back
         while (current != 0) {
             marker = followObject.get();
             SceneObject* player = m_PlayerNode.get();

@@ -50,6 +50,11 @@ public:
     void DeletePath();
     Routine ChangePathAlpha();
     Routine FollowObject();
+    // While the father's controls are taken (a ride, a game, a talk) the ribbon, the marker with its
+    // trail and the sparkles over the current day's task zones are off the screen; they come back as
+    // they were when the controls do.
+    void SetHidden(bool hidden);
+    bool hidden() const { return hidden_; }
 
     static void Reflect(TypeBuilder<PathManager>& t);
 
@@ -58,8 +63,13 @@ private:
     void ShowRoute(const Vec3& from, const Vec3& to);
     void PlayTrail();
     void StopTrail();
+    void HideTaskSparkles(bool hidden);
 
     NavMesh* nav_ = nullptr;  // the engine's service, kept once found
+    bool hidden_ = false;
+    std::vector<Ref<ParticleSystem>> hiddenSparkles_;  // the task zones' sparkles switched off meanwhile
+    std::vector<ParticleSystem*> found_;               // reused while looking for them
+    bool markerShown_ = false;  // while hidden: the marker was out and comes back with the controls
 };
 
 }  // namespace kh

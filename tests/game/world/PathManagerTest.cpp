@@ -11,6 +11,10 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/Engine.h"
+#include "game/activities/Activity.h"
+#include "game/activities/ActivityManager.h"
+#include "game/activities/Task.h"
+#include "game/core/GameManager.h"
 #include "game/core/GameTypes.h"
 #include "game/world/PathManager.h"
 #include "game/world/PathTarget.h"
@@ -238,6 +242,78 @@ TEST_F(Guidance, MarkerStopsWhenTheRebuiltRouteIsShorterThanItsCorner) {
     EXPECT_EQ(guide->corners.size(), 2u);
     Frames(1);
     EXPECT_FALSE(trail->isPlaying());
+}
+
+// A ride or a game takes the father's controls: the ribbon and the marker with its trail leave the
+// screen for as long as that lasts, the run carries on unseen, and both come back with the controls.
+TEST_F(Guidance, TakingTheControlsHidesTheRibbonAndMarkerUntilTheyComeBack) {
+    SetUp(false, Vec3(0, 0, -4), Vec3(0, 0, 12), true);
+    GameManager* hub = engine.CreateObject("Hub")->AddComponent<GameManager>();
+    guide->FindPath();
+    Frames(3);
+    ASSERT_TRUE(marker->activeSelf());
+    hub->SetControlls(false);
+    EXPECT_TRUE(guide->hidden());
+    EXPECT_FALSE(marker->activeSelf());
+    EXPECT_FALSE(Ribbon()->enabled());
+    const Vec3 before = marker->transform().position();
+    Frames(10);
+    // Rebuilt every frame of the run, and each new ribbon is born hidden.
+    EXPECT_EQ(RibbonCount(), 1);
+    EXPECT_FALSE(Ribbon()->enabled());
+    EXPECT_FALSE(marker->activeSelf());
+    EXPECT_NE(marker->transform().position(), before) << "the run goes on";
+    hub->SetControlls(true);
+    EXPECT_FALSE(guide->hidden());
+    EXPECT_TRUE(marker->activeSelf());
+    EXPECT_TRUE(Ribbon()->enabled());
+    Frames(1);
+    EXPECT_TRUE(Ribbon()->enabled());
+}
+
+TEST_F(Guidance, AMarkerThatWasNotOutStaysAwayWhenTheControlsComeBack) {
+    SetUp(false, Vec3(0, 0, -4), Vec3(0, 0, 4), false);
+    guide->FindPath();  // no follow trail: only the ribbon
+    ASSERT_FALSE(marker->activeSelf());
+    guide->SetHidden(true);
+    EXPECT_FALSE(Ribbon()->enabled());
+    guide->SetHidden(true);  // twice is once
+    guide->SetHidden(false);
+    EXPECT_FALSE(marker->activeSelf());
+    EXPECT_TRUE(Ribbon()->enabled());
+    // Hidden before any route: the first route drawn is hidden too.
+    guide->DeletePath();
+    guide->SetHidden(true);
+    Frames(60 * 4);  // the fade reopens the gate
+    guide->FindPath();
+    ASSERT_TRUE(Ribbon());
+    EXPECT_FALSE(Ribbon()->enabled());
+}
+
+// The sparkles over the day's task zones go too (the swing's own zone would fizz in the ride's view),
+// and only those that were on come back.
+TEST_F(Guidance, TakingTheControlsAlsoSwitchesOffTheDaysTaskSparklesUntilTheyComeBack) {
+    SetUp(false, Vec3(0, 0, -4), Vec3(0, 0, 4), false);
+    ActivityManager* days = engine.CreateObject("Activities")->AddComponent<ActivityManager>();
+    Activity* day = engine.CreateObject("Day")->AddComponent<Activity>();
+    ParticleSystem* sparkles[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        SceneObject* zone = engine.CreateObject("Zone" + std::to_string(i));
+        day->Tasks.emplace_back(zone->AddComponent<Task>());
+        sparkles[i] = engine.CreateObject("Marker", zone)->AddComponent<ParticleSystem>();
+    }
+    sparkles[1]->SetEnabled(false);  // a zone whose sparkle a level switched off stays off
+    days->currentActivity = Ref<Activity>(day);
+    Frames(30);
+    ASSERT_GT(sparkles[0]->particleCount(), 0);
+    guide->SetHidden(true);
+    EXPECT_FALSE(sparkles[0]->enabled());
+    EXPECT_EQ(sparkles[0]->particleCount(), 0) << "gone from the view at once, not left to fade";
+    guide->SetHidden(false);
+    EXPECT_TRUE(sparkles[0]->enabled());
+    EXPECT_FALSE(sparkles[1]->enabled());
+    Frames(30);
+    EXPECT_GT(sparkles[0]->particleCount(), 0) << "emitting again";
 }
 
 }  // namespace

@@ -23,7 +23,10 @@ inline void StepToward(SceneObject& item, const SceneObject& target, float t) {
         from.SetPosition(from.position() + (target.transform().position() - from.position()) * t);
         return;
     }
-    const Vec2 step = (CanvasCentre(target) - CanvasCentre(item)) * t;
+    // From the item's own rectangle: a switched-off item (a bubble about to pop there) is not laid
+    // out by the UI, and would otherwise be taken to sit at its parent's centre.
+    const UIRect::Placement own = rect->placement();
+    const Vec2 step = (CanvasCentre(target) - (own.offset + own.scale * own.local.center())) * t;
     const Vec2 parentScale = item.parent() ? UIRect::PlacementOf(*item.parent()).scale : Vec2{1, 1};
     if (parentScale.x == 0 || parentScale.y == 0) return;
     rect->anchoredPosition += step / parentScale;

@@ -1,5 +1,6 @@
 #include "game/minigames/learning/PuzzleManager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/base/Log.h"
@@ -17,8 +18,7 @@ void PuzzleManager::StartPuzzle() {
         log().Error("PuzzleManager " + object().Path() + ": no puzzles under PuzzleContainer; nothing to start");
         return;
     }
-    const int count = container->childCount();
-    current_ = engine().random().Range(0, count);
+    current_ = PickPuzzle(*container);
     for (SceneObject* puzzle : container->children()) puzzle->SetActive(false);
     SceneObject* chosen = container->GetChild(current_);
     chosen->SetActive(true);
@@ -40,6 +40,27 @@ void PuzzleManager::StartPuzzle() {
         dragger->SetEnabled(true);
         dragger->init();
     }
+}
+
+int PuzzleManager::PickPuzzle(const SceneObject& container) {
+    const int count = container.childCount();
+    if (Pictures.empty()) return engine().random().Range(0, count);
+    allowed_.clear();
+    for (const std::string& name : Pictures) {
+        int found = -1;
+        for (int i = 0; i < count && found < 0; ++i)
+            if (container.GetChild(i)->name == name) found = i;
+        if (found < 0)
+            log().Error("PuzzleManager " + object().Path() + ": no picture '" + name +
+                        "' under PuzzleContainer; skipped");
+        else if (std::find(allowed_.begin(), allowed_.end(), found) == allowed_.end()) allowed_.push_back(found);
+    }
+    if (allowed_.empty()) {
+        log().Error("PuzzleManager " + object().Path() +
+                    ": none of Pictures is under PuzzleContainer; any picture may show");
+        return engine().random().Range(0, count);
+    }
+    return allowed_[static_cast<size_t>(engine().random().Range(0, static_cast<int>(allowed_.size())))];
 }
 
 void PuzzleManager::Result() {

@@ -18,6 +18,8 @@ public:
     Ref<SceneObject> PuzzleContainer;  // one child per puzzle; each child of a puzzle is a piece
     Ref<Image> ViewImage;
     std::vector<std::string> PreviewSprite;  // one per puzzle, in PuzzleContainer's child order
+    // Names of PuzzleContainer's children the random pick may choose (a level's theme); empty: any.
+    std::vector<std::string> Pictures;
     int TotalPuzzlePieces = 9;
     bool Draging = false;
     EventList OnComplete;
@@ -45,6 +47,7 @@ public:
         t.field("PuzzleContainer", &PuzzleManager::PuzzleContainer)
             .field("ViewImage", &PuzzleManager::ViewImage)
             .field("PreviewSprite", &PuzzleManager::PreviewSprite)
+            .field("Pictures", &PuzzleManager::Pictures)
             .field("TotalPuzzlePieces", &PuzzleManager::TotalPuzzlePieces)
             .field("Draging", &PuzzleManager::Draging)
             .field("OnComplete", &PuzzleManager::OnComplete)
@@ -60,7 +63,11 @@ public:
     }
 
 private:
+    // The child index StartPuzzle shows: a random one among those Pictures allows.
+    int PickPuzzle(const SceneObject& container);
+
     int current_ = -1;
+    std::vector<int> allowed_;  // reused by PickPuzzle
 };
 
 }  // namespace kh

@@ -2,6 +2,7 @@
 // up, the zones' glows while it hovers, completion through the lists and the relay, and restarts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,42 @@ TEST_F(PuzzleTest, StartingAgainReturnsPlacedPiecesAndMakesThemDraggable) {
     }
     Drag(TrayAt(0), ZoneAt(0));
     EXPECT_EQ(manager->solvedCount, 1);
+}
+
+// A level may restrict the pictures its puzzle picks from: the garden day shows the garden and only that.
+TEST_F(PuzzleTest, PicturesRestrictsTheRandomPickAndUnknownNamesAreSkipped) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> pictures;
+        std::vector<int> allowed;  // child indices of Garden, Dinner, Sofa that may come up
+        bool logsError;
+    };
+    const Case cases[] = {
+        {"one picture", {"Garden"}, {0}, false},
+        {"two of three", {"Sofa", "Garden"}, {0, 2}, false},
+        {"an unknown name beside a known one", {"Beach", "Dinner"}, {1}, true},
+        {"only unknown names: any picture", {"Beach"}, {0, 1, 2}, true},
+        {"empty: any picture", {}, {0, 1, 2}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager->Pictures = c.pictures;
+        w.engine().log().Clear();
+        std::vector<int> seen;
+        for (int start = 0; start < 60; ++start) {
+            manager->StartPuzzle();
+            const int pick = manager->currentPuzzle();
+            ASSERT_NE(std::find(c.allowed.begin(), c.allowed.end(), pick), c.allowed.end()) << "picked " << pick;
+            if (std::find(seen.begin(), seen.end(), pick) == seen.end()) seen.push_back(pick);
+            // The chosen one is the only one shown, with its own preview.
+            for (int i = 0; i < manager->PuzzleContainer->childCount(); ++i)
+                EXPECT_EQ(manager->PuzzleContainer->GetChild(i)->activeSelf(), i == pick);
+            EXPECT_EQ(manager->ViewImage->sprite, manager->PreviewSprite[static_cast<size_t>(pick)]);
+        }
+        // Still a random pick among the allowed ones, not the first of them every time.
+        EXPECT_EQ(seen.size(), c.allowed.size());
+        EXPECT_EQ(w.engine().log().ContainsSubstring("under PuzzleContainer"), c.logsError);
+    }
 }
 
 }  // namespace

@@ -577,7 +577,12 @@ TEST(SelectionGames, TheRightThingPopsWithABubbleAndItsNumberWhichStayAfterTheLa
     EXPECT_FALSE(bubble->activeSelf());
     EXPECT_FALSE(rig.Find("Game/Answer")->activeSelf());
     EXPECT_FALSE(lemon->activeSelf()) << "an item answered stays hidden";
+    // The bubble went off where the lemon was; the next one still pops on its own item, not beside it.
+    const Vec2 plum = CanvasCentre(*rig.Find("Game/plum"));
     PressItem(rig, 2);
+    EXPECT_TRUE(bubble->activeSelf());
+    EXPECT_NEAR(CanvasCentre(*bubble).x, plum.x, 0.01f);
+    EXPECT_NEAR(CanvasCentre(*bubble).y, plum.y, 0.01f);
     rig.Seconds(3);
     EXPECT_TRUE(bubble->activeSelf());
     EXPECT_EQ(rig.Get<RichText>("Game/Answer")->text, "2");
