@@ -2,8 +2,7 @@
 # The program tests (tests/*.sh) against the node build of the game, JOBS at a time:
 #   tests/web/run-script-tests.sh BUILD_WEB SRC [JOBS]
 # Each runs as ctest runs it natively, `bash tests/NAME.sh BUILD_WEB/kinhold-node SRC` from SRC. Prints one
-# line a test and a summary; fails when any test fails. KINHOLD_NODE_BUILD=1 tells a test which checks
-# cannot hold on the web (tests/lib/checks.sh, on_node).
+# line a test and a summary; fails when any test fails.
 set -u
 if [ $# -lt 2 ]; then
     echo "usage: $0 BUILD_WEB SRC [JOBS]" >&2
@@ -49,7 +48,7 @@ done
 run_one() {  # run_one NAME: one test, its log and seconds kept in $out
     local name=$1 start rc
     start=$(date +%s.%N)
-    (cd "$src" && KINHOLD_NODE_BUILD=1 bash "tests/$name.sh" "$bin" "$src") >"$out/$name.log" 2>&1
+    (cd "$src" && bash "tests/$name.sh" "$bin" "$src") >"$out/$name.log" 2>&1
     rc=$?
     local secs
     secs=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
