@@ -88,6 +88,7 @@ std::unique_ptr<Engine> StartEngine(const RunOptions& o, int& rc, const std::fun
     // A headless run lays its UI out for the window it stands in for; a window's prepare sets the real one.
     const ScreenViewport screen = ScreenViewport::ForWindow(o.windowWidth, o.windowHeight);
     engine->Service<Input>().SetScreenSize(screen.width, screen.height);
+    engine->Service<Input>().SetWindowSize(o.windowWidth, o.windowHeight);
     if (prepare) prepare(*engine);
     if (o.navDebug) engine->Service<NavDebugView>();
     if (!engine->sceneManager().LoadSceneNow(o.scene, LoadMode::Single, &error)) {

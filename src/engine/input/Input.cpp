@@ -439,6 +439,15 @@ void Input::SetScreenSize(int width, int height) {
     screenHeight_ = height;
 }
 
+void Input::SetWindowSize(int width, int height) {
+    if (width <= 0 || height <= 0) {
+        engine_.log().Error(fmt::format("Input: window size {}x{} is not positive; kept its shorter side {}", width,
+                                        height, windowShortSide_));
+        return;
+    }
+    windowShortSide_ = std::min(width, height);
+}
+
 void Input::AddPointerSink(PointerSink* sink) {
     if (!sink || std::find(sinks_.begin(), sinks_.end(), sink) != sinks_.end()) return;
     sinks_.push_back(sink);

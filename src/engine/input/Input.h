@@ -1,5 +1,6 @@
 // Keys, mouse, touches, virtual axes and buttons, and typed text: the game's input, one snapshot a frame.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -217,6 +218,12 @@ public:
     void SetScreenSize(int width, int height);
     int screenWidth() const { return screenWidth_; }
     int screenHeight() const { return screenHeight_; }
+    // The whole window's shorter side in pixels (the screen may be a band of it): what touch controls
+    // are sized by, as it is about the same length on every phone. Unset, the screen's shorter side.
+    void SetWindowSize(int width, int height);
+    int windowShortSide() const {
+        return windowShortSide_ > 0 ? windowShortSide_ : std::min(screenWidth_, screenHeight_);
+    }
 
     // ---- Hooks for the UI and the script runner ----
     // The sink must be removed before it is destroyed.
@@ -320,6 +327,7 @@ private:
 
     std::string text_, pendingText_;
     int screenWidth_ = 1280, screenHeight_ = 720;
+    int windowShortSide_ = 0;
 
     std::vector<PointerSink*> sinks_;
     std::vector<PointerEvent> pointerEvents_, dispatching_;

@@ -1,5 +1,7 @@
 // The running engine: object table, loaded scenes, lifecycle, the frame, time and shared services.
 #pragma once
+#include <cmath>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -46,7 +48,9 @@ struct Screen {
     int sleepTimeout = kSystemSetting;
 };
 
-// Seeded random source; the same seed gives the same run.
+// Seeded random source; the same seed gives the same run, on every build. The standard distributions
+// differ between standard libraries (the web build's is not the native one's), so the draws from the
+// generator are mapped here, the way the native library maps them, so a seed's runs stay what they were.
 class Random {
 public:
     explicit Random(uint32_t seed = 1) : generator_(seed) {}
@@ -54,12 +58,25 @@ public:
     // [min, max) for integers; an empty range returns min.
     int Range(int min, int maxExclusive) {
         if (maxExclusive <= min) return min;
-        return std::uniform_int_distribution<int>(min, maxExclusive - 1)(generator_);
+        // Multiply and reject the few low products that would favour some values.
+        const uint32_t range = static_cast<uint32_t>(static_cast<int64_t>(maxExclusive) - min);
+        uint64_t product = uint64_t{generator_()} * range;
+        uint32_t low = static_cast<uint32_t>(product);
+        if (low < range) {
+            const uint32_t threshold = (0u - range) % range;
+            while (low < threshold) {
+                product = uint64_t{generator_()} * range;
+                low = static_cast<uint32_t>(product);
+            }
+        }
+        return static_cast<int>(static_cast<int64_t>(min) + static_cast<int64_t>(product >> 32));
     }
     // [min, max] for floats.
     float Range(float min, float max) {
         if (max <= min) return min;
-        return std::uniform_real_distribution<float>(min, max)(generator_);
+        float unit = static_cast<float>(generator_()) / 4294967296.0f;  // one draw in [0, 1)
+        if (unit >= 1.0f) unit = std::nextafter(1.0f, 0.0f);
+        return min + (max - min) * unit;
     }
     float Value() { return Range(0.0f, 1.0f); }
 

@@ -71,8 +71,19 @@ bool UrlOpener::Open(std::string_view address) {
         return true;
     }
 #ifdef __EMSCRIPTEN__
-    // A page starts no programs: the browser opens the address in a new tab.
-    EM_ASM({ window.open(UTF8ToString($0), '_blank', 'noopener'); }, std::string(address).c_str());
+    // A page starts no programs: the browser opens the address in a new tab. The node build has no
+    // browser and no programs to start.
+    const int opened = EM_ASM_INT(
+        {
+            if (typeof window == 'undefined') return 0;
+            window.open(UTF8ToString($0), '_blank', 'noopener');
+            return 1;
+        },
+        std::string(address).c_str());
+    if (!opened) {
+        log_.Warning("Open address: no browser to open " + std::string(address) + " in");
+        return false;
+    }
     log_.Info("Opening " + std::string(address));
     return true;
 #else

@@ -4,6 +4,7 @@
 #include "engine/reflect/TypeRegistrar.h"
 #include "engine/ui/OnScreenAxisButton.h"
 #include "engine/ui/OnScreenControls.h"
+#include "engine/ui/ThumbSize.h"
 
 namespace kh {
 
@@ -11,6 +12,7 @@ void OnScreenControlTypes::Register(TypeRegistrar& r) {
     r.Add<OnScreenStick, UIBehaviour>();
     r.Add<OnScreenButton, UIBehaviour>();
     r.Add<OnScreenAxisButton, UIBehaviour>();
+    r.Add<ThumbSize, UIBehaviour>();
 }
 
 }  // namespace kh

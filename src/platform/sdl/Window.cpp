@@ -167,6 +167,7 @@ int RunWindow(const WindowOptions& o, const EngineStarter& start, std::string& w
                 Input& input = e.Service<Input>();
                 input.mouseActsAsTouch = true;
                 input.SetScreenSize(viewport.width, viewport.height);
+                input.SetWindowSize(drawW, drawH);
                 if (auto device = SdlAudioDevice::Open(audioError))
                     e.Service<AudioService>().SetDevice(std::move(device));
                 else std::cout << "sound: no audio device (" << audioError << "); playing without sound" << std::endl;
@@ -235,6 +236,7 @@ int RunWindow(const WindowOptions& o, const EngineStarter& start, std::string& w
                             SDL_GetWindowSize(window, &winW, &winH);
                             viewport = ScreenViewport::ForWindow(drawW, drawH);
                             input.SetScreenSize(viewport.width, viewport.height);
+                            input.SetWindowSize(drawW, drawH);
                         }
                         break;
                     case SDL_MOUSEMOTION:

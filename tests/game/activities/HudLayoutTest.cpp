@@ -1,5 +1,6 @@
 // The HUD and level selection at the window shapes players have: what can be on screen together
-// never overlaps, and nothing is cut off at the screen's edges (a portrait window letterboxed).
+// never overlaps, nothing is cut off at the screen's edges (a portrait window letterboxed), and the
+// touch controls stay thumb-sized, held either way up.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScreenViewport.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/ui/ThumbSize.h"
 #include "engine/ui/UIRect.h"
 #include "game/world/PanelSlide.h"
 #include "support/StoryWorld.h"
@@ -24,8 +26,16 @@ struct Shape {
     int w, h;
 };
 const Shape kShapes[] = {
-    {"1280x720", 1280, 720},           {"1920x1080", 1920, 1080},          {"1024x768 (4:3)", 1024, 768},
-    {"2400x1080 (phone)", 2400, 1080}, {"720x1280 (portrait)", 720, 1280},
+    {"1280x720", 1280, 720},
+    {"1920x1080", 1920, 1080},
+    {"1024x768 (4:3)", 1024, 768},
+    {"2400x1080 (phone)", 2400, 1080},
+    {"720x1280 (portrait)", 720, 1280},
+    // Phones by their CSS pixels, as the page sees them, both ways up.
+    {"360x640 (small phone, upright)", 360, 640},
+    {"640x360 (small phone)", 640, 360},
+    {"412x915 (large phone, upright)", 412, 915},
+    {"915x412 (large phone)", 915, 412},
 };
 
 // What can be on screen at one moment of play.
@@ -64,6 +74,8 @@ void CheckMoments(StoryWorld& w, const std::vector<Moment>& moments, const std::
     for (const Shape& shape : kShapes) {
         const ScreenViewport screen = ScreenViewport::ForWindow(shape.w, shape.h);
         input.SetScreenSize(screen.width, screen.height);
+        input.SetWindowSize(shape.w, shape.h);
+        const float shortSide = static_cast<float>(std::min(shape.w, shape.h));
         for (const Moment& m : moments) {
             const std::string where = std::string(shape.name) + ", " + m.name;
             SCOPED_TRACE(where);
@@ -78,7 +90,13 @@ void CheckMoments(StoryWorld& w, const std::vector<Moment>& moments, const std::
             for (const std::string& path : m.paths) {
                 const SceneObject* o = w.Obj(path);
                 ASSERT_TRUE(o->activeInHierarchy()) << path;
-                rects.emplace_back(path, o->GetComponent<UIRect>()->ScreenRect());
+                const Box2 rect = o->GetComponent<UIRect>()->ScreenRect();
+                rects.emplace_back(path, rect);
+                // A thumb's control: its smaller side is its share of the window's shorter side.
+                if (const ThumbSize* thumb = o->GetComponent<ThumbSize>()) {
+                    EXPECT_GE(std::min(rect.size().x, rect.size().y), thumb->minShortSide * shortSide - 0.5f)
+                        << Describe(path, rect) << " is smaller than a thumb";
+                }
                 ExpectOnScreen(*o, Vec2(screen.width, screen.height), where);
             }
             for (size_t i = 0; i < rects.size(); ++i)
@@ -113,6 +131,15 @@ TEST(HudLayout, WhatShowsTogetherNeverOverlapsOrLeavesTheScreen) {
         {"a timed game", with({"HUD/ProgressSlider", "HUD/Timer", "HUD/TaskPanel", "HUD/TapButton", "HUD/TapButton1"})},
         {"a cutscene", {"HUD/SkipCutscene", "HUD/DialogueBox", "HUD/Alert"}},
     };
+    // Every control a thumb works is sized for one, so the size check above covers them all.
+    for (const std::string& control :
+         {walk + "Stick", walk + "Jump", walk + "Run", drive + "SteerLeft", drive + "SteerRight", drive + "Brake",
+          drive + "Accelerator", drive + "HandBrake", std::string("HUD/ActionButton"), std::string("HUD/TapButton"),
+          std::string("HUD/TapButton1")}) {
+        const SceneObject* o = w.Obj(control);
+        ASSERT_NE(o, nullptr) << control;
+        EXPECT_NE(o->GetComponent<ThumbSize>(), nullptr) << control << " is not sized for a thumb";
+    }
     PanelSlide* dialogue = w.Get<PanelSlide>("HUD/DialogueBox");
     ASSERT_NE(dialogue, nullptr);
     CheckMoments(w, moments, [&](const Moment& m) {
