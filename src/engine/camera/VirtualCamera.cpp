@@ -78,7 +78,7 @@ void VirtualCamera::OnEnable() {
     VirtualCameraRegistry& registry = engine().Service<VirtualCameraRegistry>();
     registry.Add(*this);
     stamp_ = registry.NextStamp();
-    noiseSeed_ = static_cast<uint32_t>(engine().random().Range(0, 0x7fffffff));
+    noiseSeed_ = static_cast<uint32_t>(engine().effectsRandom().Range(0, 0x7fffffff));
     noiseTime_ = 0;
     state_.position = transform().position();
     state_.rotation = transform().rotation();

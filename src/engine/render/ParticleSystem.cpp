@@ -36,7 +36,7 @@ void ParticleSystem::Play() {
 
 void ParticleSystem::Emit(float age) {
     if (count_ >= kCapacity) return;
-    Random& random = engine().random();
+    Random& random = engine().effectsRandom();
     // A direction within the cone about +Y, spread evenly over the cap.
     const float cosMax = std::cos(std::clamp(spread, 0.0f, 180.0f) * (glm::pi<float>() / 180));
     const float y = random.Range(cosMax, 1.0f);

@@ -27,7 +27,11 @@ struct SwitchScope {
 
 // ---- Construction ----------------------------------------------------------------------------
 
-Engine::Engine(Options options) : options_(std::move(options)), routines_(log_), random_(options_.seed) {
+Engine::Engine(Options options)
+    : options_(std::move(options)),
+      routines_(log_),
+      random_(options_.seed),
+      effectsRandom_(options_.seed ^ 0x9e3779b9u) {
     UseSceneTypes();
     log_.SetEcho(options_.echoLog);
     prefs_ = std::make_unique<PrefsStore>();

@@ -161,6 +161,9 @@ public:
     // ---- Services ----
     Log& log() { return log_; }
     Random& random() { return random_; }
+    // For looks only (particles, camera noise): a stream of its own, so a seeded day draws the same
+    // questions and pictures however many sparkles it shows, and whether or not it is drawn.
+    Random& effectsRandom() { return effectsRandom_; }
     PrefsStore& prefs() { return *prefs_; }
     const std::string& persistentDataPath() const { return options_.dataFolder; }
     const std::string& contentRoot() const { return options_.contentRoot; }
@@ -213,6 +216,7 @@ private:
     Time time_;
     Screen screen_;
     Random random_;
+    Random effectsRandom_;
     std::unique_ptr<PrefsStore> prefs_;
     std::unique_ptr<SceneManager> sceneManager_;
     std::unique_ptr<AdsLayer> ads_;

@@ -38,7 +38,8 @@ void ParticleHandler::Burst(const char* op, SceneObject* original, Ref<SceneObje
 void ParticleHandler::Burst(const char* op, const std::vector<Ref<SceneObject>>& templates, Ref<SceneObject>& target) {
     SceneObject* original = nullptr;
     if (!templates.empty())
-        original = templates[static_cast<size_t>(engine().random().Range(0, static_cast<int>(templates.size())))].get();
+        original =
+            templates[static_cast<size_t>(engine().effectsRandom().Range(0, static_cast<int>(templates.size())))].get();
     Burst(op, original, target);
 }
 
