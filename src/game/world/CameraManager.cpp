@@ -53,11 +53,23 @@ Vec3 CameraManager::ClearView(const Vec3& aim, const Vec3& wanted, float dt) {
     const Vec3 out = wanted - aim;
     const float full = glm::length(out);
     if (!physics_ || !wallMask_ || !(full > kClosestToTarget)) return wanted;
+    // The lens is a small sphere, not a point: rays to its middle and to four points round it, so a
+    // wall top just under the line of sight, or a corner beside it, counts as in the way too.
+    const Vec3 forward = out / full;
+    Vec3 side = glm::cross(kUp, forward);
+    side = glm::length(side) > 1e-4f ? glm::normalize(side) : Vec3(1, 0, 0);
+    const Vec3 up = glm::cross(forward, side);
+    const Vec3 rims[] = {Vec3(0), up * kLensRadius, -up * kLensRadius, side * kLensRadius, -side * kLensRadius};
     float allowed = full;
-    RaycastHit hit;
-    // Past the camera by the clearance too, so it does not stop with its lens touching the wall.
-    if (physics_->Raycast(aim, out, full + kWallClearance, wallMask_, QueryTriggers::Ignore, &hit))
-        allowed = std::clamp(hit.distance - kWallClearance, kClosestToTarget, full);
+    for (const Vec3& rim : rims) {
+        const Vec3 ray = out + rim;
+        const float length = glm::length(ray);
+        RaycastHit hit;
+        // Past the camera by the clearance too, so it does not stop with its lens touching the wall.
+        if (physics_->Raycast(aim, ray, length + kWallClearance, wallMask_, QueryTriggers::Ignore, &hit))
+            allowed = std::min(allowed, hit.distance * full / length - kWallClearance);
+    }
+    allowed = std::clamp(allowed, kClosestToTarget, full);
     // In at once, so no frame shows the inside of a wall; out gently, so passing a pillar does not
     // make the view jump.
     if (allowed < clearDistance_) clearDistance_ = allowed;

@@ -28,6 +28,7 @@ public:
     static constexpr float kWallClearance = 0.35f;   // world units
     static constexpr float kClosestToTarget = 0.6f;  // world units
     static constexpr float kBackOutSpeed = 3;        // world units a second
+    static constexpr float kLensRadius = 0.5f;       // world units
 
     Ref<SceneObject> Target;
     Ref<kh::CameraBrain> CameraBrain;  // field named as scene data names it
@@ -58,7 +59,7 @@ public:
     // From code only: an operation argument is a single value, and a blend is a record.
     void BlendModeChange(CameraBlend blend);
     void ChangeCameraUpdateMode(CameraUpdateMethod method);
-    // The orbit camera's pull-in: a ray from the father's head to where the rings put the camera,
+    // The orbit camera's pull-in: rays from the father's head to where the rings put the camera,
     // against the walls (layer "Wall").
     Vec3 ClearView(const Vec3& aim, const Vec3& wanted, float dt) override;
 

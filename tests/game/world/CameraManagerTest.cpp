@@ -534,10 +534,12 @@ void PrintTo(const DriveState& s, std::ostream* os) {
 // ---- Walls between the father and the orbit camera ----------------------------------------------
 
 // The father stands at the origin; the orbit's middle ring puts the camera at (0, 2.5, -3), 3.9 away.
-std::string Slab(const std::string& layer, float z, bool trigger) {
-    return R"({"id":"slab","name":"Slab","layer":")" + layer + R"(","transform":{"position":[0,1.5,)" +
-           std::to_string(z) + R"(]},"components":[{"type":"BoxCollider","fields":{"size":[8,5,0.2],"isTrigger":)" +
-           (trigger ? "true" : "false") + "}}]}";
+// An 8-wide slab across the view, `top` high.
+std::string Slab(const std::string& layer, float z, bool trigger, float top = 4) {
+    return R"({"id":"slab","name":"Slab","layer":")" + layer + R"(","transform":{"position":[0,)" +
+           std::to_string(top / 2) + "," + std::to_string(z) +
+           R"(]},"components":[{"type":"BoxCollider","fields":{"size":[8,)" + std::to_string(top) +
+           R"(,0.2],"isTrigger":)" + (trigger ? "true" : "false") + "}}]}";
 }
 
 TEST(CameraManagerWalls, OnlyASolidWallBetweenThemPullsTheCameraInFrontOfIt) {
@@ -547,9 +549,13 @@ TEST(CameraManagerWalls, OnlyASolidWallBetweenThemPullsTheCameraInFrontOfIt) {
         std::string layer;
         float z;
         bool trigger, pulled;
+        float top = 4;
     };
+    // The line of sight crosses z -1.9 at a height of 1.58.
     const Case cases[] = {
         {"a wall between them", "Wall", -1.9f, false, true},
+        {"a wall top just under the line of sight", "Wall", -1.9f, false, true, 1.4f},
+        {"a low wall well under it", "Wall", -1.9f, false, false, 0.5f},
         {"a wall behind the camera", "Wall", -4.5f, false, false},
         {"a trigger zone on the wall layer", "Wall", -1.9f, true, false},
         {"a solid box on another layer", "Default", -1.9f, false, false},
@@ -557,7 +563,7 @@ TEST(CameraManagerWalls, OnlyASolidWallBetweenThemPullsTheCameraInFrontOfIt) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
         Rig r;
-        ASSERT_TRUE(r.Start(false, "", Slab(k.layer, k.z, k.trigger)));
+        ASSERT_TRUE(r.Start(false, "", Slab(k.layer, k.z, k.trigger, k.top)));
         r.w.Frames(2);
         const Vec3 at = r.orbit->state().position;
         if (!k.pulled) {
