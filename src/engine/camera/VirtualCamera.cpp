@@ -190,8 +190,13 @@ void OrbitCamera::ComputePose(float dt, Vec3& position, Quat& rotation) {
 
     Transform& self = transform();
     SceneObject* target = follow.get();
-    if (target) self.SetPosition(OrbitPosition(target->transform().position()));
     SceneObject* aim = lookAt ? lookAt.get() : target;
+    if (target) {
+        Vec3 wanted = OrbitPosition(target->transform().position());
+        if (obstruction_ && aim)
+            wanted = obstruction_->ClearView(aim->transform().position() + lookAtOffset, wanted, dt);
+        self.SetPosition(wanted);
+    }
     if (aim)
         self.SetRotation(LookRotation(aim->transform().position() + lookAtOffset - self.position(), self.rotation()));
     position = self.position();

@@ -7,6 +7,7 @@
 #include "engine/base/Handle.h"
 #include "engine/base/Math.h"
 #include "engine/camera/Camera.h"
+#include "engine/camera/CameraObstruction.h"
 #include "engine/input/Input.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/scene/Component.h"
@@ -160,6 +161,18 @@ public:
     CameraAxis xAxis{0, 0, "", 300};
     CameraAxis yAxis{0.5f, 0, "", 2};
 
+    OrbitCamera() = default;
+    // A copy keeps the rings and axes but not the original's obstruction, which knows only that one.
+    OrbitCamera(const OrbitCamera& other)
+        : VirtualCamera(other),
+          topRig(other.topRig),
+          middleRig(other.middleRig),
+          bottomRig(other.bottomRig),
+          xAxis(other.xAxis),
+          yAxis(other.yAxis),
+          xInput_(other.xInput_),
+          yInput_(other.yInput_) {}
+
     void OnEnable() override;
     // Looks the axes' input names up again (after a script changed them).
     void RefreshInputAxes();
@@ -170,6 +183,10 @@ public:
     OrbitRig RigAt(float y) const;
     // Where the camera sits around `target` for the axes' values.
     Vec3 OrbitPosition(const Vec3& target) const;
+    // Asked each update where the camera may sit, so it never ends up inside or behind a wall; null:
+    // wherever the rings put it. Whoever sets it clears it before it goes.
+    void SetObstruction(CameraObstruction* obstruction) { obstruction_ = obstruction; }
+    CameraObstruction* obstruction() const { return obstruction_; }
 
     static void Reflect(TypeBuilder<OrbitCamera>& t) {
         t.field("topRig", &OrbitCamera::topRig)
@@ -184,6 +201,7 @@ protected:
 
 private:
     InputAxisId xInput_, yInput_;
+    CameraObstruction* obstruction_ = nullptr;
 };
 
 enum class CameraUpdateMethod { PhysicsStep, LateFrame, Automatic };  // Automatic: late frame

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/scene/LayerNames.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UIEventSystem.h"
 #include "game/core/ControllerInputManager.h"
@@ -25,6 +26,56 @@ void CameraManager::Reflect(TypeBuilder<CameraManager>& t) {
         .op("CameraRotateTo", &CameraManager::CameraRotateTo)
         .op("SetTarget", &CameraManager::SetTarget)
         .op("ChangeCameraUpdateMode", &CameraManager::ChangeCameraUpdateMode);
+}
+
+void CameraManager::OnEnable() {
+    AddUpdate();
+    if (physics_) WatchWalls(true);  // back on after a disable; Init does the first time
+}
+
+void CameraManager::OnDisable() {
+    RemoveUpdate();
+    WatchWalls(false);
+}
+
+void CameraManager::WatchWalls(bool on) {
+    OrbitCamera* orbit = MainCamera.get();
+    if (!orbit) return;
+    if (on) {
+        orbit->SetObstruction(this);
+        clearDistance_ = 1e9f;
+    } else if (orbit->obstruction() == this) {
+        orbit->SetObstruction(nullptr);
+    }
+}
+
+Vec3 CameraManager::ClearView(const Vec3& aim, const Vec3& wanted, float dt) {
+    const Vec3 out = wanted - aim;
+    const float full = glm::length(out);
+    if (!physics_ || !wallMask_ || !(full > kClosestToTarget)) return wanted;
+    // The lens is a small sphere, not a point: rays to its middle and to four points round it, so a
+    // wall top just under the line of sight, or a corner beside it, counts as in the way too.
+    const Vec3 forward = out / full;
+    Vec3 side = glm::cross(kUp, forward);
+    side = glm::length(side) > 1e-4f ? glm::normalize(side) : Vec3(1, 0, 0);
+    const Vec3 up = glm::cross(forward, side);
+    const Vec3 rims[] = {Vec3(0), up * kLensRadius, -up * kLensRadius, side * kLensRadius, -side * kLensRadius};
+    float allowed = full;
+    for (const Vec3& rim : rims) {
+        const Vec3 ray = out + rim;
+        const float length = glm::length(ray);
+        RaycastHit hit;
+        // Past the camera by the clearance too, so it does not stop with its lens touching the wall.
+        if (physics_->Raycast(aim, ray, length + kWallClearance, wallMask_, QueryTriggers::Ignore, &hit))
+            allowed = std::min(allowed, hit.distance * full / length - kWallClearance);
+    }
+    allowed = std::clamp(allowed, kClosestToTarget, full);
+    // In at once, so no frame shows the inside of a wall; out gently, so passing a pillar does not
+    // make the view jump.
+    if (allowed < clearDistance_) clearDistance_ = allowed;
+    else clearDistance_ = std::min(allowed, clearDistance_ + kBackOutSpeed * std::max(dt, 0.0f));
+    if (clearDistance_ >= full) return wanted;
+    return aim + out * (clearDistance_ / full);
 }
 
 void CameraManager::Init() {
@@ -53,6 +104,10 @@ void CameraManager::Init() {
         float& far = lens->layerCullDistances[kFarLayer];
         if (far == 0) far = kFarLayerDistance;
     }
+    physics_ = &engine().Service<PhysicsWorld>();
+    wallMask_ = LayerBit(engine().Service<LayerNames>().Find("Wall"));
+    if (!wallMask_) log().Error("CameraManager: no layer named Wall; the orbit camera may go behind walls");
+    WatchWalls(true);
     input_ = &engine().Service<Input>();
     mouseX_ = input_->AxisId("Mouse X");
     mouseY_ = input_->AxisId("Mouse Y");

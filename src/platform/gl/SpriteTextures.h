@@ -2,6 +2,8 @@
 #pragma once
 #include <unordered_map>
 
+#include "engine/render/SpriteStretch.h"
+
 namespace kh {
 
 class Engine;
@@ -11,7 +13,7 @@ class SpriteTextures {
 public:
     struct Texture {
         unsigned texture = 0;
-        bool sliced = false;  // straight edges beyond quarter-size corners: a panel, nine-sliced
+        SpriteStretch stretch = SpriteStretch::Whole;
     };
 
     SpriteTextures() = default;

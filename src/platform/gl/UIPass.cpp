@@ -117,18 +117,22 @@ void UIPass::Draw(int width, int height) {
 void UIPass::DrawImage(const SpriteInfo* sprite, const Box2& r, const Vec4& c, float scale) {
     const SpriteTextures::Texture& tex = textures_->For(sprite);
     const Vec2 size = r.size();
-    if (!sprite || !tex.sliced) {
+    if (!sprite || tex.stretch == SpriteStretch::Whole) {
         batch_.Add(tex.texture, false, r.min.x, r.min.y, r.max.x, r.max.y, 0, 0, 1, 1, c);
         return;
     }
-    // Nine-sliced: the quarter-wide edges keep their size (in canvas units) and only the middle
-    // stretches, so rounded panels stay round at any size.
-    const float bw = std::min(sprite->width * 0.25f * scale, size.x * 0.5f);
-    const float bh = std::min(sprite->height * 0.25f * scale, size.y * 0.5f);
+    // Nine-sliced: a panel's quarter-wide edges keep their size (in canvas units) and only the middle
+    // stretches, so rounded panels stay round at any size. A disc's halves make the ends of a pill
+    // as high as the box (in a square, the disc itself).
+    const bool disc = tex.stretch == SpriteStretch::Disc;
+    const float end = std::min(size.x, size.y) * 0.5f;
+    const float bw = disc ? end : std::min(sprite->width * 0.25f * scale, size.x * 0.5f);
+    const float bh = disc ? end : std::min(sprite->height * 0.25f * scale, size.y * 0.5f);
+    const float cut = disc ? 0.5f : 0.25f;
     const float xs[4] = {r.min.x, r.min.x + bw, r.max.x - bw, r.max.x};
     const float ys[4] = {r.min.y, r.min.y + bh, r.max.y - bh, r.max.y};
-    const float us[4] = {0, 0.25f, 0.75f, 1};
-    const float vs[4] = {1, 0.75f, 0.25f, 0};  // texture rows run from the top
+    const float us[4] = {0, cut, 1 - cut, 1};
+    const float vs[4] = {1, 1 - cut, cut, 0};  // texture rows run from the top
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i)
             if (xs[i + 1] > xs[i] && ys[j + 1] > ys[j])

@@ -531,6 +531,83 @@ void PrintTo(const DriveState& s, std::ostream* os) {
         << "'}";
 }
 
+// ---- Walls between the father and the orbit camera ----------------------------------------------
+
+// The father stands at the origin; the orbit's middle ring puts the camera at (0, 2.5, -3), 3.9 away.
+// An 8-wide slab across the view, `top` high.
+std::string Slab(const std::string& layer, float z, bool trigger, float top = 4) {
+    return R"({"id":"slab","name":"Slab","layer":")" + layer + R"(","transform":{"position":[0,)" +
+           std::to_string(top / 2) + "," + std::to_string(z) +
+           R"(]},"components":[{"type":"BoxCollider","fields":{"size":[8,)" + std::to_string(top) +
+           R"(,0.2],"isTrigger":)" + (trigger ? "true" : "false") + "}}]}";
+}
+
+TEST(CameraManagerWalls, OnlyASolidWallBetweenThemPullsTheCameraInFrontOfIt) {
+    const Vec3 full(0, 2.5f, -3);
+    struct Case {
+        const char* what;
+        std::string layer;
+        float z;
+        bool trigger, pulled;
+        float top = 4;
+    };
+    // The line of sight crosses z -1.9 at a height of 1.58.
+    const Case cases[] = {
+        {"a wall between them", "Wall", -1.9f, false, true},
+        {"a wall top just under the line of sight", "Wall", -1.9f, false, true, 1.4f},
+        {"a low wall well under it", "Wall", -1.9f, false, false, 0.5f},
+        {"a wall behind the camera", "Wall", -4.5f, false, false},
+        {"a trigger zone on the wall layer", "Wall", -1.9f, true, false},
+        {"a solid box on another layer", "Default", -1.9f, false, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        Rig r;
+        ASSERT_TRUE(r.Start(false, "", Slab(k.layer, k.z, k.trigger, k.top)));
+        r.w.Frames(2);
+        const Vec3 at = r.orbit->state().position;
+        if (!k.pulled) {
+            EXPECT_NEAR(glm::length(at - full), 0, 1e-3f);
+            continue;
+        }
+        // On the line from his head to where the rings want it, in front of the wall's face by the clearance.
+        EXPECT_NEAR(glm::length(glm::cross(at, full)) / glm::length(full), 0, 1e-3f);
+        EXPECT_GT(at.z, -1.8f + 0.25f);
+        EXPECT_LT(glm::length(at), glm::length(full) - 1);
+        EXPECT_GE(glm::length(at), CameraManager::kClosestToTarget - 1e-3f);
+    }
+}
+
+TEST(CameraManagerWalls, TheCameraBacksOutGentlyOnceTheWallIsGoneAndStopsWithTheManager) {
+    const Vec3 full(0, 2.5f, -3);
+    Rig r;
+    ASSERT_TRUE(r.Start(false, "", Slab("Wall", -1.9f, false)));
+    r.w.Frames(2);
+    const float pulledIn = glm::length(r.orbit->state().position);
+    r.w.engine().FindByPath("Slab")->SetActive(false);
+    r.w.Frames(1);
+    const float oneFrameLater = glm::length(r.orbit->state().position);
+    EXPECT_GT(oneFrameLater, pulledIn);
+    EXPECT_LE(oneFrameLater, pulledIn + CameraManager::kBackOutSpeed * kDt + 1e-3f) << "no jump back out";
+    r.w.Frames(120);
+    EXPECT_NEAR(glm::length(r.orbit->state().position - full), 0, 1e-3f);
+
+    // The wall again, and straight in: no frame inside it.
+    r.w.engine().FindByPath("Slab")->SetActive(true);
+    r.w.Frames(1);
+    EXPECT_NEAR(glm::length(r.orbit->state().position), pulledIn, 1e-3f);
+
+    // A switched-off manager leaves the orbit to its rings.
+    r.cm->SetEnabled(false);
+    EXPECT_EQ(r.orbit->obstruction(), nullptr);
+    r.w.Frames(1);
+    EXPECT_NEAR(glm::length(r.orbit->state().position - full), 0, 1e-3f);
+    r.cm->SetEnabled(true);
+    EXPECT_EQ(r.orbit->obstruction(), r.cm);
+    r.w.Frames(1);
+    EXPECT_NEAR(glm::length(r.orbit->state().position), pulledIn, 1e-3f);
+}
+
 TEST(CameraManagerDriving, DrivingRaisesTheCarCameraAndWalkingRestoresEverything) {
     Rig r;
     ASSERT_TRUE(r.Start(false));

@@ -3,6 +3,7 @@
 #include "game/minigames/physical/WorkOut.h"
 
 #include "engine/ui/Button.h"
+#include "engine/ui/RichText.h"
 #include "game/activities/ActionTrigger.h"
 #include "game/activities/Activity.h"
 #include "game/activities/ActivityManager.h"
@@ -118,8 +119,11 @@ void WorkOut::ExerciseEnd() {
     Animator* animator = Player.get();
     if (animator) animator->speed = 1;
     if (CameraFocus* focus = cameraFocus.get()) focus->FocusEnd();
-    if (kh::UIManager* ui = Hud())
+    if (kh::UIManager* ui = Hud()) {
         if (SceneObject* panel = ui->ExerciseInfoPanel.get()) panel->SetActive(false);
+        // The big rep number would otherwise stay over whatever the day shows next.
+        if (RichText* repNumber = ui->RepCountAnimTxt.get()) repNumber->object().SetActive(false);
+    }
     if (animator) animator->SetBool("Action", false);
     if (StateIK* ik = IK.get()) ik->SetEnabled(false);
     if (PlayerPosAfterExercise)

@@ -10,6 +10,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RichText.h"
 #include "game/activities/ActivityManager.h"
+#include "game/activities/Task.h"
 #include "game/activities/UIManager.h"
 #include "game/minigames/physical/ExerciseDetail.h"
 #include "game/minigames/physical/RepHandler.h"
@@ -153,6 +154,7 @@ TEST_F(Workout, TappingToTheLastRepWinsAndTheTaskCompletesASecondAfterTheEnd) {
     EXPECT_FLOAT_EQ(body->speed, 1);
     EXPECT_FALSE(body->GetBool("Action"));
     EXPECT_FALSE(hud->ExerciseInfoPanel->activeSelf());
+    EXPECT_EQ(Text(hud->RepCountAnimTxt), "(hidden)") << "the big rep number goes with the exercise";
     EXPECT_FLOAT_EQ(zone->TimeRequired, 15) << "the time is back to full after the end";
     EXPECT_NEAR(w.Obj("Father")->transform().position().x, -4, 1e-4f) << "placed at the after-exercise spot";
     RunTo(lastRep + 2.9);
@@ -227,6 +229,58 @@ TEST(WorkoutEnds, WhatEndsAnExerciseDependsOnTheScriptAndTheReps) {
         EXPECT_EQ(run.hud->MissionFailedPanel->activeSelf(), c.failed);
         EXPECT_FALSE(run.hud->TapButton1->object().activeSelf()) << "only a tap workout shows the tap buttons";
     }
+}
+
+// A zone that needs an earlier task: its button assigner sends the tap to the countdown only once
+// that task is done, and shows the alert before.
+TEST_F(Workout, AZoneWithARequiredTaskShowsTheAlertUntilThatTaskIsDone) {
+    w.Write("animators/Body.json", kGymBody);
+    ASSERT_TRUE(w.Start(StoryScene(
+        R"({"id":"level","name":"Level","components":[{"type":"ActivityManager","fields":{"Activity":[{"Index":0,"Activity":"#gym"}]}}],
+        "children":[{"id":"gym","name":"Gym","components":[{"type":"Activity","fields":{"Tasks":["#first","#zone"]}}],
+        "children":[
+         {"id":"first","name":"First","transform":{"position":[-20,0,0]},"components":[
+          {"type":"BoxCollider","fields":{"isTrigger":true,"size":[1,1,1]}},
+          {"type":"Task","fields":{"TaskDetails":{"TaskName":"Warm up"}}}]},
+         {"id":"zone","name":"Zone","transform":{"position":[10,0,0]},"components":[
+          {"type":"BoxCollider","fields":{"isTrigger":true,"size":[3,2,3]}},
+          {"type":"TapWorkOut","fields":{"RequiredTaskDetail":"Warm up first",
+            "TaskDetails":{"TaskName":"Push-ups","RequiredTask":"#first"},)" +
+        std::string(kStance) + R"("TotalRep":3}},
+          {"type":"ButtonEventsAssign","fields":{"OnButtonClick":[{"target":"#zone:TapWorkOut","call":"StartCountDown"}]}},
+          {"type":"CameraFocus","fields":{"VirtualCameraFocus":"#zoneCam:VirtualCamera","DisableAtEnd":false}}],
+         "children":[{"id":"zoneCam","name":"Cam","components":[{"type":"VirtualCamera"},{"type":"CameraShaker"}]},
+                     {"id":"mat","name":"Mat","transform":{"position":[0.5,0,0]}}]}]}]})")));
+    w.Obj("Father")->AddComponent<RepHandler>();
+    w.Get<ActivityManager>("Level")->Init();
+    w.Frames(3);
+    hud = UIManager::Instance(w.engine());
+    zone = w.Get<TapWorkOut>("Level/Gym/Zone");
+    ASSERT_TRUE(hud && zone);
+    auto enterAndTap = [&] {
+        w.Obj("Father")->transform().SetPosition({-10, 0, 0});
+        w.Frames(3);
+        w.Obj("Father")->transform().SetPosition({10, 0, 0});
+        w.Frames(3);
+        ASSERT_TRUE(hud->ActionButton->object().activeSelf());
+        hud->ActionButton->Press();
+        EXPECT_FALSE(hud->ActionButton->object().activeSelf()) << "one tap, one answer";
+    };
+
+    enterAndTap();
+    EXPECT_TRUE(hud->AlertPanel->activeSelf());
+    EXPECT_EQ(hud->AlertTxt->text, "Warm up first");
+    w.Frames(240);
+    EXPECT_FALSE(zone->Performing) << "no stance while the warm-up is open";
+    EXPECT_FALSE(hud->CountDownTxt->object().activeSelf());
+
+    hud->AlertPanel->SetActive(false);
+    w.Get<Task>("Level/Gym/First")->TaskComplete();
+    enterAndTap();
+    EXPECT_FALSE(hud->AlertPanel->activeSelf());
+    EXPECT_TRUE(zone->Performing) << "the countdown has begun with the stance";
+    w.Frames(190);
+    EXPECT_EQ(Text(hud->CountDownTxt), "3");
 }
 
 TEST_F(Workout, LeavingTheZoneBeforeTappingHidesTheButtonAndShowsTheMarkerAgain) {
