@@ -1,4 +1,5 @@
-// Every text a player reads fits the label it is shown in, at each of the three text sizes: laid out
+// Every text a player reads fits the label it is shown in, at each of the three text sizes and on each
+// window shape: laid out
 // with the game's own font and line breaking, it is no wider and no taller than the label's box. The
 // labels' own texts are measured where they stand, and the texts the game writes into a label at
 // run time (alerts, talk lines and speakers, task names, quiz questions, settings values) in the
@@ -16,6 +17,7 @@
 
 #include "ShippedDay.h"
 #include "engine/input/Input.h"
+#include "engine/input/ScreenViewport.h"
 #include "engine/render/FontFile.h"
 #include "engine/render/GlyphAtlas.h"
 #include "engine/render/TextLayout.h"
@@ -42,7 +44,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kScreenW = 1280, kScreenH = 720;
+// The window shapes players have; a portrait window shows the game in a landscape band.
+struct Shape {
+    const char* name;
+    int w, h;
+};
+const Shape kShapes[] = {{"Landscape1280x720", 1280, 720},
+                         {"FourByThree1024x768", 1024, 768},
+                         {"Phone2400x1080", 2400, 1080},
+                         {"Portrait720x1280", 720, 1280}};
 const float kTextScales[] = {1.0f, 1.25f, 1.5f};  // GameSettings' Normal, Large, Extra large
 
 // Texts the content writes into the HUD at run time, by the field or call that holds them.
@@ -82,9 +92,12 @@ Fed GatherContent() {
     return fed;
 }
 
-class TextFit : public ::testing::Test {
+class TextFit : public ::testing::TestWithParam<Shape> {
 protected:
     void SetUp() override {
+        const ScreenViewport screen = ScreenViewport::ForWindow(GetParam().w, GetParam().h);
+        screenW_ = screen.width;
+        screenH_ = screen.height;
         std::string error;
         ASSERT_TRUE(font_.Load(std::string(KINHOLD_SOURCE_DIR) + "/content/" + FontFile::kContentPath, error)) << error;
         ASSERT_TRUE(glyphs_.Load(font_, error)) << error;
@@ -146,16 +159,17 @@ protected:
 
     FontFile font_;
     GlyphAtlas glyphs_;
+    int screenW_ = 0, screenH_ = 0;
 };
 
-TEST_F(TextFit, EveryLabelAndEveryTextWrittenIntoOneFitsAtEachTextSize) {
+TEST_P(TextFit, EveryLabelAndEveryTextWrittenIntoOneFitsAtEachTextSize) {
     const Fed fed = GatherContent();
     ASSERT_FALSE(fed.alerts.empty() || fed.lines.empty() || fed.tasks.empty()) << "the content's texts were found";
 
     for (const char* menu : {"Splash", "MainMenu", "LevelSelection"}) {
         SCOPED_TRACE(menu);
         story::ShippedGame game{std::string("fit-") + menu};
-        game.engine().Service<Input>().SetScreenSize(kScreenW, kScreenH);
+        game.engine().Service<Input>().SetScreenSize(screenW_, screenH_);
         ASSERT_TRUE(game.Load(menu));
         for (int f = 0; f < 3; ++f) game.engine().Frame(story::kDt);
         CheckLabels(game.engine(), menu);
@@ -169,7 +183,7 @@ TEST_F(TextFit, EveryLabelAndEveryTextWrittenIntoOneFitsAtEachTextSize) {
         SCOPED_TRACE(place);
         story::DayRun run(index);
         Engine& engine = run.engine();
-        engine.Service<Input>().SetScreenSize(kScreenW, kScreenH);
+        engine.Service<Input>().SetScreenSize(screenW_, screenH_);
         if (!run.Start()) continue;
         CheckLabels(engine, place);
 
@@ -231,6 +245,9 @@ TEST_F(TextFit, EveryLabelAndEveryTextWrittenIntoOneFitsAtEachTextSize) {
             }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, TextFit, ::testing::ValuesIn(kShapes),
+                         [](const ::testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kh
