@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -35,7 +34,6 @@
 namespace kh {
 namespace {
 
-namespace fs = std::filesystem;
 using story::DayRun;
 using story::kDayNames;
 using story::LevelFile;
@@ -151,6 +149,7 @@ TEST_P(StoryDay, LoadsOpensGuidesAndPays) {
     EXPECT_GE(Words(said), 4) << "the opening (" << kind << ") says what the day is about; it showed \"" << said
                               << "\"";
     RecordProperty("opening", kind);
+    RecordProperty("opening_text", said);
 
     // The ribbon: with the tasks before it done, the target FindPath takes is the next task's own, or
     // that of a step on the way to it (a zone of the day's that is not on the task list, such as the
