@@ -219,9 +219,16 @@ TEST_P(TextFit, EveryLabelAndEveryTextWrittenIntoOneFitsAtEachTextSize) {
             if (q->HintTxt)
                 for (const std::string& s : q->Answers) Check(*q->HintTxt, s, place);
         }
-        for (const MultipleOptions* q : engine.FindObjectsOfType<MultipleOptions>(true))
+        for (const MultipleOptions* q : engine.FindObjectsOfType<MultipleOptions>(true)) {
             if (q->QueTxt)
                 for (const auto& question : q->m_Questions) Check(*q->QueTxt, question.QuestionText, place);
+            // Each answer goes on a copy of the answer button, laid out as the template is.
+            const RichText* option = q->AnswerButton ? q->AnswerButton->GetComponentInChildren<RichText>(true)
+                                                     : nullptr;
+            if (option)
+                for (const auto& question : q->m_Questions)
+                    for (const std::string& answer : question.Answers) Check(*option, answer, place);
+        }
         for (const QuestionManager* q : engine.FindObjectsOfType<QuestionManager>(true))
             if (q->queText)
                 for (const auto& statement : q->questions) Check(*q->queText, statement.que, place);
