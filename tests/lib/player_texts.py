@@ -6,8 +6,8 @@
 
 A text in content is a label's "text", a talk's line, a task's name and its "do this first" alert, a
 speaker's name, a quiz question, answer or hint, and the message of an ActiveAlertPanel call. In the
-C++ it is a string literal on a line that sets a label's text or raises an alert, or that a function
-naming a shown value (…Name, …Text) returns.
+C++ it is a string literal on a line that sets a label's text or raises an alert, a named constant
+holding a sentence, or what a function naming a shown value (…Name, …Text) returns.
 """
 import glob
 import json
@@ -61,11 +61,15 @@ def walk(value, rel, where):
 
 LITERAL = re.compile(r'"((?:[^"\\]|\\.)*)"')
 SHOWN_LINE = re.compile(r"(->|\.)text\s*=|ActiveAlertPanel\(|StartCountDown\(|SetMessage\(|kOwned\s*=")
+# A named constant holding a sentence, as the alerts and notices the code raises are kept.
+SENTENCE_CONSTANT = re.compile(r'constexpr\s+[\w:*\s]+\bk\w+\s*=\s*"[A-Z][^"]* [^"]*"')
 SHOWN_FUNCTION = re.compile(r"^\S.*\b\w+(Name|Text)\(.*\)\s*(const\s*)?\{\s*$")
 
 
 def code_texts(root):
-    for path in sorted(glob.glob(os.path.join(root, "src", "game", "**", "*.cpp"), recursive=True)):
+    sources = glob.glob(os.path.join(root, "src", "game", "**", "*.cpp"), recursive=True)
+    sources += glob.glob(os.path.join(root, "src", "game", "**", "*.h"), recursive=True)
+    for path in sorted(sources):
         rel = os.path.relpath(path, root)
         in_shown_function = False
         with open(path, encoding="utf-8") as f:
@@ -75,7 +79,8 @@ def code_texts(root):
                 elif line.startswith("}"):
                     in_shown_function = False
                 code = line.split("//")[0]
-                if not (SHOWN_LINE.search(code) or (in_shown_function and "return" in code)):
+                if not (SHOWN_LINE.search(code) or SENTENCE_CONSTANT.search(code) or
+                        (in_shown_function and "return" in code)):
                     continue
                 for literal in LITERAL.findall(code):
                     if re.search(r"[A-Za-z]{2,}", literal):

@@ -29,6 +29,7 @@
 #include "game/core/GameData.h"
 #include "game/core/GameSettings.h"
 #include "game/core/GrownUpGate.h"
+#include "game/core/LoadFailureNotice.h"
 #include "game/core/SettingsPanel.h"
 #include "game/minigames/learning/MathsQuestion.h"
 #include "game/minigames/learning/MultipleOptions.h"
@@ -83,6 +84,9 @@ void Gather(const nlohmann::json& v, Fed& fed) {
 
 Fed GatherContent() {
     Fed fed;
+    // The alerts the code raises itself.
+    fed.alerts = {CustomizationDetail::kNotEnoughCash, CustomizationDetail::kBuySomething,
+                  std::string(kDayNotLoadedMessage)};
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(KINHOLD_SOURCE_DIR) / "content")) {
         if (entry.path().extension() != ".json" || entry.path().string().find("/navmesh/") != std::string::npos)
             continue;
