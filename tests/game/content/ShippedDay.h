@@ -15,7 +15,8 @@
 
 namespace kh::story {
 
-// The days by the names the story gives them; the scene each is played in comes from the level table.
+// The days by the names the story gives them, for naming test cases; the scene each is played in comes
+// from the level table.
 inline constexpr const char* kDayNames[kLevelCount] = {
     "MorningAtHome", "OffToSchool", "CityErrands", "FirstDayAtWork", "BigMeeting", "GardenDay",
     "FamilyDinner",  "MovieNight",  "ParkRides",   "MallShopping",   "NightDrive",
@@ -51,13 +52,19 @@ public:
         }
         dm->Data->Activity = index_;
         if (!game_.Load(dm->Data->m_LevelsData[index_]->LevelSceneName)) return nullptr;
+        // The day's activity is the one the place's manager lists for its index, whatever its name.
+        auto listed = [&](const ActivityManager& am, const Activity* a) {
+            for (const ActivityDetails& d : am.Activity)
+                if (d.Index == index_ && d.Activity.get() == a) return true;
+            return false;
+        };
         for (int f = 0; f < 240; ++f) {
             ActivityManager* am = ActivityManager::Instance(engine);
             Activity* a = am ? am->currentActivity.get() : nullptr;
-            if (a && a->object().activeInHierarchy() && a->object().name == kDayNames[index_]) return a;
+            if (a && a->object().activeInHierarchy() && listed(*am, a)) return a;
             engine.Frame(kDt);
         }
-        ADD_FAILURE() << "the activity " << kDayNames[index_] << " never started";
+        ADD_FAILURE() << "no activity of day " << index_ << " (" << kDayNames[index_] << ") started";
         return nullptr;
     }
 
