@@ -20,8 +20,8 @@ check "the save is set at the errands day" test $? -eq 0
 check "the run exits 0" test $? -eq 0
 check "the ribbon always found the player, seated or on foot" test "$(grep -c "No Player TAG Found" "$work/run.log")" -eq 0
 # Each line once, in this order.
-expected=("CityErrands Activity Start" "mark at the post box" "Post the letter" "mark at the school" "Drop the kids at school"
-          "mark at the bakery" "Stop at the bakery" "Buy bread" "Bring bread from the bakery" "mark at the pump"
+expected=("CityErrands Activity Start" "mark at the post box" "Post the letter" "mark at the school" "School drop-off"
+          "mark at the bakery" "To the bakery" "Buy bread" "Bread to the car" "mark at the pump"
           "Fill up the tank" "CityErrands Activity Completed")
 logs_in_order --once "$work/run.log" "${expected[@]}"
 

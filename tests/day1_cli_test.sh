@@ -12,8 +12,8 @@ scratch day1
 "$bin" --headless --mobile --scene LevelSelection --content "$src/content" --data-dir "$work/data" \
     --input "$src/tests/scenarios/day1/off_to_school.json" > "$work/run.log" 2>&1
 check "the run exits 0" test $? -eq 0
-expected=("OffToSchool Activity Start" "Pack the school bags" "Brush teeth with the kids" "Feed the dog"
-          "Open the gate" "Take everyone to the car" "Drive off to school" "OffToSchool Activity Completed")
+expected=("OffToSchool Activity Start" "Pack the bags" "Brush teeth" "Feed the dog"
+          "Open the gate" "Into the car" "Drive to school" "OffToSchool Activity Completed")
 logs_in_order "$work/run.log" "${expected[@]}"
 check "nothing fell out of the world" test "$(grep -c "KillPlane" "$work/run.log")" -eq 0
 check "the brushing is a tap chore: its bar shows while he taps" has_line "$work/run.log" \

@@ -52,8 +52,8 @@ PY
 }
 
 play 5 garden_day
-in_order garden_day "GardenDay Activity Start" "mark missing letters" "Find the missing letters" "mark pictures" \
-    "Play the picture game" "mark questions" "Answer mum's questions" "mark family puzzle" "puzzle Complete" "Do the family puzzle" \
+in_order garden_day "GardenDay Activity Start" "mark missing letters" "Missing letters" "mark pictures" \
+    "Picture game" "mark questions" "Mum's questions" "mark family puzzle" "puzzle Complete" "Family puzzle" \
     "GardenDay Activity Completed"
 python3 - "$work/garden_day.log" <<'PY'
 import sys
@@ -81,7 +81,7 @@ saved garden_day 900 6
 
 play 6 family_dinner
 in_order family_dinner "FamilyDinner Activity Start" "mark cooking" "Help mum cook" "Fetch the plates" "Set the table" "mark sums" \
-    "Quiz Complete" "Sums at the table" "FamilyDinner Activity Completed"
+    "Quiz Complete" "Sums together" "FamilyDinner Activity Completed"
 python3 - "$work/family_dinner.log" <<'PY'
 import re, sys
 lines = open(sys.argv[1]).read().splitlines()
@@ -112,13 +112,13 @@ saved family_dinner 900 7
 
 # Seeded, so the true/false statements come in one order and the script answers each one right.
 play 7 movie_night --seed 3
-in_order movie_night "MovieNight Activity Start" "Make the popcorn" "mark true or false" "Quiz Complete" "Play true or false" \
+in_order movie_night "MovieNight Activity Start" "Make popcorn" "mark true or false" "Quiz Complete" "Play true or false" \
     "mark film pick" "Pick the film" "GameComplete" \
-    "Evening cutscene ended" "Watch the film together" "MovieNight Activity Completed"
+    "Evening cutscene ended" "Watch the film" "MovieNight Activity Completed"
 python3 - "$work/movie_night.log" <<'PY'
 import sys
 lines = open(sys.argv[1]).read().splitlines()
-pop = lines[lines.index("mark shaking the pan"):lines.index("Make the popcorn")]
+pop = lines[lines.index("mark shaking the pan"):lines.index("Make popcorn")]
 assert pop.count("Performing...") >= 2, pop
 assert "probe Mom active=true position=(1.650, 0.350, 0.200)" in lines, "mum on the sofa"
 # The true/false quiz with the family: every statement, true or false, answered right, then it closes.
@@ -131,7 +131,7 @@ assert "probe Activities/MovieNight/SelectionGameThings active=false position=(0
 ev = lines[lines.index("mark the evening"):]
 assert ev[:3] == ["mark the evening", "probe Activities/MovieNight/EveningCutscene/Span active=true position=(0.000, 0.000, 0.000)",
                   "probe Activities/MovieNight/FilmOn active=true position=(-1.330, 1.000, 1.000)"], ev[:3]
-assert ev.index("Evening cutscene ended") < ev.index("Watch the film together"), "the skipped cutscene still ends the day's last task"
+assert ev.index("Evening cutscene ended") < ev.index("Watch the film"), "the skipped cutscene still ends the day's last task"
 assert "probe HUD/MissionComplete active=true position=(0.000, 0.000, 0.000)" in lines
 PY
 check "movie night: popcorn by taps, the family on the sofa for true or false, the film picked in the things game, the evening cutscene plays and ends the day" test $? -eq 0

@@ -18,8 +18,8 @@ save_at_day 9 "$seeded" "the mall day"
 check "the run exits 0" test $? -eq 0
 check "mum's animator knows Stop" test "$(grep -c "no parameter" "$work/run.log")" -eq 0
 expected=("MallShopping Activity Start" "mark at the hat counter" "3Item No" "Owned" "Buy a hat" "mark at the clothes shop"
-          "Try on outfits" "mark at the jeweller" "Buy mum a necklace (secretly!)" "mark at the toy shop"
-          "Get a treat for the kids" "MallShopping Activity Completed")
+          "Try on outfits" "mark at the jeweller" "Secret necklace" "mark at the toy shop"
+          "Treats for kids" "MallShopping Activity Completed")
 logs_in_order "$work/run.log" "${expected[@]}"
 
 python3 - "$work/run.log" <<'PY'

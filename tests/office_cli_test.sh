@@ -34,14 +34,14 @@ PY
 check "day 3: the run exits 0" test $? -eq 0
 check "day 3: plays from its arrival to its reward, then the big meeting starts" in_order "$work/day3.log" \
     "FirstDayAtWork Activity Start" "Arrival cutscene ended" \
-    "Meet the boss" "Type the report" "Stretch at your desk" "Make coffee" "Bring the boss a coffee" \
+    "Meet the boss" "Type the report" "Desk stretches" "Make coffee" "Coffee for boss" \
     "FirstDayAtWork Activity Completed" "BigMeeting Activity Start"
 check "day 3: the father is put at his desk to type" has_line "$work/day3.log" \
     "probe Father active=true position=(-7.150, 0.000, 8.450)"
 check "day 3: the stretch counts down, runs its clock and is won on the stretching spot" in_order "$work/day3.log" \
     "probe HUD/CountDown active=true position=(0.000, 0.000, 0.000)" "Count0" \
     "probe HUD/Timer active=true position=(0.000, 0.000, 0.000)" \
-    "FalseTimeout Win" "Stretch at your desk" "probe Father active=true position=(-10.200, 0.000, 9.100)"
+    "FalseTimeout Win" "Desk stretches" "probe Father active=true position=(-10.200, 0.000, 9.100)"
 check "day 3: the coffee's progress bar shows while he taps" has_line "$work/day3.log" \
     "probe HUD/ProgressSlider active=true position=(0.000, 0.000, 0.000)"
 check "day 3: the mission-complete panel shows" has_line "$work/day3.log" \
@@ -60,8 +60,8 @@ cp -r "$work/day3" "$work/fail"
     --input "$scenarios/big_meeting.json" > "$work/day4.log" 2>&1
 check "day 4: the run exits 0" test $? -eq 0
 check "day 4: plays from its start to its reward" in_order "$work/day4.log" \
-    "BigMeeting Activity Start" "Gym workout" "Copy the handouts" "Set up the screen" \
-    "Meeting cutscene ended" "Start the meeting" "BigMeeting Activity Completed"
+    "BigMeeting Activity Start" "Gym workout" "Copy handouts" "Set up screen" \
+    "Meeting cutscene ended" "Start meeting" "BigMeeting Activity Completed"
 check "day 4: the workout in time does not fail the day" test "$(grep -c "Gym workout failed" "$work/day4.log")" -eq 0
 check "day 4: the push-ups on the mat are won, then he stands off it and the clock is hidden" in_order "$work/day4.log" \
     "probe Father active=true position=(-9.600, 0.000, 21.000)" "Count0" \
@@ -111,8 +111,8 @@ check "failed workout: the day completes once, only in the replay after the rest
     "$(grep -cxF "BigMeeting Activity Completed" "$work/fail.log")" -eq 1 -a \
     "$(grep -nxF "BigMeeting Activity Completed" "$work/fail.log" | cut -d: -f1)" -gt "$last_start"
 check "failed workout: the replay wins the push-ups and every later task" in_order "$work/fail.log" \
-    "mark the day again, won this time" "FalseTimeout Win" "Copy the handouts" "Set up the screen" \
-    "Start the meeting" "BigMeeting Activity Completed"
+    "mark the day again, won this time" "FalseTimeout Win" "Copy handouts" "Set up screen" \
+    "Start meeting" "BigMeeting Activity Completed"
 check "failed workout: no tap missed its button" test "$(grep -c "cannot tap" "$work/fail.log")" -eq 0
 check "failed workout: the reward is paid once, for the won replay, and the next day unlocked" save "$work/fail" '
 assert d["m_PlayerData"]["PlayerCoins"] == 450, d["m_PlayerData"]

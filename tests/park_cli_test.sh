@@ -18,9 +18,9 @@ check "the run exits 0" test $? -eq 0
 check "the baked City mesh is used" test "$(grep -c "out of date" "$work/run.log")" -eq 0
 check "the ribbon always found the player, seated or on foot" test "$(grep -c "No Player TAG Found" "$work/run.log")" -eq 0
 # Each line once, in this order.
-expected=("ParkRides Activity Start" "mark at the park gate" "Park at the park gate" "mark tricks" "Ride the swing"
-          "Count0" "mark jumping jacks" "FalseTimeout Win" "Jumping jacks with the kids" "Ice creams for everyone"
-          "A photo with the family" "ParkRides Activity Completed")
+expected=("ParkRides Activity Start" "mark at the park gate" "Park the car" "mark tricks" "Ride the swing"
+          "Count0" "mark jumping jacks" "FalseTimeout Win" "Jumping jacks" "Ice creams"
+          "Family photo" "ParkRides Activity Completed")
 logs_in_order --once "$work/run.log" "${expected[@]}"
 # The four swipes in the tricks each get one answer, right or wrong, between the mark and the ride's end.
 answers=$(sed -n '/^mark tricks$/,/^Ride the swing$/p' "$work/run.log" | grep -cxE "Right- Swipe|Left Swipe|Up Swipe|Down Swipe|Wron SWipe ha")

@@ -1,4 +1,4 @@
-// Keeping the glyph texture in step with the glyph image, and text layout: line breaks, wrapping and alignment.
+// Keeping the glyph texture in step with the glyph image, and text layout: alignment of the lines TextLayout breaks.
 #include "platform/gl/FontAtlas.h"
 
 #include <GLES3/gl3.h>
@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/render/FontFile.h"
+#include "engine/render/TextLayout.h"
 #include "platform/gl/GlTexture.h"
 #include "platform/gl/QuadBatch.h"
 
@@ -71,31 +72,8 @@ void FontAtlas::AddText(const std::vector<uint32_t>& codepoints, const std::vect
     const float quadScale = px > GlyphAtlas::kMaxPx ? s : 1.0f;
     const float x0 = box.min.x, y0 = box.min.y, y1 = box.max.y;
     const float width = box.max.x - x0;
-    lines_.clear();
-    size_t lineStart = 0, lastSpace = SIZE_MAX;
-    float lineW = 0, atSpace = 0;
-    for (size_t i = 0; i < codepoints.size(); ++i) {
-        const uint32_t cp = codepoints[i];
-        if (cp == '\n') {
-            lines_.push_back({lineStart, i});
-            lineStart = i + 1;
-            lineW = 0;
-            lastSpace = SIZE_MAX;
-            continue;
-        }
-        if (cp == ' ') {
-            lastSpace = i;
-            atSpace = lineW;
-        }
-        lineW += GlyphOf(cp, bucket).advance * s;
-        if (lineW > width + 0.5f && lastSpace != SIZE_MAX && lastSpace > lineStart) {
-            lines_.push_back({lineStart, lastSpace});
-            lineStart = lastSpace + 1;
-            lineW -= atSpace + GlyphOf(' ', bucket).advance * s;
-            lastSpace = SIZE_MAX;
-        }
-    }
-    lines_.push_back({lineStart, codepoints.size()});
+    BreakLines(
+        codepoints, width, [&](uint32_t cp) { return GlyphOf(cp, bucket).advance * s; }, lines_);
 
     const Vec2 frac = AnchorFraction(anchor);
     const float lineH = glyphs_.ascent(px) - glyphs_.descent(px) + glyphs_.lineGap(px);
