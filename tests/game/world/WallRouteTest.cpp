@@ -5,6 +5,7 @@
 //
 // Every failure names the place, the seed and the leg; replay one with
 //   KINHOLD_ROUTE_SEED=<seed> KINHOLD_ROUTE_LEG=<leg> build/kinhold_game_tests --gtest_filter='*Route*<Place>*'
+// (KINHOLD_ROUTE_TRACE=1 as well prints the leg frame by frame; docs/routes.md).
 #include <gtest/gtest.h>
 
 #include <chrono>
