@@ -56,12 +56,13 @@ TEST_F(ShippedContent, LayersTheCodeKnowsByNumberHaveTheirNames) {
     ASSERT_EQ(names.error(), "");
     EXPECT_EQ(names.NameOf(CameraManager::kFarLayer), "SmallProps") << "the camera culls this layer by its number";
 
-    // The father walks on Ground and is stopped by Wall, whatever numbers those are.
+    // The father walks on Ground (and stands on a wall's or a table's top) and is stopped by Wall,
+    // whatever numbers those are.
     std::string error;
     ASSERT_NE(engine.sceneManager().LoadSceneNow("MovementTest", LoadMode::Single, &error), nullptr) << error;
     auto* mover = engine.FindObjectOfType<GroundMechanics>();
     ASSERT_NE(mover, nullptr);
-    EXPECT_EQ(mover->GroundMask.bits, static_cast<int>(LayerBit(names.Find("Ground"))));
+    EXPECT_EQ(mover->GroundMask.bits, static_cast<int>(LayerBit(names.Find("Ground")) | LayerBit(names.Find("Wall"))));
     EXPECT_EQ(mover->ForwardMask.bits, static_cast<int>(LayerBit(names.Find("Wall"))));
     EXPECT_EQ(engine.FindByPath("Floor")->layer, names.Find("Ground"));
     EXPECT_EQ(engine.FindByPath("Wall")->layer, names.Find("Wall"));
