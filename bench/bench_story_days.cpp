@@ -237,13 +237,13 @@ T Percentile(std::vector<T> values, double p) {
 void PrintRow(const Row& r) {
     const Day& d = *r.day;
     if (d.file.empty()) {
-        std::printf("%3d  %-15s %-12s %7s %9s %9s %9s %8s %8s %7s  missing: no level file in content/levels/%s\n",
-                    d.index, "-", d.place.c_str(), "-", "-", "-", "-", "-", "-", "-", d.place.c_str());
+        std::printf("%3d  %-15s %-12s %7s %9s %9s %9s %6s %8s %8s %7s  missing: no level file in content/levels/%s\n",
+                    d.index, "-", d.place.c_str(), "-", "-", "-", "-", "-", "-", "-", "-", d.place.c_str());
         return;
     }
     if (r.micros.empty()) {
-        std::printf("%3d  %-15s %-12s %7s %9s %9s %9s %8s %8s %7s  %s (%s)\n", d.index, d.activity.c_str(),
-                    d.place.c_str(), "0", "-", "-", "-", "-", "-", "-", r.outcome.c_str(), r.how.c_str());
+        std::printf("%3d  %-15s %-12s %7s %9s %9s %9s %6s %8s %8s %7s  %s (%s)\n", d.index, d.activity.c_str(),
+                    d.place.c_str(), "0", "-", "-", "-", "-", "-", "-", "-", r.outcome.c_str(), r.how.c_str());
         return;
     }
     long total = 0, allocating = 0;
@@ -251,9 +251,10 @@ void PrintRow(const Row& r) {
         total += a;
         allocating += a > 0;
     }
-    std::printf("%3d  %-15s %-12s %7zu %9.1f %9.1f %9.1f %8ld %8.2f %6.1f%%  %s (%s)\n", d.index, d.activity.c_str(),
-                d.place.c_str(), r.micros.size(), Percentile(r.micros, 0.5), Percentile(r.micros, 0.99),
-                *std::max_element(r.micros.begin(), r.micros.end()), Percentile(r.allocations, 0.5),
+    const auto worst = std::max_element(r.micros.begin(), r.micros.end());
+    std::printf("%3d  %-15s %-12s %7zu %9.1f %9.1f %9.1f %6td %8ld %8.2f %6.1f%%  %s (%s)\n", d.index,
+                d.activity.c_str(), d.place.c_str(), r.micros.size(), Percentile(r.micros, 0.5),
+                Percentile(r.micros, 0.99), *worst, worst - r.micros.begin(), Percentile(r.allocations, 0.5),
                 static_cast<double>(total) / static_cast<double>(r.allocations.size()),
                 100.0 * static_cast<double>(allocating) / static_cast<double>(r.allocations.size()), r.outcome.c_str(),
                 r.how.c_str());
@@ -277,10 +278,10 @@ int main(int argc, char** argv) {
     }
     std::printf(
         "Simulation frame of each day, headless (update, physics, animation, UI), frames while the day is in play\n");
-    std::printf("%3s  %-15s %-12s %7s %9s %9s %9s %8s %8s %7s  %s\n", "day", "activity", "place", "frames", "median us",
-                "p99 us", "worst us", "alloc/f", "alloc/f", "frames", "outcome (how it was played)");
-    std::printf("%3s  %-15s %-12s %7s %9s %9s %9s %8s %8s %7s\n", "", "", "", "", "", "", "", "median", "mean",
-                "alloc");
+    std::printf("%3s  %-15s %-12s %7s %9s %9s %9s %6s %8s %8s %7s  %s\n", "day", "activity", "place", "frames",
+                "median us", "p99 us", "worst us", "at", "alloc/f", "alloc/f", "frames", "outcome (how it was played)");
+    std::printf("%3s  %-15s %-12s %7s %9s %9s %9s %6s %8s %8s %7s\n", "", "", "", "", "", "", "", "frame", "median",
+                "mean", "alloc");
     for (const Day& day : days) {
         Row row;
         row.day = &day;
