@@ -3,7 +3,7 @@
 // walking or driving in a circle once it has started). Only the frames while the day is in play are
 // measured: the simulation frame (scripts, physics, animation, UI; no GL), its median, 99th percentile
 // and worst time, and the heap allocations it makes (counted by replacing the global allocator).
-// Run it pinned to one core: taskset -c 2 build/bench/bench_story_days [DAY...]
+// Run it pinned to one core: taskset -c 2 build/bench/bench_story_days [--segment] [DAY...]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -263,12 +263,17 @@ void PrintRow(const Row& r) {
 
 }  // namespace
 
-// Arguments: day indices to play (all days when none).
+// Arguments: day indices to play (all days when none); --segment plays every day by the stick
+// segment, as a day without a script of its own is played.
 int main(int argc, char** argv) {
     kh::UseGameTypes();
     const kh::GameData table;
     std::vector<int> only;
-    for (int i = 1; i < argc; ++i) only.push_back(std::atoi(argv[i]));
+    bool segmentOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--segment") segmentOnly = true;
+        else only.push_back(std::atoi(argv[i]));
+    }
     std::vector<Day> days;
     for (size_t i = 0; i < table.m_LevelsData.size(); ++i) {
         const int index = static_cast<int>(i);
@@ -286,7 +291,8 @@ int main(int argc, char** argv) {
         Row row;
         row.day = &day;
         if (!day.file.empty()) {
-            if (const Scenario* s = ScenarioFor(day.activity)) PlayScenario(day, *s, row);
+            const Scenario* s = segmentOnly ? nullptr : ScenarioFor(day.activity);
+            if (s) PlayScenario(day, *s, row);
             else PlaySegment(day, row);
         }
         PrintRow(row);
