@@ -283,10 +283,12 @@ void Engine::DestroyNow(SceneObject* object) {
         object->activeSelf_ = false;  // so no hook can switch it back on while it goes
         DeactivateTree(*object);
     }
-    std::vector<Component*> comps;
+    std::vector<Component*> comps = std::move(destroyingComponents_);
+    comps.clear();
     MarkDestroying(*object, comps);
     // Mark the whole tree first so look-ups made from OnDestroy no longer see it.
-    std::vector<SceneObject*> stack{object};
+    std::vector<SceneObject*> stack = std::move(destroyingStack_);
+    stack.assign(1, object);
     while (!stack.empty()) {
         SceneObject* node = stack.back();
         stack.pop_back();
@@ -295,10 +297,13 @@ void Engine::DestroyNow(SceneObject* object) {
     }
     for (Component* component : comps) component->destroying_ = true;
     objects_.CountDestroy();
+    destroyingStack_ = std::move(stack);
     for (Component* component : comps)
         if (component->created_) component->OnDestroy();
     DetachFromParentOrScene(object);
     ReleaseTree(object);
+    comps.clear();
+    if (comps.capacity() > destroyingComponents_.capacity()) destroyingComponents_ = std::move(comps);
 }
 
 void Engine::DestroyComponentNow(Component* component) {

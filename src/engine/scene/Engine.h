@@ -234,6 +234,10 @@ private:
     size_t releasedPrefix_ = 0;                  // roots[0, releasedPrefix_) are all releasedRoot_
     std::vector<const SceneObject*> switching_;  // objects whose activation hooks are running
     std::vector<Ref<SceneObject>> destroyObjects_;
+    // DestroyNow's working lists, kept so destroying allocates nothing once they have grown; a
+    // destroy started from an OnDestroy hook finds them taken and uses lists of its own.
+    std::vector<Component*> destroyingComponents_;
+    std::vector<SceneObject*> destroyingStack_;
     std::vector<Ref<Component>> destroyComponents_;
     // Scripts with a given hook, in enable order. A hook runs for the scripts listed when its
     // round began; one enabled during the round waits for the next.

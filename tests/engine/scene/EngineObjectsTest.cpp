@@ -409,6 +409,32 @@ TEST_F(EngineObjects, DestroyRunsOnlyTheHooksThatMatchWhatTheObjectWentThrough) 
     }
 }
 
+// A destroy started from OnDestroy runs while the outer one is still going through its own list;
+// the second round runs on the working lists the first one left behind.
+TEST_F(EngineObjects, DestroyImmediateFromOnDestroyTakesBothTreesWhole) {
+    const size_t before = engine.objects().LiveCount();
+    auto build = [this] {
+        SceneObject* other = engine.CreateObject("Other");
+        Rec(other, "Other");
+        Rec(engine.CreateObject("OtherChild", other), "OtherChild");
+        SceneObject* a = engine.CreateObject("A");
+        Rec(a, "A1")->onDestroy = [this, other](Recorder&) { engine.DestroyImmediate(other); };
+        Rec(a, "A2");
+        Rec(engine.CreateObject("AChild", a), "AChild");
+        return a;
+    };
+    for (const char* round : {"first", "again"}) {
+        SCOPED_TRACE(round);
+        SceneObject* a = build();
+        Journal().clear();
+        engine.DestroyImmediate(a);
+        EXPECT_EQ(Journal(), (Lines{"A1.OnDisable", "A2.OnDisable", "AChild.OnDisable", "A1.OnDestroy",
+                                    "Other.OnDisable", "OtherChild.OnDisable", "Other.OnDestroy",
+                                    "OtherChild.OnDestroy", "A2.OnDestroy", "AChild.OnDestroy"}));
+        EXPECT_EQ(engine.objects().LiveCount(), before);
+    }
+}
+
 TEST_F(EngineObjects, DestroyImmediateFromAHookOfAnObjectBeingSwitchedWaitsForTheFrameEnd) {
     struct Case {
         const char* name;
