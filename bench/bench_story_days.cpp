@@ -58,6 +58,7 @@ constexpr Scenario kScenarios[] = {
     {"MovieNight", "homedays/movie_night.json", "Home", false, 700, true, 3},
     {"ParkRides", "park/day8_park.json", "City", false, 1150, false, 1},
     {"MallShopping", "mall/day9_shopping.json", "ShopingMall", false, 250, false, 1},
+    {"NightDrive", "night/day10_night_drive.json", "City", false, 1150, false, 1},
 };
 
 const Scenario* ScenarioFor(const std::string& activity) {
@@ -170,7 +171,7 @@ std::unique_ptr<kh::Engine> Start(const Day& day, const std::string& folder, con
     o.scene = scene;
     o.seed = seed;
     o.mobile = mobile;
-    o.inputScript = script;
+    o.inputScripts = {script};
     int rc = 0;
     auto engine = kh::StartEngine(o, rc, [](kh::Engine& e) { e.log().SetEcho(false); });
     if (!engine) row.outcome = "did not start (" + day.place + ")";

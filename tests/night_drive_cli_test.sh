@@ -36,9 +36,9 @@ check "the run exits 0" test $? -eq 0
 check "the baked City mesh is used" test "$(grep -c "out of date" "$work/run.log")" -eq 0
 check "the ribbon always found the player, seated or on foot" test "$(grep -c "No Player TAG Found" "$work/run.log")" -eq 0
 check "no tap missed its button" test "$(grep -c "cannot tap" "$work/run.log")" -eq 0
-expected=("NightDrive Activity Start" "mark at the park gate" "Pick the family up at the park" "mark at the pump"
-          "Fill up for the drive home" "mark at home" "Drive the family home" "mark cutscene" "Necklace cutscene ended"
-          "mark mum's talk" "Give mum her necklace" "NightDrive Activity Completed"
+expected=("NightDrive Activity Start" "mark at the park gate" "Family pick-up" "mark at the pump"
+          "Fill the tank" "mark at home" "Drive home" "mark cutscene" "Necklace cutscene ended"
+          "mark mum's talk" "Mum's necklace" "NightDrive Activity Completed"
           "NexActivityUnlock: level 10 is the last, nothing to unlock" "The story is finished"
           "Scene 'Ending' loaded" "Ending: 1450 coins, 1 of 8 hats" "mark ending" "Scene 'MainMenu' loaded")
 logs_in_order --once "$work/run.log" "${expected[@]}"
