@@ -4,11 +4,13 @@
 #   make            configure and build build/ (-> build/kinhold)
 #   make play       install missing packages, build, run ./build/kinhold $(ARGS)
 #   make test       install missing packages, then: the layout check, unit tests, sanitizer
-#                   tests, a short monkey soak, content validation, a short fuzzing pass
+#                   tests, a short monkey soak, content validation, a short fuzzing pass, and the
+#                   web build played in headless Chromium and its program tests under node
 #   make soak MINUTES=N  seeded random play under the sanitizers for N minutes (tools/monkey)
 #   make web        build the game for phone browsers into build-web/ (kinhold.html, .js, .wasm, .data)
 #   make play-web   build it and serve it on 127.0.0.1:$(WEB_PORT)
-#   make web-test   build it and play it in headless Chromium with touch (tests/web); not yet in make test
+#   make web-test   build it, play it in headless Chromium with touch (tests/web) and run the program
+#                   tests (tests/*.sh) against its node build
 #   make bench      build and run every benchmark
 #   make format     lay out the C++ in src/, tests/ and bench/ by .clang-format
 #   make format-check  list the files whose layout differs from .clang-format; fails when any does
@@ -63,7 +65,7 @@ build:
 play: setup build
 	./$(BUILD)/kinhold $(ARGS)
 
-test: setup format-check unit-tests asan-tests soak-short validate fuzz
+test: setup format-check unit-tests asan-tests soak-short validate fuzz web-test
 	@echo "== make test: every stage passed"
 
 unit-tests: build
@@ -131,11 +133,14 @@ play-web: web
 	@echo "== Kinhold on http://127.0.0.1:$(WEB_PORT)/kinhold.html (Ctrl-C stops it)"
 	cd $(BUILD_WEB) && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
 
-# The page in Debian's Chromium, headless, with touch: menu, level 0, a drag, a save kept over a reload.
+# The page in Debian's Chromium, headless, with touch: menu, level 0, a drag, a save kept over a reload;
+# then every program test that needs no window, against the same objects linked for node.
 web-test: web
 	@echo "== web test (headless Chromium)"
 	cd tests/web && { [ -d node_modules/puppeteer-core ] || npm ci --no-audit --no-fund --silent; }
 	node tests/web/play.mjs $(BUILD_WEB)
+	@echo "== program tests against the node build ($(BUILD_WEB)/kinhold-node)"
+	$(WEB_ENV) bash tests/web/run-script-tests.sh $(BUILD_WEB) . $(NPROC)
 
 format:
 	@command -v $(CLANG_FORMAT) >/dev/null 2>&1 || { echo "== $(CLANG_FORMAT) not found (Debian: apt-get install clang-format)"; exit 1; }
