@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Window screenshots of days 5 to 9 at chosen moments, played by the days' headless input scripts, at
+# Window screenshots of every day at its start and at its main mechanic, played by the days' headless input scripts, at
 # a landscape and a portrait phone size: for looking at, not a test.
 # Usage: tests/xvfb/day_shots.sh BUILD/kinhold OUTDIR [NAME...]   (names from the table below; default all)
 set -u
@@ -8,8 +8,20 @@ out="$2"
 shift 2
 src="$(cd "$(dirname "$0")/../.." && pwd)"
 mkdir -p "$out"
-# name day scene script frame [extra args]
+# name day scene script frame [extra args]; day "fresh" plays from an empty data folder, as the script's test does
 shots=(
+    "d0_start 0 Splash flow/splash_to_level1 690"
+    "d0_talk 0 Splash flow/splash_to_level1 1020"
+    "d1_start fresh LevelSelection day1/off_to_school 640"
+    "d1_brush fresh LevelSelection day1/off_to_school 990"
+    "d1_car fresh LevelSelection day1/off_to_school 2160"
+    "d2_start 2 City city/day2_errands 90"
+    "d2_drive 2 City city/day2_errands 420"
+    "d3_start fresh LevelSelection office/first_day_at_work 300"
+    "d3_typing fresh LevelSelection office/first_day_at_work 2400"
+    "d3_stretch fresh LevelSelection office/first_day_at_work 3300"
+    "d4_start 4 Office office/big_meeting 90"
+    "d4_pushups 4 Office office/big_meeting 1620"
     "d5_start 5 Home homedays/garden_day 90"
     "d5_letters 5 Home homedays/garden_day 420"
     "d5_pictures 5 Home homedays/garden_day 2150"
@@ -27,16 +39,22 @@ shots=(
     "d9_price 9 ShopingMall mall/day9_shopping 1000"
     "d9_owned 9 ShopingMall mall/day9_shopping 1060"
     "d9_hat 9 ShopingMall mall/day9_shopping 1320"
+    "d10_start 10 City night/day10_night_drive 90"
+    "d10_drive 10 City night/day10_night_drive 1080"
+    "d10_gift 10 City night/day10_night_drive 1860"
+    "d10_ending 10 City night/day10_night_drive 2820"
 )
 for row in "${shots[@]}"; do
     read -r name day scene script frame extra <<< "$row"
     if [ $# -gt 0 ] && [[ " $* " != *" $name "* ]]; then continue; fi
     for size in ${SIZES:-1280x720 720x1280}; do
         data=$(mktemp -d)
-        open=()
-        for ((i = 1; i <= day; i++)); do open+=("m_LevelsData.$i.Unlock=true"); done
-        python3 "$src/tests/lib/save_edit.py" "$src/tests/fuzz/corpus/save_file/default.sav" "$data/Kinhold.Data" \
-            Activity="$day" UnlockActivity="$day" m_PlayerData.PlayerCoins=700 "${open[@]}"
+        if [ "$day" != fresh ]; then
+            open=()
+            for ((i = 1; i <= day; i++)); do open+=("m_LevelsData.$i.Unlock=true"); done
+            python3 "$src/tests/lib/save_edit.py" "$src/tests/fuzz/corpus/save_file/default.sav" "$data/Kinhold.Data" \
+                Activity="$day" UnlockActivity="$day" m_PlayerData.PlayerCoins=700 "${open[@]}"
+        fi
         # shellcheck disable=SC2086
         timeout 300 xvfb-run -a -s "-screen 0 ${size}x24" "$bin" --mobile --window-size "$size" --content "$src/content" \
             --data-dir "$data" --scene "$scene" --input "$src/tests/scenarios/$script.json" --frames "$frame" \

@@ -266,19 +266,19 @@ def play(game):
     action(game, "post the letter", "Post the letter")
 
     drive(game, [(-40, 7.5)], 5, (-40, 7.5, 4, 2.5))
-    action(game, "the children get out", "Drop the kids at school")
+    action(game, "the children get out", "School drop-off")
     time.sleep(1)
     game.shot("kids-out-at-school")
 
     drive(game, [(-15, 7.5)], 5, (-15, 7.5, 4, 2.5))
-    action(game, "park and get out", "Stop at the bakery")
+    action(game, "park and get out", "To the bakery")
     game.wait_for("the father on foot", lambda: game.active("Father"), 5)
     time.sleep(1)
     walk(game, "Up", lambda: game.pos("Father")[1] > 17.5 and game.active("HUD/ActionButton"), "the bread counter")
     game.shot("at-the-bakery-counter")
     action(game, "take the loaf", "Buy bread")
     walk(game, "Down", lambda: game.pos("Father")[1] < 11.2 and game.active("HUD/ActionButton"), "back at the car")
-    action(game, "the loaf goes in, he gets in", "Bring bread from the bakery")
+    action(game, "the loaf goes in, he gets in", "Bread to the car")
     game.wait_for("back at the wheel", lambda: game.active("Car"), 5)
     time.sleep(1)
 

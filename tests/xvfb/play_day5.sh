@@ -38,20 +38,20 @@ hold d 0.6
 talk
 shot 02_letters
 for _ in 1 2 3 4; do pick_until_right 4.6 730 380 890 380 1050 380 || fail "the letters"; done
-wait_for "Find the missing letters" 10 || fail "the letters task did not tick"
+wait_for "Missing letters" 10 || fail "the letters task did not tick"
 
 hold d 0.78
 talk
 shot 03_pictures
 for _ in 1 2 3 4; do pick_until_right 2.4 390 528 640 528 890 528 || fail "the pictures"; done
-wait_for "Play the picture game" 10 || fail "the picture task did not tick"
+wait_for "Picture game" 10 || fail "the picture task did not tick"
 
 hold d 0.83
 talk
 shot 04_questions
 # Most of mum's answers are the first one: trying that first keeps the hearts.
 for _ in 1 2 3 4; do pick_until_right 2.4 340 500 640 500 940 500 || fail "mum's questions"; done
-wait_for "Answer mum's questions" 10 || fail "the question task did not tick"
+wait_for "Mum's questions" 10 || fail "the question task did not tick"
 
 hold d 0.72
 talk

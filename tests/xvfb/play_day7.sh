@@ -39,7 +39,7 @@ sleep 0.4
 click 1130 550
 sleep 1
 for _ in 1 2 3 4 5 6; do click 1130 550; sleep 0.35; done
-wait_for "Make the popcorn" 15 || fail "the popcorn was not made"
+wait_for "Make popcorn" 15 || fail "the popcorn was not made"
 shot 02_popcorn_done
 
 hold w 0.6
