@@ -57,7 +57,7 @@ constexpr Scenario kScenarios[] = {
     {"FamilyDinner", "homedays/family_dinner.json", "Home", false, 700, true, 1},
     {"MovieNight", "homedays/movie_night.json", "Home", false, 700, true, 3},
     {"ParkRides", "park/day8_park.json", "City", false, 1150, false, 1},
-    {"MallShopping", "mall/day9_shopping.json", "ShopingMall", false, 250, false, 1},
+    {"MallShopping", "mall/day9_shopping.json", "ShopingMall", false, 1850, false, 1},
     {"NightDrive", "night/day10_night_drive.json", "City", false, 1150, false, 1},
 };
 

@@ -69,7 +69,7 @@ wait_for() {  # wait_for LINE [SECONDS] [N]: until the log holds LINE N times (d
 
 shot() {  # shot NAME: the whole screen into $work/NAME.png (turned into a PNG in the background)
     xwd -root -silent > "$work/$1.xwd" || return
-    (python3 "$src/tests/xvfb/xwd2png.py" "$work/$1.xwd" "$work/$1.png" && rm -f "$work/$1.xwd") &
+    (python3 "$src/tests/xvfb/xwd_png.py" "$work/$1.xwd" "$work/$1.png" && rm -f "$work/$1.xwd") &
 }
 
 # pick_until_right NEXT X1 Y1 X2 Y2 ...: one question answered as a child would: the buttons at the

@@ -33,3 +33,11 @@ def xwd_to_png(xwd_path, png_path):
     png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
     png += chunk(b"IDAT", zlib.compress(bytes(raw), 6)) + chunk(b"IEND", b"")
     open(png_path, "wb").write(png)
+
+
+if __name__ == "__main__":
+    import sys
+
+    if len(sys.argv) != 3:
+        raise SystemExit("usage: xwd_png.py IN.xwd OUT.png")
+    xwd_to_png(sys.argv[1], sys.argv[2])
