@@ -10,7 +10,7 @@ src="$(cd "$(dirname "$0")/../.." && pwd)"
 mkdir -p "$out"
 # name day scene script frame [extra args]; day "fresh" plays from an empty data folder, as the script's test does
 shots=(
-    "d0_start 0 Splash flow/splash_to_level1 690"
+    "d0_start 0 Splash flow/splash_to_level1 800"
     "d0_talk 0 Splash flow/splash_to_level1 1020"
     "d1_start fresh LevelSelection day1/off_to_school 640"
     "d1_brush fresh LevelSelection day1/off_to_school 990"
