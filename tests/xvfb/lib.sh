@@ -94,3 +94,11 @@ pick_until_right() {
     echo "no button was right"
     return 1
 }
+
+open_day() {  # open_day DAY SEED X Y ACTIVITY: level selection on a save at DAY, a click on its button, the day begun
+    seed_save "$1" 700
+    start_game --seed "$2" || fail "no window"
+    shot 00_levels
+    click "$3" "$4"
+    wait_for "$5 Activity Start" 40 || fail "$5 did not start"
+}

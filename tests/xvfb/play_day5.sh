@@ -16,12 +16,8 @@ fi
 trap stop_game EXIT
 fail() { echo "FAILED: $*"; shot failed; tail -n 20 "$work/run.log"; exit 1; }
 
-seed_save 5 700
-start_game --seed 5 || fail "no window"
-shot 00_levels
 # Day 5 is the sixth button, second row: Levels spans the window less 20 each side, from 140 down.
-click 450 365
-wait_for "GardenDay Activity Start" 40 || fail "the garden day did not start"
+open_day 5 5 450 365 GardenDay
 sleep 2
 shot 01_start
 click 640 370  # the opening alert's OK

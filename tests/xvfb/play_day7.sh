@@ -16,12 +16,8 @@ fi
 trap stop_game EXIT
 fail() { echo "FAILED: $*"; shot failed; tail -n 20 "$work/run.log"; exit 1; }
 
-seed_save 7 700
-start_game --seed 3 || fail "no window"
-shot 00_levels
 # Day 7 is the eighth button, the end of the second row.
-click 1050 365
-wait_for "MovieNight Activity Start" 40 || fail "movie night did not start"
+open_day 7 3 1050 365 MovieNight
 sleep 2
 shot 01_start
 click 640 370  # the opening alert's OK
