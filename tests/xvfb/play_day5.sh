@@ -3,7 +3,7 @@
 # walking with the keys along the garden table, the girl's missing letters, the boy's pictures, mum's
 # questions (three hearts) and the family puzzle dragged piece by piece, to mission complete.
 # Usage: tests/xvfb/play_day5.sh BUILD/kinhold [WORKDIR]   (screenshots and the log go to WORKDIR)
-# Needs Xvfb, xdotool, xwd and ImageMagick's convert. Not a ctest entry: it takes about two minutes.
+# Needs Xvfb, xdotool and xwd (x11-apps). Not a ctest entry: it takes about two minutes.
 set -u
 bin="$(realpath "$1")"
 src="$(cd "$(dirname "$0")/../.." && pwd)"
