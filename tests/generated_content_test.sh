@@ -8,19 +8,6 @@ src="$2"
 scratch generated-content
 : "$bin"  # the program itself is not needed here
 
-# same_as_shipped TOOL SHIPPED_FOLDER OUT: every file the tool wrote into OUT is in the shipped folder unchanged.
-same_as_shipped() {
-    local tool="$1" shipped="$2" out="$3" n=0 f
-    for f in "$out"/*; do
-        n=$((n + 1))
-        if ! cmp -s "$f" "$shipped/$(basename "$f")"; then
-            echo "$tool: $shipped/$(basename "$f") is not what the tool makes now; run $tool and commit the result"
-            return 1
-        fi
-    done
-    [ "$n" -gt 0 ] || { echo "$tool wrote nothing"; return 1; }
-}
-
 python3 "$src/tools/make-sprites" "$work/sprites" > /dev/null
 check "make-sprites runs" test $? -eq 0
 check "content/sprites holds what make-sprites makes" same_as_shipped tools/make-sprites "$src/content/sprites" "$work/sprites"

@@ -8,18 +8,6 @@ src="$2"
 scratch learning-content
 : "$bin"  # the program itself is not needed here
 
-same_as_shipped() {  # same_as_shipped TOOL SHIPPED_FOLDER OUT
-    local tool="$1" shipped="$2" out="$3" n=0 f
-    for f in "$out"/*; do
-        n=$((n + 1))
-        if ! cmp -s "$f" "$shipped/$(basename "$f")"; then
-            echo "$tool: $shipped/$(basename "$f") is not what the tool makes now; run $tool and commit the result"
-            return 1
-        fi
-    done
-    [ "$n" -gt 0 ] || { echo "$tool wrote nothing"; return 1; }
-}
-
 if command -v rsvg-convert > /dev/null; then
     python3 "$src/tools/make-pictures" "$work/pictures" > /dev/null
     check "make-pictures runs" test $? -eq 0

@@ -52,3 +52,14 @@ save_at_day() {  # save_at_day DAY COINS WHAT: a fresh save in $work/data, the d
         Activity="$1" UnlockActivity="$1" m_PlayerData.PlayerCoins="$2" m_LevelsData."$1".Unlock=true
     check "the save is set at $3" test $? -eq 0
 }
+same_as_shipped() {  # same_as_shipped TOOL SHIPPED_FOLDER OUT: every file the tool wrote into OUT is shipped unchanged
+    local tool="$1" shipped="$2" out="$3" n=0 f
+    for f in "$out"/*; do
+        n=$((n + 1))
+        if ! cmp -s "$f" "$shipped/$(basename "$f")"; then
+            echo "$tool: $shipped/$(basename "$f") is not what the tool makes now; run $tool and commit the result"
+            return 1
+        fi
+    done
+    [ "$n" -gt 0 ] || { echo "$tool wrote nothing"; return 1; }
+}

@@ -2,6 +2,13 @@
 # window (xdotool), a save seeded at a day, waiting on the engine log, and screenshots of the screen.
 # Sourced inside Xvfb; the caller sets bin, src and work.
 
+fail() {  # fail WHY: says why, keeps a screenshot and the log's end, and stops the play-through
+    echo "FAILED: $*"
+    shot failed
+    tail -n 20 "$work/run.log"
+    exit 1
+}
+
 seed_save() {  # seed_save DAY COINS: a save in $work/data with the days before DAY played
     mkdir -p "$work/data"
     local open=() i

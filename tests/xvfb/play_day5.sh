@@ -14,7 +14,6 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 . "$src/tests/xvfb/lib.sh"
 trap stop_game EXIT
-fail() { echo "FAILED: $*"; shot failed; tail -n 20 "$work/run.log"; exit 1; }
 
 # Day 5 is the sixth button, second row: Levels spans the window less 20 each side, from 140 down.
 open_day 5 5 450 365 GardenDay

@@ -14,7 +14,6 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 . "$src/tests/xvfb/lib.sh"
 trap stop_game EXIT
-fail() { echo "FAILED: $*"; shot failed; tail -n 20 "$work/run.log"; exit 1; }
 
 # Day 7 is the eighth button, the end of the second row.
 open_day 7 3 1050 365 MovieNight

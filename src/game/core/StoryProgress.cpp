@@ -15,9 +15,8 @@ EndingFigures StoryProgress::Figures(const GameData* data, PrefsStore& prefs, in
     EndingFigures figures;
     figures.hatCount = hatCount > 0 ? hatCount : 0;
     if (data && data->m_PlayerData) figures.coins = data->m_PlayerData->PlayerCoins;
-    // The hat counter's own test of ownership: exactly 1 under the hat's key.
     for (int hat = 0; hat < figures.hatCount; ++hat)
-        if (prefs.GetInt(HatsDetails::UnlockKey(hat), 0) == 1) ++figures.hatsOwned;
+        if (HatsDetails::IsOwned(prefs, hat)) ++figures.hatsOwned;
     return figures;
 }
 

@@ -18,7 +18,9 @@ int HatsDetails::CurrentHat() { return engine().prefs().GetInt(kCurrentHatKey, 0
 
 void HatsDetails::SetCurrentHat(int hat) { engine().prefs().SetInt(kCurrentHatKey, hat); }
 
-bool HatsDetails::Owned(int hat) { return engine().prefs().GetInt(UnlockKey(hat), 0) == 1; }
+bool HatsDetails::IsOwned(PrefsStore& prefs, int hat) { return prefs.GetInt(UnlockKey(hat), 0) == 1; }
+
+bool HatsDetails::Owned(int hat) { return IsOwned(engine().prefs(), hat); }
 
 void HatsDetails::OnStart() { CustomizationDetail::OnStart(); }
 

@@ -7,6 +7,8 @@
 
 namespace kh {
 
+class PrefsStore;
+
 class HatsDetails : public CustomizationDetail {
 public:
     bool purchasing = false;  // a hat was selected on this visit of the scene
@@ -19,6 +21,8 @@ public:
     static std::string UnlockKey(int index) { return "UnlockHat" + std::to_string(index); }
     static constexpr const char* kCurrentHatKey = "CurrentHat";
     static constexpr const char* kHatPurchasedKey = "HatPurchased";
+    // Owned means exactly 1 under the hat's key; the counter, the worn hat and the ending all ask here.
+    static bool IsOwned(PrefsStore& prefs, int hat);
 
     int CurrentHat();
     void SetCurrentHat(int hat);

@@ -10,7 +10,7 @@ int WornHat::Chosen() {
     PrefsStore& prefs = engine().prefs();
     if (!prefs.HasKey(HatsDetails::kCurrentHatKey)) return -1;
     const int hat = prefs.GetInt(HatsDetails::kCurrentHatKey, 0);
-    return prefs.GetInt(HatsDetails::UnlockKey(hat), 0) == 1 ? hat : -1;
+    return HatsDetails::IsOwned(prefs, hat) ? hat : -1;
 }
 
 void WornHat::PutOn() {
